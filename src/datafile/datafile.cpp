@@ -1,0 +1,216 @@
+#include "datafile/datafile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "screen/screen.h"
+
+namespace kobr {
+
+void Transactions::clear() {
+  trcDate.fill(0);
+  trcCheckNo.fill(0);
+  trcAmount.fill(0);
+  for (auto& p : trcPayee) p.clear();
+  trcBalance.fill(0);
+}
+
+namespace {
+template <class T>
+void putLE(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);  // the machine is little-endian, as the file is
+}
+template <class T>
+T getLE(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
+}  // namespace
+
+RecordBytes packRecord(const TransactionRecord& r) {
+  RecordBytes b{};
+  putLE<int16_t>(b.data(), r.date);
+  putLE<int32_t>(b.data() + 2, r.checkNo);
+  putLE<double>(b.data() + 6, r.amount);
+  for (int i = 0; i < kPayeeSize; ++i)
+    b[static_cast<size_t>(14 + i)] = i < static_cast<int>(r.payee.size()) ? static_cast<uint8_t>(r.payee[static_cast<size_t>(i)]) : ' ';
+  putLE<double>(b.data() + 42, r.balance);
+  return b;
+}
+
+TransactionRecord unpackRecord(const uint8_t* bytes) {
+  TransactionRecord r;
+  r.date = getLE<int16_t>(bytes);
+  r.checkNo = getLE<int32_t>(bytes + 2);
+  r.amount = getLE<double>(bytes + 6);
+  r.payee.assign(reinterpret_cast<const char*>(bytes + 14), kPayeeSize);
+  r.balance = getLE<double>(bytes + 42);
+  return r;
+}
+
+RecordBytes packElement(const Transactions& t, int i) {
+  const auto k = static_cast<size_t>(i);
+  return packRecord({t.trcDate[k], t.trcCheckNo[k], t.trcAmount[k], t.trcPayee[k], t.trcBalance[k]});
+}
+
+void unpackElement(const uint8_t* bytes, Transactions& t, int i) {
+  const TransactionRecord r = unpackRecord(bytes);
+  const auto k = static_cast<size_t>(i);
+  t.trcDate[k] = r.date;
+  t.trcCheckNo[k] = r.checkNo;
+  t.trcAmount[k] = r.amount;
+  t.trcPayee[k] = r.payee;
+  t.trcBalance[k] = r.balance;
+}
+
+int countFromSize(long long size) {
+  const long long n = std::llrint(static_cast<double>(size) / kRecordSize);  // half to even
+  return n - 1 < 0 ? 0 : static_cast<int>(n - 1);
+}
+
+std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName) {
+  std::string n = dataName;
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return dataDrive + n + ".DAT";
+}
+
+int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t, int& records) {
+  records = 0;
+  int h = 0, err = 0;
+  dos.dosOpen(path, 0, 0, h, err);
+  if (err == doserr::kFileNotFound) {
+    err = 0;
+    dos.dosCreate(path, 0, h, err);
+  }
+  if (err != 0) return err;
+  int32_t size = 0;
+  dos.dosFileSize(h, size);
+  if (size == 0) {
+    t.trcDate[0] = 101;
+    t.trcCheckNo[0] = 0;
+    t.trcAmount[0] = 0;
+    t.trcPayee[0].clear();
+    t.trcBalance[0] = 0;
+    dos.dosClose(h);
+    return 0;
+  }
+  long long n = std::llrint(static_cast<double>(size) / kRecordSize);
+  if (n > kMaxRecords) n = kMaxRecords;
+  // Read what the records need (a trailing partial record is ignored), at most 1001 records.
+  const int32_t want = static_cast<int32_t>(std::min<long long>(size, n * kRecordSize));
+  std::vector<uint8_t> block(static_cast<size_t>(n) * kRecordSize, 0);
+  int32_t done = 0;
+  dos.dosRead(h, block.data(), want, done, err);
+  if (scr) {
+    scr->locate(25, 1);
+    scr->printNumber(static_cast<long long>(done));
+  }
+  dos.dosClose(h);
+  if (err != 0) return err;
+  const long long whole = done / kRecordSize;
+  if (whole < n) n = whole;
+  if (n < 1) n = 1;  // fewer than 50 bytes: the opening record alone, padded with zeros
+  const uint8_t* rec1 = block.data();
+  std::string payee(reinterpret_cast<const char*>(rec1 + 14), kPayeeSize);
+  // Bare when the payee, trimmed of blanks at both ends, over its first 13 characters
+  // compares at or below a single blank (empty, or starting with a control byte).
+  const size_t b0 = payee.find_first_not_of(' ');
+  std::string head = b0 == std::string::npos ? std::string() : payee.substr(b0, payee.find_last_not_of(' ') - b0 + 1);
+  head = head.substr(0, 13);
+  const bool bare = std::lexicographical_compare(
+                        head.begin(), head.end(), std::string(" ").begin(), std::string(" ").end(),
+                        [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); }) ||
+                    head == " ";
+  if (bare) {
+    // Every writer stores the opening amount in both numeric fields: take the amount field.
+    const TransactionRecord r = unpackRecord(rec1);
+    t.trcDate[0] = 101;
+    t.trcCheckNo[0] = 0;
+    t.trcPayee[0] = std::string(kPayeeSize, ' ');
+    t.trcAmount[0] = r.amount;
+    t.trcBalance[0] = r.amount;
+  } else {
+    unpackElement(rec1, t, 0);
+  }
+  for (long long k = 1; k < n; ++k) unpackElement(block.data() + k * kRecordSize, t, static_cast<int>(k));
+  records = static_cast<int>(n);
+  return 0;
+}
+
+int DataFile::open(const std::string& path) {
+  close();
+  int h = 0, err = 0;
+  dos_.dosOpen(path, 2, 0, h, err);
+  if (err == doserr::kFileNotFound) {
+    err = 0;
+    dos_.dosCreate(path, 0, h, err);
+  }
+  if (err != 0) return err;
+  handle_ = h;
+  path_ = path;
+  return 0;
+}
+
+void DataFile::close() {
+  if (handle_ != 0) dos_.dosClose(handle_);
+  handle_ = 0;
+}
+
+int DataFile::writeRecord(int r, const RecordBytes& bytes) {
+  if (handle_ == 0) return doserr::kInvalidHandle;
+  dos_.dosSeekRecord(handle_, kRecordSize, r);
+  int32_t done = 0;
+  int err = 0;
+  dos_.dosWrite(handle_, bytes.data(), kRecordSize, done, err);
+  return err;
+}
+
+int DataFile::writeTransaction(const Transactions& t, int i, int r, int& trcCount) {
+  if (int e = writeRecord(r, packElement(t, i))) return e;
+  return count(trcCount);
+}
+
+int DataFile::fileSize(long long& size) {
+  if (handle_ == 0) return doserr::kInvalidHandle;
+  int32_t s = 0;
+  dos_.dosFileSize(handle_, s);
+  size = s;
+  return 0;
+}
+
+int DataFile::count(int& trcCount) {
+  long long size = 0;
+  if (int e = fileSize(size)) return e;
+  trcCount = countFromSize(size);
+  return 0;
+}
+
+int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
+                    const std::string& dataName, const std::vector<uint8_t>& records) {
+  const std::string target = dataFilePathOf(dataDrive, dataName);
+  const std::string temp = dataDrive + "TEMP.DAT";
+  file.close();
+  int h = 0, err = 0;
+  dos.dosCreate(temp, 0, h, err);
+  if (err != 0) {
+    file.open(target);
+    return err;
+  }
+  int32_t done = 0;
+  if (!records.empty()) dos.dosWrite(h, records.data(), static_cast<int32_t>(records.size()), done, err);
+  if (scr) {
+    scr->locate(25, 1);
+    scr->printNumber(static_cast<long long>(done));
+  }
+  if (err == 0) err = dos.dosCommit(h);
+  dos.dosClose(h);
+  if (err == 0) err = dos.dosReplace(temp, target);
+  const int reopen = file.open(target);
+  return err != 0 ? err : reopen;
+}
+
+}  // namespace kobr

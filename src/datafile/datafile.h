@@ -1,0 +1,86 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dosio/dos.h"
+
+namespace kobr {
+
+class Screen;
+
+constexpr int kRecordSize = 50;
+constexpr int kMaxRecords = 1001;       // the opening entry and 1000 transactions
+constexpr int kMaxTransactions = 1000;
+constexpr int kArraySize = 1002;        // indexes 0 .. 1001
+constexpr int kPayeeSize = 28;
+constexpr char kReconciledMark = 0x02;
+
+// The five parallel transaction arrays; index 0 is the opening entry.
+struct Transactions {
+  std::array<int16_t, kArraySize> trcDate{};
+  std::array<int32_t, kArraySize> trcCheckNo{};
+  std::array<double, kArraySize> trcAmount{};
+  std::array<std::string, kArraySize> trcPayee{};
+  std::array<double, kArraySize> trcBalance{};
+  void clear();  // all elements zero or empty
+};
+
+// One 50-byte record: date (int16), check number (int32), amount (double), payee (28 bytes),
+// balance (double), little-endian, nothing between them.
+struct TransactionRecord {
+  int16_t date = 0;
+  int32_t checkNo = 0;
+  double amount = 0;
+  std::string payee;  // up to 28 characters; packed blank-padded
+  double balance = 0;
+};
+using RecordBytes = std::array<uint8_t, kRecordSize>;
+RecordBytes packRecord(const TransactionRecord& r);
+TransactionRecord unpackRecord(const uint8_t* bytes);
+RecordBytes packElement(const Transactions& t, int i);
+void unpackElement(const uint8_t* bytes, Transactions& t, int i);
+
+// trcCount for a file of this many bytes: size / 50 rounded half to even, less 1, not below 0.
+int countFromSize(long long size);
+
+// Reads the whole data file into the arrays (creating it when missing). Returns 0 or the
+// DOS code; `records` gets the number of records read. When `scr` is given, the bytes read
+// are shown at row 25, column 1 while the load runs.
+int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t, int& records);
+
+// The open data file for record access. Every write of a data file goes through here or
+// through rewriteDataFile.
+class DataFile {
+ public:
+  explicit DataFile(Dos& dos) : dos_(dos) {}
+  ~DataFile() { close(); }
+  int open(const std::string& path);   // read/write, locked against other writers
+  void close();
+  bool isOpen() const { return handle_ != 0; }
+  const std::string& path() const { return path_; }
+  // Writes element i as record r (from 1); then trcCount is recomputed from the file size.
+  int writeTransaction(const Transactions& t, int i, int r, int& trcCount);
+  int writeRecord(int r, const RecordBytes& bytes);
+  int fileSize(long long& size);
+  int count(int& trcCount);            // trcCount from the file size
+
+ private:
+  Dos& dos_;
+  int handle_ = 0;
+  std::string path_;
+};
+
+// Replaces the data file with `records` (whole 50-byte records) through drive + "TEMP.DAT":
+// TEMP.DAT is written completely and flushed, then takes the data file's name in one atomic
+// step, so an interruption leaves the old or the new file, never neither. The record file is
+// closed first and reopened after; a failure before the replacement leaves the data file as
+// it was. Returns 0 or the DOS code.
+int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
+                    const std::string& dataName, const std::vector<uint8_t>& records);
+
+// dataDrive + dataName without trailing blanks + ".DAT"
+std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName);
+
+}  // namespace kobr

@@ -1,0 +1,410 @@
+#include "dosio/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kobr {
+
+namespace {
+constexpr int kFirstHandle = 5;  // 0-4 are the standard devices on DOS
+
+std::string tableText(int code) {
+  switch (code) {
+    case -1: return "Unable to read/write";
+    case 2: return "File not Found";
+    case 3: return "Path not Found";
+    case 4: return "No handle available";
+    case 5: return "Access Denied";
+    case 6: return "Invalid Handle";
+    case 15: return "Invalid Drive";
+    default: return "";
+  }
+}
+
+// Write access takes an exclusive advisory lock so that a second program writing the same
+// data file is refused with "Access Denied" instead of both writing.
+bool lockForWriting(int fd) {
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+std::string dirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+}  // namespace
+
+std::string dosErrorText(int code) {
+  const std::string t = tableText(code);
+  return t.empty() ? "Cannot identify Ecode error!" : t;
+}
+
+std::string dosErrorTextCategory(int code) {
+  const std::string t = tableText(code);
+  return t.empty() ? "Cannot identify ECODE error!" : t;
+}
+
+int basicCodeForDos(int dosCode) {
+  switch (dosCode) {
+    case -1: return 61;   // short write: disk full
+    case 2: return 53;    // file not found
+    case 3: return 76;    // path not found
+    case 4: return 67;    // too many files
+    case 5: return 70;    // permission denied
+    case 6: return 52;    // bad file number
+    case 15: return 68;   // device unavailable
+    case 17: return 74;   // rename across disks
+    case 21: return 71;   // disk not ready
+    case 29: case 30: case 31: return 57;  // device I/O error
+    case 80: return 58;   // file already exists
+    default: return 75;   // path/file access error
+  }
+}
+
+int dosCodeForErrno(int err, bool writing) {
+  switch (err) {
+    case ENOENT: return doserr::kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: return doserr::kPathNotFound;
+    case EMFILE: case ENFILE: return doserr::kNoHandle;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case EAGAIN: case ETXTBSY: return doserr::kAccessDenied;
+    case EBADF: return doserr::kInvalidHandle;
+    case EXDEV: return doserr::kNotSameDevice;
+    case EEXIST: return doserr::kFileExists;
+    case ENOSPC: case EDQUOT: case EFBIG: return doserr::kShort;
+    case EIO: return writing ? doserr::kWriteFault : doserr::kReadFault;
+    default: return doserr::kGeneralFailure;
+  }
+}
+
+Dos::~Dos() { closeAll(); }
+
+int Dos::injected(const char* op) {
+  const int n = ops_++;
+  if (!fault_) return 0;
+  return fault_(n, op);
+}
+
+int Dos::newHandle(int fd, const std::string& path) {
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].fd < 0) {
+      slots_[i] = {fd, path};
+      return static_cast<int>(i) + kFirstHandle;
+    }
+  slots_.push_back({fd, path});
+  return static_cast<int>(slots_.size()) - 1 + kFirstHandle;
+}
+
+Dos::Slot* Dos::slot(int handle) {
+  const int i = handle - kFirstHandle;
+  if (i < 0 || i >= static_cast<int>(slots_.size()) || slots_[i].fd < 0) return nullptr;
+  return &slots_[i];
+}
+
+int Dos::resolveCode(const Drives::Resolved& r) const {
+  switch (r.status) {
+    case Drives::Status::Ok: return 0;
+    case Drives::Status::InvalidName: return doserr::kPathNotFound;
+    case Drives::Status::InvalidDrive: return doserr::kInvalidDrive;
+    case Drives::Status::NotReady: return doserr::kNotReady;
+  }
+  return doserr::kGeneralFailure;
+}
+
+void Dos::dosCreate(const std::string& name, int attribute, int& handle, int& error) {
+  (void)attribute;
+  handle = 0;
+  if (name.empty()) {
+    error = doserr::kFileNotFound;
+    return;
+  }
+  const auto r = drives_.resolve(name);
+  if (int c = resolveCode(r)) {
+    error = c;
+    return;
+  }
+  if (int e = injected("create")) {
+    error = dosCodeForErrno(e, true);
+    return;
+  }
+  const int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = dosCodeForErrno(errno, true);
+    return;
+  }
+  // Lock before truncating: a file another program holds must not be emptied.
+  if (!lockForWriting(fd) || ::ftruncate(fd, 0) != 0) {
+    const int e = errno;
+    ::close(fd);
+    error = (e == EAGAIN || e == EACCES) ? doserr::kAccessDenied : dosCodeForErrno(e, true);
+    return;
+  }
+  handle = newHandle(fd, r.path);
+  error = 0;
+}
+
+void Dos::dosOpen(const std::string& name, int access, int sharing, int& handle, int& error) {
+  (void)sharing;
+  if (name.empty()) {
+    error = doserr::kFileNotFound;
+    return;
+  }
+  const auto r = drives_.resolve(name);
+  if (int c = resolveCode(r)) {
+    error = c;
+    handle = 0;
+    return;
+  }
+  if (!r.exists) {
+    error = doserr::kFileNotFound;
+    handle = 0;
+    return;
+  }
+  if (int e = injected("open")) {
+    error = dosCodeForErrno(e, false);
+    handle = 0;
+    return;
+  }
+  const int mode = access & 3;
+  const int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+  const int fd = ::open(r.path.c_str(), flags);
+  if (fd < 0) {
+    error = dosCodeForErrno(errno, mode != 0);
+    handle = 0;
+    return;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = doserr::kAccessDenied;
+    handle = 0;
+    return;
+  }
+  if (mode != 0 && !lockForWriting(fd)) {
+    ::close(fd);
+    error = doserr::kAccessDenied;
+    handle = 0;
+    return;
+  }
+  handle = newHandle(fd, r.path);
+  error = 0;
+}
+
+void Dos::dosClose(int handle) {
+  if (Slot* s = slot(handle)) {
+    ::close(s->fd);
+    s->fd = -1;
+    s->path.clear();
+  }
+}
+
+void Dos::closeAll() {
+  for (Slot& s : slots_)
+    if (s.fd >= 0) {
+      ::close(s.fd);
+      s.fd = -1;
+    }
+}
+
+int Dos::openHandles() const {
+  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.fd >= 0; }));
+}
+
+void Dos::dosRead(int handle, void* block, int32_t count, int32_t& done, int& error) {
+  if (count <= 0) return;
+  Slot* s = slot(handle);
+  if (!s) {
+    done = 0;
+    error = doserr::kInvalidHandle;
+    return;
+  }
+  if (int e = injected("read")) {
+    done = 0;
+    error = dosCodeForErrno(e, false);
+    return;
+  }
+  int32_t got = 0;
+  auto* p = static_cast<uint8_t*>(block);
+  while (got < count) {
+    const ssize_t n = ::read(s->fd, p + got, static_cast<size_t>(count - got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      done = 0;
+      error = dosCodeForErrno(errno, false);
+      return;
+    }
+    if (n == 0) break;
+    got += static_cast<int32_t>(n);
+  }
+  done = got;
+  error = got == count ? 0 : doserr::kShort;
+}
+
+void Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done, int& error) {
+  if (count <= 0) return;
+  Slot* s = slot(handle);
+  if (!s) {
+    done = 0;
+    error = doserr::kInvalidHandle;
+    return;
+  }
+  if (int e = injected("write")) {
+    done = 0;
+    error = dosCodeForErrno(e, true);
+    return;
+  }
+  int32_t put = 0;
+  const auto* p = static_cast<const uint8_t*>(block);
+  while (put < count) {
+    const ssize_t n = ::write(s->fd, p + put, static_cast<size_t>(count - put));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = dosCodeForErrno(errno, true);
+      done = put;
+      error = (code == doserr::kShort || put > 0) ? doserr::kShort : code;
+      if (error != doserr::kShort) done = 0;
+      return;
+    }
+    put += static_cast<int32_t>(n);
+  }
+  done = put;
+  error = 0;
+}
+
+void Dos::dosSeekRecord(int handle, int recordLength, int32_t recordNumber) {
+  const uint32_t pos = static_cast<uint32_t>(static_cast<uint16_t>(recordNumber - 1)) *
+                       static_cast<uint32_t>(static_cast<uint16_t>(recordLength));
+  dosSeek(handle, pos);
+}
+
+void Dos::dosSeek(int handle, int64_t position) {
+  if (Slot* s = slot(handle)) ::lseek(s->fd, static_cast<off_t>(position), SEEK_SET);
+}
+
+void Dos::dosFileSize(int handle, int32_t& size) {
+  Slot* s = slot(handle);
+  if (!s) return;
+  struct stat st{};
+  if (fstat(s->fd, &st) == 0) size = static_cast<int32_t>(st.st_size);
+}
+
+void Dos::fileExists(const std::string& name, int& flag) {
+  flag = 0;
+  if (name.empty()) return;
+  const auto r = drives_.resolve(name);
+  if (r.status != Drives::Status::Ok || !r.exists) return;
+  const int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) flag = -1;
+  ::close(fd);
+}
+
+void Dos::appendScreenToFile(const std::string& name, const ScreenImage& image, int& error) {
+  if (name.empty()) {
+    error = doserr::kFileNotFound;
+    return;
+  }
+  int h = 0;
+  dosOpen(name, 1, 2, h, error);
+  if (error != 0) {
+    dosCreate(name, 0, h, error);
+    if (error != 0) return;
+    dosClose(h);
+    dosOpen(name, 1, 2, h, error);
+    if (error != 0) return;
+  }
+  if (Slot* s = slot(h)) ::lseek(s->fd, 0, SEEK_END);
+  int32_t done = 0;
+  dosWrite(h, image.data(), static_cast<int32_t>(image.size()), done, error);
+  dosClose(h);
+}
+
+int Dos::dosDelete(const std::string& name) {
+  const auto r = drives_.resolve(name);
+  if (int c = resolveCode(r)) return c;
+  if (!r.exists) return doserr::kFileNotFound;
+  if (int e = injected("delete")) return dosCodeForErrno(e, true);
+  if (::unlink(r.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  return 0;
+}
+
+int Dos::dosRename(const std::string& from, const std::string& to) {
+  const auto a = drives_.resolve(from);
+  if (int c = resolveCode(a)) return c;
+  if (!a.exists) return doserr::kFileNotFound;
+  const auto b = drives_.resolve(to);
+  if (int c = resolveCode(b)) return c;
+  if (b.exists && b.path != a.path) return doserr::kAccessDenied;  // DOS refuses to rename onto a file
+  if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
+  if (int e = injected("rename")) return dosCodeForErrno(e, true);
+  if (::rename(a.path.c_str(), b.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  return 0;
+}
+
+int Dos::dosCommit(int handle) {
+  Slot* s = slot(handle);
+  if (!s) return doserr::kInvalidHandle;
+  if (int e = injected("commit")) return dosCodeForErrno(e, true);
+  if (::fsync(s->fd) != 0) return dosCodeForErrno(errno, true);
+  return 0;
+}
+
+int Dos::dosReplace(const std::string& from, const std::string& to) {
+  const auto a = drives_.resolve(from);
+  if (int c = resolveCode(a)) return c;
+  if (!a.exists) return doserr::kFileNotFound;
+  const auto b = drives_.resolve(to);
+  if (int c = resolveCode(b)) return c;
+  if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
+  if (int e = injected("replace")) return dosCodeForErrno(e, true);
+  if (::rename(a.path.c_str(), b.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  const int dfd = ::open(dirOf(b.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return 0;
+}
+
+void getSlot(const std::vector<uint8_t>& block, int index, std::string& text) {
+  const size_t len = text.size();
+  const size_t off = static_cast<size_t>(index - 1) * len;
+  for (size_t i = 0; i < len; ++i) text[i] = off + i < block.size() ? static_cast<char>(block[off + i]) : ' ';
+}
+
+void putSlot(std::vector<uint8_t>& block, int index, const std::string& text) {
+  const size_t len = text.size();
+  const size_t off = static_cast<size_t>(index - 1) * len;
+  if (block.size() < off + len) block.resize(off + len, ' ');
+  std::memcpy(block.data() + off, text.data(), len);
+}
+
+void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {
+  // Records index..count-1 move up one place (from the end backwards).
+  const size_t L = static_cast<size_t>(recordLength);
+  if (block.size() < static_cast<size_t>(count) * L) block.resize(static_cast<size_t>(count) * L, 0);
+  for (int i = count - 1; i >= index; --i)
+    std::memmove(block.data() + static_cast<size_t>(i) * L, block.data() + static_cast<size_t>(i - 1) * L, L);
+}
+
+void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {
+  const size_t L = static_cast<size_t>(recordLength);
+  for (int i = index; i < count; ++i) {
+    if (static_cast<size_t>(i + 1) * L > block.size()) break;
+    std::memmove(block.data() + static_cast<size_t>(i - 1) * L, block.data() + static_cast<size_t>(i) * L, L);
+  }
+}
+
+void removeChars(std::string& text, const std::string& characters, int& newLength) {
+  for (char c : characters) text.erase(std::remove(text.begin(), text.end(), c), text.end());
+  newLength = static_cast<int>(text.size());
+}
+
+}  // namespace kobr

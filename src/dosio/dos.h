@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/drives.h"
+
+namespace kobr {
+
+// DOS error codes the handle layer returns (0 success, -1 short transfer).
+namespace doserr {
+constexpr int kOk = 0;
+constexpr int kShort = -1;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;   // also a name that is not a DOS name
+constexpr int kNoHandle = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kInvalidDrive = 15;
+constexpr int kNotSameDevice = 17;
+constexpr int kNotReady = 21;      // a drive whose directory is missing: no disk in it
+constexpr int kWriteFault = 29;
+constexpr int kReadFault = 30;
+constexpr int kGeneralFailure = 31;
+constexpr int kFileExists = 80;
+}  // namespace doserr
+
+// "Unable to read/write", "File not Found", ... ; other codes give "Cannot identify Ecode error!".
+std::string dosErrorText(int code);
+// The category loader's spelling: other codes give "Cannot identify ECODE error!".
+std::string dosErrorTextCategory(int code);
+// The BASIC-style error code (the module message tables) for a DOS code: 2 -> 53, 3 -> 76, ...
+int basicCodeForDos(int dosCode);
+int dosCodeForErrno(int err, bool writing);
+
+// The handle file layer over POSIX. Every result is a code, never an exception.
+class Dos {
+ public:
+  explicit Dos(const Drives& drives) : drives_(drives) {}
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+  const Drives& drives() const { return drives_; }
+
+  void dosCreate(const std::string& name, int attribute, int& handle, int& error);
+  void dosOpen(const std::string& name, int access, int sharing, int& handle, int& error);
+  void dosClose(int handle);
+  void dosRead(int handle, void* block, int32_t count, int32_t& done, int& error);
+  void dosWrite(int handle, const void* block, int32_t count, int32_t& done, int& error);
+  void dosSeekRecord(int handle, int recordLength, int32_t recordNumber);
+  void dosSeek(int handle, int64_t position);
+  void dosFileSize(int handle, int32_t& size);
+  void fileExists(const std::string& name, int& flag);
+  void appendScreenToFile(const std::string& name, const ScreenImage& image, int& error);
+
+  // Beyond the DOS calls the Parts name: what KILL, rename and the atomic rewrite need.
+  int dosDelete(const std::string& name);
+  int dosRename(const std::string& from, const std::string& to);  // fails with 80 if `to` exists
+  int dosCommit(int handle);                                       // flush to the disk
+  // Makes `from` take the place of `to` in one atomic step (replacing it), then syncs the
+  // directory, so the name `to` always names a whole old or whole new file.
+  int dosReplace(const std::string& from, const std::string& to);
+  void closeAll();
+  int openHandles() const;
+
+  // Test seam: when set, called before each system call of the layer with a running count;
+  // a non-zero return makes that call fail with that errno.
+  using FaultHook = std::function<int(int opIndex, const char* op)>;
+  void setFaultHook(FaultHook hook) { fault_ = std::move(hook); ops_ = 0; }
+
+ private:
+  struct Slot {
+    int fd = -1;
+    std::string path;
+  };
+  int injected(const char* op);
+  int newHandle(int fd, const std::string& path);
+  Slot* slot(int handle);
+  int resolveCode(const Drives::Resolved& r) const;
+
+  const Drives& drives_;
+  std::vector<Slot> slots_;
+  FaultHook fault_;
+  int ops_ = 0;
+};
+
+// Record blocks addressed in memory: record i (from 1) of length L at bytes (i-1)*L.
+void getSlot(const std::vector<uint8_t>& block, int index, std::string& text);
+void putSlot(std::vector<uint8_t>& block, int index, const std::string& text);
+void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count);
+void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int count);
+void removeChars(std::string& text, const std::string& characters, int& newLength);
+
+}  // namespace kobr

@@ -1,0 +1,129 @@
+#include "platform/printer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kobr {
+
+namespace {
+
+int codeForErrno(int e) {
+  if (e == ENOSPC || e == EDQUOT || e == EFBIG) return 27;
+  if (e == EPIPE) return 25;
+  return 57;
+}
+
+class FileSink final : public PrinterSink {
+ public:
+  explicit FileSink(std::string path) : path_(std::move(path)) {}
+  ~FileSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int write(std::string_view bytes) override {
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      if (fd_ < 0) return 24;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return codeForErrno(errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+  int endJob() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    return 0;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+class PipeSink final : public PrinterSink {
+ public:
+  explicit PipeSink(std::string command) : command_(std::move(command)) {}
+  ~PipeSink() override { endJob(); }
+  int write(std::string_view bytes) override {
+    if (!pipe_) {
+      std::signal(SIGPIPE, SIG_IGN);
+      pipe_ = ::popen(command_.c_str(), "w");
+      if (!pipe_) return 25;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), pipe_) != bytes.size()) return codeForErrno(errno);
+    if (std::fflush(pipe_) != 0) return codeForErrno(errno);
+    return 0;
+  }
+  int endJob() override {
+    if (!pipe_) return 0;
+    const int status = ::pclose(pipe_);
+    pipe_ = nullptr;
+    if (status == -1) return 57;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return 25;  // the command was not found
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 57;
+  }
+
+ private:
+  std::string command_;
+  FILE* pipe_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterSink> makeFileSink(const std::string& path) { return std::make_unique<FileSink>(path); }
+std::unique_ptr<PrinterSink> makePipeSink(const std::string& command) { return std::make_unique<PipeSink>(command); }
+
+std::unique_ptr<PrinterChannel> PrinterChannel::fromEnvironment() {
+  const char* v = std::getenv("KOBR_PRINTER");
+  const std::string dest = (v && *v) ? v : "PRINTER.PRN";
+  if (dest[0] == '|') return std::make_unique<PrinterChannel>(makePipeSink(dest.substr(1)));
+  return std::make_unique<PrinterChannel>(makeFileSink(dest));
+}
+
+int PrinterChannel::send(std::string_view bytes) { return sink_->write(bytes); }
+
+int PrinterChannel::print(std::string_view text) {
+  int printable = 0;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 32) ++printable;
+  if (column_ > 0 && printable > width_ - column_) {
+    if (int e = lineEnd()) return e;
+  }
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    out.push_back(c);
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\r' || u == '\n') {
+      column_ = 0;
+    } else if (u >= 32) {
+      if (++column_ >= width_) {
+        out += "\r\n";
+        column_ = 0;
+      }
+    }
+  }
+  return send(out);
+}
+
+int PrinterChannel::lineEnd() {
+  column_ = 0;
+  return send("\r\n");
+}
+
+int PrinterChannel::endJob() { return sink_->endJob(); }
+
+}  // namespace kobr

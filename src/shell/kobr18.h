@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "categories/categories.h"
+#include "datafile/datafile.h"
+#include "platform/console.h"
+#include "register/register.h"
+#include "report/report.h"
+#include "shell/machine.h"
+
+namespace kobr {
+
+// The main module's shared state: everything the modules are handed by reference.
+struct Kobr18 {
+  explicit Kobr18(Dos& dos) : dataFile(dos) {}
+
+  bool colorDisplay = true;
+  std::string screenFileName = "COLOR.SCR";
+  ScreenImage errorScreenImage{};
+  ScreenImage exitScreenImage{};
+  ScreenImage registerScreenImage{};
+
+  Transactions trc;
+  int trcCount = 0;
+  bool dataLoaded = false;
+  std::string dataDrive = "C:";
+  std::string dataName;
+  std::string dataFilePath;
+  std::string previousDrive = "C:";
+  int dataYear = 0;
+  double yourBalance = 0;
+  std::string sortKey = "DATE";
+  int keyCode = 0;
+
+  CategoryState categoryState = CategoryState::StartUp;
+  CategoryTable cat;
+
+  DataFile dataFile;   // the open data file, record access
+  Register reg;        // the register's own state for the whole run
+  Report report;       // the report keeps its answers between calls
+};
+
+// Runs the whole program on the given console until it ends; returns the exit status.
+// Throws nothing: the orderly stop and the exit unwind to here.
+int runProgram(Console& console, PrinterChannel& printer, CommandRunner& commands, const Drives& drives);
+
+}  // namespace kobr
