@@ -18,11 +18,4 @@ void exitProgram(Machine&, Kobr18&) { throw ProgramExit{0}; }
 void COMPSTOP(Machine&, int, int) { throw ProgramExit{0}; }
 void loadScreenFile(Dos&, const std::string&, ScreenImage&, int, int& error) { error = 2; }
 
-std::string errorMessage(Module, int) { return "Cannot identify error! 999"; }
-ErrorChoice showErrorBox(Machine&, Module, int, int) { return ErrorChoice::Stop; }
-void stopProgram(Machine& m, Module) {
-  m.dos.closeAll();
-  COMPSTOP(m, m.colours.promptColor, m.colours.accentColor);
-}
-
 }  // namespace kobr
