@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "report/kobrpr18.h"
-#include "report/picture.h"
+#include "register/numform.h"
 #include "shell/errors.h"
 #include "shell/machine.h"
 
@@ -99,7 +99,7 @@ std::string endLineText(const Report::State& st, ReportPartKind part) {
 // "<set name> INCOME   = " with the value field at the given column.
 std::string sumLine(const std::string& prefix, const std::string& setName, const char* label, double value,
                     int valueColumn, const std::string& suffix) {
-  return LineText().add(prefix + setName + label).at(valueColumn, formatPicture(value, "#,###,###.##")).add(suffix).str();
+  return LineText().add(prefix + setName + label).at(valueColumn, formatPicture("#,###,###.##", value)).add(suffix).str();
 }
 
 }  // namespace
@@ -108,13 +108,13 @@ std::string detailLineText(const Transactions& trc, int slot, int dataYear) {
   const auto i = static_cast<size_t>(slot);
   LineText t;
   if (trc.trcCheckNo[i] <= 0) t.at(8, "DEPOSIT");
-  else t.at(7, formatPicture(static_cast<double>(trc.trcCheckNo[i]), "########"));
+  else t.at(7, formatPicture("########", static_cast<double>(trc.trcCheckNo[i])));
   t.at(16, "--");
   const int d = trc.trcDate[i];
   const int month = d / 100;
   t.at(19, std::to_string(month) + "/" + std::to_string(d - 100 * month) + "/" + std::to_string(dataYear));
   t.at(28, "----");
-  t.at(33, formatPicture(trc.trcAmount[i], "###,###.##"));
+  t.at(33, formatPicture("###,###.##", trc.trcAmount[i]));
   std::string payee = trc.trcPayee[i].substr(0, std::min<size_t>(kPayeeSize, trc.trcPayee[i].size()));
   payee.resize(kPayeeSize, ' ');
   t.at(46, payee);
@@ -191,10 +191,10 @@ void PrinterLayout::detailLine(int slot) {
 void PrinterLayout::categoryTotal(double categoryTotal) {
   step_ = kStepTotal;
   if (!st_.longForm()) {
-    line(LineText(openColumn_).at(53, formatPicture(categoryTotal, "#,###,###.##")).str());
+    line(LineText(openColumn_).at(53, formatPicture("#,###,###.##", categoryTotal)).str());
     return;
   }
-  const std::string total = "TOTAL = " + formatPicture(categoryTotal, " #,###,###.##");
+  const std::string total = "TOTAL = " + formatPicture(" #,###,###.##", categoryTotal);
   line(kDashes42);
   line(st_.epson() ? kDoubleOn + total : total);
   line(st_.epson() ? kDoubleOff + kDashes42 : kDashes42);
@@ -325,12 +325,12 @@ void ScreenLayout::detailLine(int slot) {
 void ScreenLayout::categoryTotal(double categoryTotal) {
   if (!st_.longForm()) {
     LineText t;
-    t.add(openLine_).at(53, formatPicture(categoryTotal, "#,###,###.##"));
+    t.add(openLine_).at(53, formatPicture("#,###,###.##", categoryTotal));
     write(t.str());
     nextRow();
     return;
   }
-  const std::string total = "TOTAL = " + formatPicture(categoryTotal, " #,###,###.##");
+  const std::string total = "TOTAL = " + formatPicture(" #,###,###.##", categoryTotal);
   write(kDashes42);
   nextRow();
   write(st_.epson() ? "{" + total + "}" : total);

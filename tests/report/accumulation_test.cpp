@@ -1,7 +1,7 @@
 // The body of the report: which transactions land under which category, the sums, stopping.
 #include <sstream>
 
-#include "report/picture.h"
+#include "register/numform.h"
 #include "report_fixture.h"
 
 namespace kobr::testing {
@@ -17,9 +17,9 @@ class Recorder final : public ReportLayout {
     log.push_back("HEADING " + n);
   }
   void detailLine(int slot) override { log.push_back("LINE " + std::to_string(slot)); }
-  void categoryTotal(double t) override { log.push_back("TOTAL" + formatPicture(t, "#######.##")); }
+  void categoryTotal(double t) override { log.push_back("TOTAL" + formatPicture("#######.##", t)); }
   void totalsBlock(double income, double expenses) override {
-    log.push_back("INCOME" + formatPicture(income, "#######.##") + " EXPENSES" + formatPicture(expenses, "#######.##"));
+    log.push_back("INCOME" + formatPicture("#######.##", income) + " EXPENSES" + formatPicture("#######.##", expenses));
   }
   void endLine(ReportPartKind p) override { log.push_back(p == ReportPartKind::Main ? "END M" : "END S"); }
   void partSeparator() override { log.push_back("SEPARATOR"); }
