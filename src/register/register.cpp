@@ -518,7 +518,7 @@ void Register::State::drawTransactionLine(int row, int i) {
   else place(17, numberText(static_cast<long long>(trc->trcCheckNo[k])));
   // From the amount on the line runs on: an amount wider than its picture pushes the rest right.
   std::string tail = "$" + formatPicture(kAmountPicture, trc->trcAmount[k]);
-  tail += std::string(static_cast<size_t>(std::max(0, 41 - 28 - static_cast<int>(tail.size()))), ' ');
+  tail += "   ";
   std::string payee = trc->trcPayee[k].substr(0, kPayeeSize);
   payee.resize(kPayeeSize, ' ');
   tail += payee + " $" + formatPicture(kBalancePicture, trc->trcBalance[k]);
