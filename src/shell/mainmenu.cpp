@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 #include "categories/categories.h"
 #include "datafile/fileselect.h"
+#include "register/numform.h"
 #include "report/report.h"
 #include "screen/inpstr.h"
 #include "search/search.h"
@@ -75,18 +75,6 @@ void writePieces(Screen& s, const ColourScheme& c, int row, int col, const std::
   }
 }
 
-// The picture " ######.## ": six positions before the point (a minus sign takes one), two
-// after; a number too wide is shown whole behind "%".
-std::string balancePicture(double value) {
-  char buf[400];
-  if (!std::isfinite(value)) std::snprintf(buf, sizeof buf, "%f", value);
-  else std::snprintf(buf, sizeof buf, "%.2f", value);
-  std::string digits = buf;
-  if (digits == "-0.00") digits = "0.00";
-  if (digits.size() > 9) return " %" + digits + " ";
-  return " " + std::string(9 - digits.size(), ' ') + digits + " ";
-}
-
 void drawMainMenu(Machine& m, const Kobr18& k) {
   Screen& s = m.scr;
   const ColourScheme& c = m.colours;
@@ -94,7 +82,7 @@ void drawMainMenu(Machine& m, const Kobr18& k) {
   s.clearScreen();
   s.put(1, 30, 15, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printLine(balancePicture(k.yourBalance));
+  s.printLine(formatPicture(" ######.## ", k.yourBalance));
   s.setColor(c.textColor, 0);
 
   s.drawWindow(12, 6, 68, 19, "", 2, 0, c.frameColor, 0);

@@ -9,9 +9,7 @@
 //   EXPECT_EQ(f.text(1, 30, 11), "BALANCE: $ ");
 //
 // A Rig gives the same machine for calling one module directly (mainMenu, openDataFile, ...).
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
+#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +27,7 @@
 #include "screen/screen.h"
 #include "shell/kobr18.h"
 #include "shell/machine.h"
+#include "support/machine_fixture.h"
 
 #ifndef KOBR_SHARE_DIR
 #error "KOBR_SHARE_DIR must name the directory of the supplied files"
@@ -76,7 +75,7 @@ class Flow {
       : console(color),
         printer(std::make_unique<MemorySink>()),
         commands(console),
-        dir_(makeTempDir()),
+        dir_(tmp_.path()),
         drives((dir_ / "A").string(), (dir_ / "B").string(), dir_.string(), dir_.string()) {
     if (withDiskettes) {
       std::filesystem::create_directory(dir_ / "A");
@@ -84,10 +83,6 @@ class Flow {
     }
     for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"})
       std::filesystem::copy_file(std::filesystem::path(KOBR_SHARE_DIR) / f, dir_ / f);
-  }
-  ~Flow() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   Flow(const Flow&) = delete;
   Flow& operator=(const Flow&) = delete;
@@ -128,11 +123,7 @@ class Flow {
   FakeCommands commands;
 
  private:
-  static std::filesystem::path makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kobr-flow-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory");
-    return tmpl;
-  }
+  TempDir tmp_;
   std::filesystem::path dir_;
 
  public:
@@ -141,17 +132,53 @@ class Flow {
 
 // The program's machine and shared state on a Flow's console, drives, printer and commands,
 // for driving one module directly. The colour scheme follows the console's display kind.
+// `console` replaces the Flow's own console (for example a PauseRecorder).
 struct Rig {
-  explicit Rig(Flow& f)
-      : scr(f.console), dos(f.drives), m{scr, dos, f.printer, f.commands, colourSchemeFor(f.console.isColorDisplay())},
+  explicit Rig(Flow& f, Console* console = nullptr)
+      : scr(console ? *console : f.console), dos(f.drives),
+        m{scr, dos, f.printer, f.commands, colourSchemeFor(scr.isColorDisplay())},
         k(std::make_unique<Kobr18>(dos)) {
-    k->colorDisplay = f.console.isColorDisplay();
+    k->colorDisplay = scr.isColorDisplay();
     k->screenFileName = k->colorDisplay ? "COLOR.SCR" : "MONO.SCR";
   }
   Screen scr;
   Dos dos;
   Machine m;
   std::unique_ptr<Kobr18> k;
+};
+
+// A scripted console that keeps a copy of the screen each time the program shows it (before
+// every timed pause and every wait for a key), so screens that stand only for a pause, like a
+// two-second notice, can be checked after they are gone.
+class PauseRecorder final : public Console {
+ public:
+  explicit PauseRecorder(bool color = true) : color_(color) {}
+  void type(const std::string& script) {
+    for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
+  }
+  bool isColorDisplay() const override { return color_; }
+  void flush() override { shown.push_back(cells()); }
+  std::optional<DosKey> pollKey() override {
+    if (next_ >= keys_.size()) return std::nullopt;
+    return keys_[next_++];
+  }
+  DosKey waitKey() override {
+    flush();
+    if (next_ >= keys_.size()) throw KeysExhausted{};
+    return keys_[next_++];
+  }
+  void beep() override { ++beeps; }
+  Clock& clock() override { return clock_; }
+  FakeClock& fakeClock() { return clock_; }
+
+  std::vector<ScreenImage> shown;
+  int beeps = 0;
+
+ private:
+  bool color_;
+  std::vector<DosKey> keys_;
+  size_t next_ = 0;
+  FakeClock clock_;
 };
 
 }  // namespace kobr::test
