@@ -1,4 +1,5 @@
 // kobr-export: a year's data file as an hledger/ledger journal or as CSV, on standard output.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -89,13 +90,22 @@ int main(int argc, char** argv) {
     opt.categories = &cat;
   }
   ExportInput in;
-  if (const std::string err = loadForExport(file, in); !err.empty()) {
+  if (const std::string err = loadForExport(file, opt.century, in); !err.empty()) {
     std::fprintf(stderr, "kobr-export: %s\n", err.c_str());
     return 1;
   }
   if (const int broken = firstBrokenBalance(in))
     std::fprintf(stderr, "kobr-export: warning: %s: record %d breaks the running balance; exported as stored\n",
                  file.c_str(), broken);
+  if (opt.format == ExportOptions::Format::Journal) {
+    const auto ok = assertableBalances(in);
+    const auto off = std::count(ok.begin(), ok.end(), false);
+    if (off > 0)
+      std::fprintf(stderr,
+                   "kobr-export: warning: %s is not in date order; %ld balance%s left unasserted (sort the register "
+                   "by date to have every one checked)\n",
+                   file.c_str(), static_cast<long>(off), off == 1 ? " is" : "s are");
+  }
   if (opt.format == ExportOptions::Format::Journal) writeJournal(std::cout, in, opt);
   else writeCsv(std::cout, in, opt);
   std::cout.flush();

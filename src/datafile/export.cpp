@@ -118,7 +118,7 @@ int fullYear(int dataYear, const std::optional<int>& century) {
   return dataYear >= 50 ? 1900 + dataYear : 2000 + dataYear;
 }
 
-std::string loadForExport(const std::string& path, ExportInput& in) {
+std::string loadForExport(const std::string& path, const std::optional<int>& century, ExportInput& in) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path p(path);
@@ -153,10 +153,25 @@ std::string loadForExport(const std::string& path, ExportInput& in) {
     if (!std::isfinite(in.trc.trcAmount[k]) || !std::isfinite(in.trc.trcBalance[k]) ||
         std::fabs(in.trc.trcAmount[k]) >= 1e12 || std::fabs(in.trc.trcBalance[k]) >= 1e13)
       return path + ": damaged: " + rec + " holds an impossible amount or balance";
-    if (!validDate(in.trc.trcDate[k], 2000 + in.dataYear) && !(i == 0 && in.trc.trcDate[k] == 0))
+    if (!validDate(in.trc.trcDate[k], fullYear(in.dataYear, century)) && !(i == 0 && in.trc.trcDate[k] == 0))
       return path + ": damaged: " + rec + " holds the impossible date " + std::to_string(in.trc.trcDate[k]);
   }
   return "";
+}
+
+std::vector<bool> assertableBalances(const ExportInput& in) {
+  const int n = in.records;
+  auto dateOf = [&](int i) { return i == 0 && in.trc.trcDate[0] == 0 ? 101 : in.trc.trcDate[static_cast<size_t>(i)]; };
+  std::vector<int> suffixMin(static_cast<size_t>(n) + 1, 1 << 20);
+  for (int i = n - 1; i >= 0; --i) suffixMin[static_cast<size_t>(i)] = std::min(suffixMin[static_cast<size_t>(i) + 1], dateOf(i));
+  std::vector<bool> ok(static_cast<size_t>(n));
+  int prefixMax = -(1 << 20);
+  for (int i = 0; i < n; ++i) {
+    prefixMax = std::max(prefixMax, dateOf(i));
+    // Every earlier record dated no later, every later one no earlier (ties keep file order).
+    ok[static_cast<size_t>(i)] = prefixMax == dateOf(i) && dateOf(i) <= suffixMin[static_cast<size_t>(i) + 1];
+  }
+  return ok;
 }
 
 int firstBrokenBalance(const ExportInput& in) {
@@ -180,7 +195,12 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
   const std::string openText = withoutMark(t.trcPayee[0]);
   out << isoDate(openDate, year) << (reconciled(t.trcPayee[0]) ? " * " : " ") << "Opening balance";
   if (!openText.empty()) out << " ; " << utf8Of(openText);
-  out << "\n    " << account << "    $" << money(t.trcAmount[0]) << " = $" << money(t.trcBalance[0]) << "\n"
+  const std::vector<bool> assertable = assertableBalances(in);
+  auto balance = [&](int i) {
+    const std::string b = "$" + money(t.trcBalance[static_cast<size_t>(i)]);
+    return assertable[static_cast<size_t>(i)] ? " = " + b : "  ; balance " + b + " (not asserted: out of date order)";
+  };
+  out << "\n    " << account << "    $" << money(t.trcAmount[0]) << balance(0) << "\n"
       << "    equity:opening balances\n\n";
 
   for (int i = 1; i < in.records; ++i) {
@@ -188,7 +208,6 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
     const std::string text = withoutMark(t.trcPayee[k]);
     const bool deposit = t.trcCheckNo[k] <= 0;
     const std::string code = categoryCodeOf(text);
-    const std::string code2 = code.empty() ? std::string() : code;
     out << isoDate(t.trcDate[k], year) << (reconciled(t.trcPayee[k]) ? " * " : " ") << "("
         << (t.trcCheckNo[k] == 0 ? std::string("DEP") : std::to_string(t.trcCheckNo[k])) << ") " << safeDescription(text);
     std::string note = "trc " + std::to_string(i);
@@ -201,8 +220,8 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
     if (const std::string* line = mainLineFor(opt.categories, code)) comment = utf8Of(*line);
     if (!code.empty() && safeAccountPart(code) != code) comment += (comment.empty() ? "" : ", ") + ("code " + utf8Of(code));
     if (!comment.empty()) out << "  ; " << comment;
-    out << "\n    " << account << "    $" << money(deposit ? t.trcAmount[k] : -t.trcAmount[k]) << " = $"
-        << money(t.trcBalance[k]) << "\n\n";
+    out << "\n    " << account << "    $" << money(deposit ? t.trcAmount[k] : -t.trcAmount[k]) << balance(i)
+        << "\n\n";
   }
 }
 

@@ -27,7 +27,12 @@ struct ExportOptions {
 
 // Reads FILE.DAT without ever writing it. Returns "" or a message for a damaged file
 // (size not a whole number of records, too many records, impossible dates or numbers).
-std::string loadForExport(const std::string& path, ExportInput& in);
+std::string loadForExport(const std::string& path, const std::optional<int>& century, ExportInput& in);
+
+// Records are exported in file order, and a journal checks balances in date order: the
+// record at index k can carry its balance assertion only when no earlier record is dated
+// after it and no later one before it. Unset entries have their balance as a comment instead.
+std::vector<bool> assertableBalances(const ExportInput& in);
 
 // The first record (from 1) whose stored balance breaks the running-balance rule, or 0.
 int firstBrokenBalance(const ExportInput& in);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,7 +29,7 @@ struct Run {
 // Runs a command line built only from test-owned paths; stderr goes to stdout.
 Run run(const std::string& cmd) {
   Run r;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  FILE* p = popen(("{ " + cmd + " ; } 2>&1").c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
   size_t n;
@@ -73,8 +74,8 @@ class ExportTest : public ::testing::Test {
   fs::path dir_;
 };
 
-std::vector<TransactionRecord> sample() {
-  return {
+std::vector<TransactionRecord> sample(bool leapDay = true) {
+  std::vector<TransactionRecord> recs{
       {101, 0, 1000.00, "", 0},
       {105, 101, 45.20, "A-FOOD MART", 0},
       {110, 0, 1500.00, "I-PAYCHECK", 0},
@@ -83,6 +84,8 @@ std::vector<TransactionRecord> sample() {
       {120, 103, 19.99, "NO CODE HERE", 0},
       {229, 104, 5.00, "A-LEAP DAY", 0},
   };
+  if (!leapDay) recs.pop_back();
+  return recs;
 }
 
 TEST_F(ExportTest, JournalPassesHledgerCheckWithEveryBalanceAsserted) {
@@ -137,7 +140,7 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulat
   std::vector<TransactionRecord> recs{{101, 0, 5000.00, "OPENING", 0}};
   const char* codes[] = {"A-", "B-", "C-", "I-"};
   for (int i = 1; i <= 1000; ++i) {
-    const int month = 1 + (i - 1) * 12 / 1000, day = 1 + i % 28;
+    const int month = 1 + (i - 1) * 12 / 1000, day = 1 + ((i - 1) * 12 % 1000) * 28 / 1000;
     const int cn = (i % 7 == 0) ? 0 : 1000 + i;
     recs.push_back({static_cast<int16_t>(month * 100 + day), cn, (i % 13) * 7.25 + 0.10,
                     std::string(codes[i % 4]) + "PAYEE " + std::to_string(i), 0});
@@ -168,6 +171,25 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulat
       if (bal.out[p] != ',') num += bal.out[p];
     EXPECT_NEAR(std::stod(num), s.first - 2 * s.second, 0.005) << code << "\n" << bal.out;
   }
+}
+
+TEST_F(ExportTest, RecordsOutOfDateOrderKeepTheAssertionsThatStillHold) {
+  // Entered as 1/5, 1/20, 1/10: neither the 1/20 nor the 1/10 balance holds in date order.
+  std::vector<TransactionRecord> recs{{101, 0, 100.00, "", 0}, {105, 1, 10.00, "A-ONE", 0},
+                                      {120, 2, 20.00, "A-TWO", 0}, {110, 3, 30.00, "A-THREE", 0},
+                                      {125, 4, 5.00, "A-FOUR", 0}};
+  write("24ORDER.DAT", recs);
+  ExportInput in;
+  ASSERT_EQ(loadForExport(file("24ORDER.DAT"), std::nullopt, in), "");
+  EXPECT_EQ(assertableBalances(in), (std::vector<bool>{true, true, false, false, true}));
+  const auto out = run(exporter() + " " + file("24ORDER.DAT") + " 2>" + file("err") + " >" + file("o.journal"));
+  ASSERT_EQ(out.status, 0);
+  std::ifstream e(file("err"));
+  std::string warning((std::istreambuf_iterator<char>(e)), {});
+  EXPECT_NE(warning.find("not in date order; 2 balances are left unasserted"), std::string::npos) << warning;
+  if (!have("hledger")) GTEST_SKIP() << "hledger is not installed";
+  const auto check = run("hledger -f " + file("o.journal") + " check");
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 TEST_F(ExportTest, CsvReadsBackFieldByField) {
@@ -210,7 +232,7 @@ TEST_F(ExportTest, CsvReadsBackFieldByField) {
 }
 
 TEST_F(ExportTest, CategoryLinesBecomeCommentsAndCenturyIsChosen) {
-  write("26CHECK.DAT", sample());
+  write("26CHECK.DAT", sample(false));
   std::ofstream cf(file("1.CF1"), std::ios::binary);
   for (const char* line : {"A-FOOD AND HOUSEHOLD", "I-INCOME"}) {
     std::string l(line);
@@ -223,6 +245,9 @@ TEST_F(ExportTest, CategoryLinesBecomeCommentsAndCenturyIsChosen) {
   EXPECT_NE(out.out.find("categories:A-    $45.20  ; A-FOOD AND HOUSEHOLD"), std::string::npos) << out.out;
   EXPECT_NE(out.out.find("2126-01-05"), std::string::npos);
   EXPECT_NE(out.out.find("assets:bank    $-45.20 = $954.80"), std::string::npos);
+  write("26LEAP.DAT", sample(true));  // February 29 does not exist in 2026
+  EXPECT_EQ(run(exporter() + " " + file("26LEAP.DAT")).status, 1);
+  EXPECT_EQ(run(exporter() + " --century 20 " + file("24CHECK.DAT") + " >/dev/null").status, 1);
   EXPECT_EQ(fullYear(26, std::nullopt), 2026);
   EXPECT_EQ(fullYear(88, std::nullopt), 1988);
   EXPECT_EQ(fullYear(49, std::nullopt), 2049);
