@@ -41,7 +41,7 @@ std::string writePrintLayoutPdf(const PrintLayout& layout, const std::string& pa
       std::string utf8;
       for (char c : run.text) utf8 += cp437ToUtf8(static_cast<uint8_t>(c));
       const double x = kLeftMargin + run.column * kCell;
-      const double y = (run.line + 1) * kLine - 0.25 * kLine;  // baseline within the line
+      const double y = (run.line + 0.92) * kLine;  // baseline: capitals fill the line
       cairo_save(cr);
       cairo_translate(cr, x, y);
       if (run.doubleWidth) cairo_scale(cr, 2.0, 1.0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/command.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -21,25 +23,9 @@ namespace fs = std::filesystem;
 namespace kobr {
 namespace {
 
-struct Run {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a command line built only from test-owned paths; stderr goes to stdout.
-Run run(const std::string& cmd) {
-  Run r;
-  FILE* p = popen(("{ " + cmd + " ; } 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-bool have(const std::string& tool) { return run("command -v " + tool + " >/dev/null").status == 0; }
+using testing::CommandResult;
+using testing::haveCommand;
+using testing::runCommand;
 
 std::string exporter() { return std::string(KOBR_TOOL_DIR) + "/kobr-export"; }
 
@@ -89,11 +75,11 @@ std::vector<TransactionRecord> sample(bool leapDay = true) {
 }
 
 TEST_F(ExportTest, JournalPassesHledgerCheckWithEveryBalanceAsserted) {
-  if (!have("hledger")) GTEST_SKIP() << "hledger is not installed";
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
   write("24CHECK.DAT", sample());
-  const auto out = run(exporter() + " " + file("24CHECK.DAT") + " > " + file("out.journal"));
+  const auto out = runCommand(exporter() + " " + file("24CHECK.DAT") + " > " + file("out.journal"));
   ASSERT_EQ(out.status, 0) << out.out;
-  const auto check = run("hledger -f " + file("out.journal") + " check");
+  const auto check = runCommand("hledger -f " + file("out.journal") + " check");
   EXPECT_EQ(check.status, 0) << check.out;
 
   std::ifstream j(file("out.journal"));
@@ -106,8 +92,8 @@ TEST_F(ExportTest, JournalPassesHledgerCheckWithEveryBalanceAsserted) {
   EXPECT_NE(text.find("2024-02-29"), std::string::npos);
   EXPECT_NE(text.find("categories:uncategorized"), std::string::npos);
 
-  if (have("ledger")) {
-    const auto l = run("ledger -f " + file("out.journal") + " bal");
+  if (haveCommand("ledger")) {
+    const auto l = runCommand("ledger -f " + file("out.journal") + " bal");
     EXPECT_EQ(l.status, 0) << l.out;
   }
 }
@@ -124,19 +110,19 @@ TEST_F(ExportTest, BrokenBalanceIsExportedAsStoredAndHledgerRejectsThatRecord) {
   recs[4].balance += 1.00;  // record 5 is wrong, and so every later one is off from it
   for (size_t i = 5; i < recs.size(); ++i) recs[i].balance += 1.00;
   write("24CHECK.DAT", recs, false);
-  const auto out = run(exporter() + " " + file("24CHECK.DAT") + " 2>" + file("err") + " >" + file("out.journal"));
+  const auto out = runCommand(exporter() + " " + file("24CHECK.DAT") + " 2>" + file("err") + " >" + file("out.journal"));
   EXPECT_EQ(out.status, 0);
   std::ifstream e(file("err"));
   std::string warning((std::istreambuf_iterator<char>(e)), {});
   EXPECT_NE(warning.find("record 5 breaks the running balance"), std::string::npos) << warning;
-  if (!have("hledger")) GTEST_SKIP() << "hledger is not installed";
-  const auto check = run("hledger -f " + file("out.journal") + " check");
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  const auto check = runCommand("hledger -f " + file("out.journal") + " check");
   EXPECT_NE(check.status, 0);
   EXPECT_NE(check.out.find("A-REFUND"), std::string::npos) << check.out;
 }
 
 TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulation) {
-  if (!have("hledger")) GTEST_SKIP() << "hledger is not installed";
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
   std::vector<TransactionRecord> recs{{101, 0, 5000.00, "OPENING", 0}};
   const char* codes[] = {"A-", "B-", "C-", "I-"};
   for (int i = 1; i <= 1000; ++i) {
@@ -146,8 +132,8 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulat
                     std::string(codes[i % 4]) + "PAYEE " + std::to_string(i), 0});
   }
   write("26BIG.DAT", recs);
-  ASSERT_EQ(run(exporter() + " " + file("26BIG.DAT") + " > " + file("big.journal")).status, 0);
-  const auto check = run("hledger -f " + file("big.journal") + " check");
+  ASSERT_EQ(runCommand(exporter() + " " + file("26BIG.DAT") + " > " + file("big.journal")).status, 0);
+  const auto check = runCommand("hledger -f " + file("big.journal") + " check");
   ASSERT_EQ(check.status, 0) << check.out;
 
   // Per category: the amounts of all its transactions (TOTAL) and of its deposits (INCOME);
@@ -159,7 +145,7 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulat
     if (recs[i].checkNo <= 0) s.second += recs[i].amount;
   }
   for (const auto& [code, s] : sums) {
-    const auto bal = run("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" + code.substr(0, 1) +
+    const auto bal = runCommand("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" + code.substr(0, 1) +
                          "- -O csv");
     ASSERT_EQ(bal.status, 0) << bal.out;
     const auto dollar = bal.out.find('$');
@@ -182,19 +168,19 @@ TEST_F(ExportTest, RecordsOutOfDateOrderKeepTheAssertionsThatStillHold) {
   ExportInput in;
   ASSERT_EQ(loadForExport(file("24ORDER.DAT"), std::nullopt, in), "");
   EXPECT_EQ(assertableBalances(in), (std::vector<bool>{true, true, false, false, true}));
-  const auto out = run(exporter() + " " + file("24ORDER.DAT") + " 2>" + file("err") + " >" + file("o.journal"));
+  const auto out = runCommand(exporter() + " " + file("24ORDER.DAT") + " 2>" + file("err") + " >" + file("o.journal"));
   ASSERT_EQ(out.status, 0);
   std::ifstream e(file("err"));
   std::string warning((std::istreambuf_iterator<char>(e)), {});
   EXPECT_NE(warning.find("not in date order; 2 balances are left unasserted"), std::string::npos) << warning;
-  if (!have("hledger")) GTEST_SKIP() << "hledger is not installed";
-  const auto check = run("hledger -f " + file("o.journal") + " check");
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  const auto check = runCommand("hledger -f " + file("o.journal") + " check");
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
 TEST_F(ExportTest, CsvReadsBackFieldByField) {
   write("24CHECK.DAT", sample());
-  const auto out = run(exporter() + " --format csv " + file("24CHECK.DAT"));
+  const auto out = runCommand(exporter() + " --format csv " + file("24CHECK.DAT"));
   ASSERT_EQ(out.status, 0) << out.out;
 
   // A small RFC 4180 reader: quoted fields, doubled quotes, CR LF records.
@@ -240,14 +226,14 @@ TEST_F(ExportTest, CategoryLinesBecomeCommentsAndCenturyIsChosen) {
     cf << l << "\r\n";
   }
   cf.close();
-  const auto out = run(exporter() + " --categories " + file("1.CF1") + " --century 21 --account assets:bank " + file("26CHECK.DAT"));
+  const auto out = runCommand(exporter() + " --categories " + file("1.CF1") + " --century 21 --account assets:bank " + file("26CHECK.DAT"));
   ASSERT_EQ(out.status, 0) << out.out;
   EXPECT_NE(out.out.find("categories:A-    $45.20  ; A-FOOD AND HOUSEHOLD"), std::string::npos) << out.out;
   EXPECT_NE(out.out.find("2126-01-05"), std::string::npos);
   EXPECT_NE(out.out.find("assets:bank    $-45.20 = $954.80"), std::string::npos);
   write("26LEAP.DAT", sample(true));  // February 29 does not exist in 2026
-  EXPECT_EQ(run(exporter() + " " + file("26LEAP.DAT")).status, 1);
-  EXPECT_EQ(run(exporter() + " --century 20 " + file("24CHECK.DAT") + " >/dev/null").status, 1);
+  EXPECT_EQ(runCommand(exporter() + " " + file("26LEAP.DAT")).status, 1);
+  EXPECT_EQ(runCommand(exporter() + " --century 20 " + file("24CHECK.DAT") + " >/dev/null").status, 1);
   EXPECT_EQ(fullYear(26, std::nullopt), 2026);
   EXPECT_EQ(fullYear(88, std::nullopt), 1988);
   EXPECT_EQ(fullYear(49, std::nullopt), 2049);
@@ -283,15 +269,15 @@ TEST_F(ExportTest, DamagedFilesAreRefusedAndNeverWritten) {
       f << c.bytes;
     }
     const auto before = fs::last_write_time(file("24BAD.DAT"));
-    const auto out = run(exporter() + " " + file("24BAD.DAT") + " >/dev/null");
+    const auto out = runCommand(exporter() + " " + file("24BAD.DAT") + " >/dev/null");
     EXPECT_EQ(out.status, 1) << c.what;
     EXPECT_NE(out.out.find(c.message), std::string::npos) << c.what << ": " << out.out;
     EXPECT_EQ(fs::file_size(file("24BAD.DAT")), c.bytes.size()) << c.what;
     EXPECT_EQ(fs::last_write_time(file("24BAD.DAT")), before) << c.what;
   }
-  EXPECT_EQ(run(exporter() + " " + file("NOFILE.DAT")).status, 1);
+  EXPECT_EQ(runCommand(exporter() + " " + file("NOFILE.DAT")).status, 1);
   EXPECT_FALSE(fs::exists(file("NOFILE.DAT")));  // the reader must not create it
-  EXPECT_EQ(run(exporter() + " --format xml " + file("24BAD.DAT")).status, 2);
+  EXPECT_EQ(runCommand(exporter() + " --format xml " + file("24BAD.DAT")).status, 2);
 }
 
 }  // namespace
