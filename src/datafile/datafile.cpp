@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -72,6 +73,12 @@ int countFromSize(long long size) {
   return n - 1 < 0 ? 0 : static_cast<int>(n - 1);
 }
 
+bool sameDosName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName) {
   std::string n = dataName;
   while (!n.empty() && n.back() == ' ') n.pop_back();
@@ -98,13 +105,14 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
     dos.dosClose(h);
     return 0;
   }
-  long long n = std::llrint(static_cast<double>(size) / kRecordSize);
+  long long n = std::llrint(static_cast<double>(size) / kRecordSize);  // half to even
   if (n > kMaxRecords) n = kMaxRecords;
-  // Read what the records need (a trailing partial record is ignored), at most 1001 records.
-  const int32_t want = static_cast<int32_t>(std::min<long long>(size, n * kRecordSize));
-  std::vector<uint8_t> block(static_cast<size_t>(n) * kRecordSize, 0);
+  // The whole file in one request, but no more than 1001 records of it; a trailing partial
+  // record is read but not unpacked. The block always holds at least the opening record.
+  const int32_t want = std::min<int32_t>(size, kMaxRecords * kRecordSize);
+  std::vector<uint8_t> block(static_cast<size_t>((want + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);
   int32_t done = 0;
-  dos.dosRead(h, block.data(), want, done, err);
+  if (want > 0) dos.dosRead(h, block.data(), want, done, err);
   if (scr) {
     scr->locate(25, 1);
     scr->printNumber(static_cast<long long>(done));
@@ -115,16 +123,12 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
   if (whole < n) n = whole;
   if (n < 1) n = 1;  // fewer than 50 bytes: the opening record alone, padded with zeros
   const uint8_t* rec1 = block.data();
-  std::string payee(reinterpret_cast<const char*>(rec1 + 14), kPayeeSize);
-  // Bare when the payee, trimmed of blanks at both ends, over its first 13 characters
-  // compares at or below a single blank (empty, or starting with a control byte).
-  const size_t b0 = payee.find_first_not_of(' ');
-  std::string head = b0 == std::string::npos ? std::string() : payee.substr(b0, payee.find_last_not_of(' ') - b0 + 1);
-  head = head.substr(0, 13);
-  const bool bare = std::lexicographical_compare(
-                        head.begin(), head.end(), std::string(" ").begin(), std::string(" ").end(),
-                        [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); }) ||
-                    head == " ";
+  // A bare opening record: its payee, trimmed of blanks at both ends and taken over its
+  // first 13 characters, compares at or below a single blank, i.e. it is empty or starts with
+  // a control byte.
+  const std::string payee(reinterpret_cast<const char*>(rec1 + 14), kPayeeSize);
+  const size_t first = payee.find_first_not_of(' ');
+  const bool bare = first == std::string::npos || static_cast<unsigned char>(payee[first]) < 0x20;
   if (bare) {
     // Every writer stores the opening amount in both numeric fields: take the amount field.
     const TransactionRecord r = unpackRecord(rec1);
@@ -192,7 +196,9 @@ int DataFile::count(int& trcCount) {
 int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
                     const std::string& dataName, const std::vector<uint8_t>& records) {
   const std::string target = dataFilePathOf(dataDrive, dataName);
-  const std::string temp = dataDrive + "TEMP.DAT";
+  // A data file that is itself called TEMP (a scratch file left by an interrupted rewrite and
+  // opened to recover it) must not be its own scratch file.
+  const std::string temp = dataDrive + (sameDosName(target, dataDrive + "TEMP.DAT") ? "TEMP.$$$" : "TEMP.DAT");
   file.close();
   int h = 0, err = 0;
   dos.dosCreate(temp, 0, h, err);

@@ -82,5 +82,7 @@ int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& da
 
 // dataDrive + dataName without trailing blanks + ".DAT"
 std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName);
+// DOS names compare without regard to case.
+bool sameDosName(const std::string& a, const std::string& b);
 
 }  // namespace kobr

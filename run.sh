@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds kobr and starts it in a ready working directory (created and seeded on first use).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${KOBR_BUILD_DIR:-$here/build}
+prefix=$build/stage
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target kobr supplied >/dev/null
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+work=${KOBR_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kobr}
+mkdir -p "$work" "$work/A" "$work/B"
+for f in "$prefix"/share/kobr/*; do
+  [ -e "$work/$(basename "$f")" ] || cp "$f" "$work/"
+done
+cd "$work"
+exec "$prefix/bin/kobr"

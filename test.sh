@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds everything and runs every test; with --sanitize also under ASan and UBSan.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+run() {
+  dir=$1; shift
+  cmake -S "$here" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+  (cd "$dir" && ctest --output-on-failure --parallel "$jobs")
+}
+run "$here/build"
+if [ "${1:-}" = "--sanitize" ]; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run "$here/build-san" -DKOBR_SANITIZE=ON -DKOBR_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+fi
