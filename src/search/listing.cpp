@@ -44,9 +44,9 @@ std::string listingLineText(const SearchData& d, int i) {
 
   std::string s = numberText(static_cast<long long>(i));
   tabTo(s, 8);
-  s += formatPicture(month, "##");
-  s += formatPicture(day, "/##");
-  s += formatPicture(d.dataYear, "/##");
+  s += formatPicture("##", month);
+  s += formatPicture("/##", day);
+  s += formatPicture("/##", d.dataYear);
   if (t.trcCheckNo[k] == 0) {
     tabTo(s, 18);
     s += "DEPOSIT";
@@ -55,11 +55,11 @@ std::string listingLineText(const SearchData& d, int i) {
     s += numberText(static_cast<long long>(t.trcCheckNo[k]));
   }
   tabTo(s, 28);
-  s += "$" + formatPicture(t.trcAmount[k], "######.##");
+  s += "$" + formatPicture("######.##", t.trcAmount[k]);
   tabTo(s, 41);
   s += t.trcPayee[k];
   tabTo(s, 70);
-  s += "$" + formatPicture(t.trcBalance[k], "######.## ");
+  s += "$" + formatPicture("######.## ", t.trcBalance[k]);
   return s;
 }
 
@@ -111,7 +111,7 @@ void Listing::setUp() {
   s.clearScreen();
   s.put(1, 30, 15, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printText(formatPicture(d_.yourBalance, " ######.## "));
+  s.printText(formatPicture(" ######.## ", d_.yourBalance));
   s.setColor(c.textColor, 0);
   s.printLine();
   s.printLine();

@@ -362,7 +362,7 @@ void Session::runCategorySearch() {
   if (!st_.foundAny) {
     messageLine(14, {{Ink::Text, "CATEGORY CODE-NAME WAS NOT USED IN ANY OF THE ENTRIES"}});
   } else {
-    s_.put(25, 28, 15, 0, "$" + formatPicture(st_.searchTotal, "######.##"));
+    s_.put(25, 28, 15, 0, "$" + formatPicture("######.##", st_.searchTotal));
     st_.searchTotal = 0;
     ink(Ink::Text);
   }
