@@ -5,8 +5,19 @@ namespace kobr {
 
 struct Machine;
 
-// The help-notes viewer: pages through a help file (22 lines a page) until Esc, then puts
-// the screen back exactly as it was.
+// HELPTEXT, the help-notes viewer: shows a help file from the current directory in a double
+// frame over the screen, 22 lines a page, Space for the next page (after the last, page 1
+// again), Esc to leave; the screen is then exactly as before and the colour is leaveColor on
+// black. All colours are foregrounds on black.
+//
+// The file: carriage returns are ignored; line 1 is the header, whose first two characters
+// give the number of pages (at least 1) and whose length (with its line feed, at least 49)
+// gives the window's right inside column; the lines after it are the pages. A missing file is
+// created empty and shows one empty page.
+void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor,
+                   int textColor, int frameColor);
+
+// The same, under the name the other modules know.
 void showHelpFile(Machine& m, const std::string& fileName, int accentColor, int textColor,
                   int promptColor, int frameColor);
 

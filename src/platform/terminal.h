@@ -1,5 +1,8 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -14,5 +17,14 @@ class TerminalConsole : public Console {
   // Gives the terminal back: normal modes, cursor shown, prompt below the last screen.
   virtual void close() = 0;
 };
+
+// The display kind: monochrome when NO_COLOR is set and not empty, when TERM is missing or
+// "dumb", or when the terminal offers fewer than 8 colours (colours: from its terminfo entry,
+// nullopt when none was found, in which case the name decides).
+bool colorDisplayFor(const char* noColor, const char* term, std::optional<int> colours);
+// max_colors of a compiled terminfo entry; nullopt when the bytes are not one, -1 when absent.
+std::optional<int> terminfoColours(std::string_view compiled);
+// The compiled terminfo entry for a terminal name from the usual places, "" when not found.
+std::string readTerminfo(const std::string& term);
 
 }  // namespace kobr

@@ -235,6 +235,7 @@ void Screen::writeBanner(std::string_view text, std::string_view fillText, int r
         if (bits & (0x80 >> bit)) {
           const int r = row + pr;
           const int c = col + 8 * static_cast<int>(i) + bit;
+          if (r < 1 || r > kRows || c < 1 || c > kCols) continue;
           locate(r, c);
           writeCell(r, c, fill, static_cast<uint8_t>(attribute));
         }

@@ -1,7 +1,9 @@
 #pragma once
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kobr {
 
@@ -13,6 +15,15 @@ enum class Module { Main, DataFile, Register, Report, Help, Input };
 
 // A failure that is not handled where it arises: a code of the module message tables and the
 // number of the failing step (0 when the step has none). Thrown; caught by runStep.
+//
+// Location numbers. Every failing step that can reach an error box carries a number, shown in
+// the box before the "/". The hundreds follow the source folders, so a number read off a box
+// leads straight to the code:
+//   1xx shell/ (main module)       2xx screen/ (input field editor)   3xx datafile/
+//   4xx register/                  5xx search/                        6xx categories/
+//   7xx report/                    8xx help/
+// Each module names its numbers as constants (kLoc...) next to the steps that use them;
+// searching the sources for the number finds the step. 0 means "no particular step".
 struct KobrError : std::runtime_error {
   KobrError(int code_, int location_ = 0)
       : std::runtime_error("KOBR error " + std::to_string(code_)), code(code_), location(location_) {}
@@ -30,8 +41,55 @@ struct ProgramExit {
 
 enum class ErrorChoice { Retry, Next, Menu, Stop };
 
-// The message for a code in a module's table (codes <= 0 give "Cannot identify error! 00").
+// --- the message tables ---
+
+struct MessagePair {
+  int code;
+  const char* text;
+};
+// The module's table in its order; the last pair has code 999.
+const std::vector<MessagePair>& messageTable(Module module);
+// The message for a code in a module's table (codes <= 0 give "Cannot identify error! 00";
+// codes not in the table give the text of its 999 pair).
 std::string errorMessage(Module module, int code);
+
+// --- mapping failures onto table codes ---
+
+// A file-layer result (0, -1 or a DOS code) as an error of the tables: nothing for 0, else
+// throws KobrError with the matching code (2 -> 53 File not found, 3 -> 76 Path not found,
+// 21 -> 71 Disk not ready, 80 -> 58 File already exists, -1 on a write -> 61 Disk full, ...).
+void checkDos(int dosError, int location, bool writing = true);
+// A result that already is a table code (the printer's 24, 25, 27, 57): throws unless 0.
+void checkCode(int code, int location);
+
+// Standard exceptions a step may raise, as table codes: out of memory 7, subscript out of
+// range 9, overflow 6.
+inline int codeForException(const std::bad_alloc&) { return 7; }
+inline int codeForException(const std::out_of_range&) { return 9; }
+inline int codeForException(const std::overflow_error&) { return 6; }
+
+// --- the error boxes ---
+
+// Where the message, location number and "/" take their colour from.
+enum class MessageColour { Prompt, BrightWhite };
+// How the box compares a key: upper-cased before comparing, or only R r N n S s as read.
+enum class KeyRule { UpperCase, ListedSix };
+
+// One row of the handler settings: where a module's box stands and how it reads keys.
+struct ErrorBoxSettings {
+  Module module;
+  const char* header;                      // on the top frame line, 15 on 0
+  int insideTop, insideLeft, insideBottom, insideRight;
+  int headerRow, headerCol;
+  int arrowRow, arrowCol;
+  MessageColour messageColour;
+  int choicesRow, choicesCol;
+  char thirdKey;                           // 'M' (Menu, main module) or 'N' (Next)
+  KeyRule keys;
+  bool wholeKeys;                          // pollKey whole keys, else readChar characters
+  bool helpKey;                            // Alt-F1 opens the help notes
+};
+const ErrorBoxSettings& errorBoxSettings(Module module);
 
 // Shows the module's error box over the current screen and waits for the user's choice.
 // Retry and Next restore the screen first. Menu and Stop are returned too; runStep acts on them.
@@ -40,28 +98,33 @@ ErrorChoice showErrorBox(Machine& m, Module module, int code, int location);
 // Stop from an error box: close all files, COMPSTOP with the module's colours. Never returns.
 [[noreturn]] void stopProgram(Machine& m, Module module);
 
-// Runs one step under the module's error box: a KobrError from the step shows the box;
-// Retry runs the step again, Next skips it (returns false), Menu throws BackToMainMenu,
-// Stop closes all files and ends the program through COMPSTOP. Returns true when the step
-// completed.
+// The whole handler for code that cannot put its step in a lambda: the box, then Menu throws
+// BackToMainMenu and Stop ends the program; only Retry and Next come back.
+ErrorChoice handleError(Machine& m, Module module, int code, int location);
+
+// Runs one step under the module's error box: a KobrError (or one of the standard exceptions
+// above) from the step shows the box; Retry runs the step again, Next skips it (returns false),
+// Menu throws BackToMainMenu, Stop closes all files and ends the program through COMPSTOP.
+// Returns true when the step completed. A failing step is wrapped in one line:
+//   runStep(m, Module::Report, kLocPrintLine, [&] { checkCode(m.printer.printLine(t), kLocPrintLine); });
 template <class Step>
 bool runStep(Machine& m, Module module, int location, Step&& step) {
   for (;;) {
     int code = 0, loc = location;
     try {
-      std::forward<Step>(step)();
+      step();
       return true;
     } catch (const KobrError& e) {
       code = e.code;
       if (e.location != 0) loc = e.location;
+    } catch (const std::bad_alloc& e) {
+      code = codeForException(e);
+    } catch (const std::out_of_range& e) {
+      code = codeForException(e);
+    } catch (const std::overflow_error& e) {
+      code = codeForException(e);
     }
-    switch (showErrorBox(m, module, code, loc)) {
-      case ErrorChoice::Retry: continue;
-      case ErrorChoice::Next: return false;
-      case ErrorChoice::Menu: throw BackToMainMenu{};
-      case ErrorChoice::Stop: break;
-    }
-    stopProgram(m, module);
+    if (handleError(m, module, code, loc) == ErrorChoice::Next) return false;
   }
 }
 
