@@ -15,7 +15,7 @@
 
 namespace kobr {
 
-long long leadingNumber(const std::string& text) {
+long long fieldNumber(const std::string& text) {
   size_t p = 0;
   while (p < text.size() && text[p] == ' ') ++p;
   const size_t start = p;
@@ -202,7 +202,7 @@ bool Session::numberField(int row, int col, int width, long long& value) {
     INPSTR(m_, text, carry, keyCode_, c_.fieldForeground, c_.fieldBackground, c_.fieldForeground,
            c_.fieldBackground, width, row, col, 1, 0, 0, 0);
     if (keyCode_ == 13) {
-      value = leadingNumber(text);
+      value = fieldNumber(text);
       ink(Ink::Text);
       return true;
     }

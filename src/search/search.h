@@ -22,7 +22,7 @@ struct SearchData {
 
 // The number a typed field begins with (leading blanks, a sign, digits, a point and decimals),
 // rounded to a whole number, a half to the even neighbour; 0 when it begins with no number.
-long long leadingNumber(const std::string& text);
+long long fieldNumber(const std::string& text);
 
 // A search by category or payee: the payee (taken as its 28 characters) begins with the text,
 // letters compared in upper case.

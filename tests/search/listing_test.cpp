@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/listing.h"
+#include "shell/errors.h"
 #include "search_fixture.h"
 
 namespace kobr::test {
@@ -185,6 +186,71 @@ TEST(ListingPrinter, NoAtMoreEndsThePrintedPage) {
   for (int i = 0; i <= 10; ++i) expected += printedLine(w, i);
   expected += "\f" + kCrLf;
   EXPECT_EQ(w.t.printed(), expected);
+}
+
+}  // namespace
+}  // namespace kobr::test
+
+namespace kobr::test {
+namespace {
+
+// Keeps the bytes, but write number `failAt` (from 1) fails with `code` the first time.
+class FlakySink final : public PrinterSink {
+ public:
+  FlakySink(int failAt, int code) : failAt_(failAt), code_(code) {}
+  int write(std::string_view bytes) override {
+    if (++writes_ == failAt_) return code_;
+    data.append(bytes);
+    return 0;
+  }
+  int endJob() override {
+    ++jobs;
+    return 0;
+  }
+  std::string data;
+  int jobs = 0;
+
+ private:
+  int failAt_, code_, writes_ = 0;
+};
+
+struct FlakyWorld {
+  FlakyWorld() : printer(std::make_unique<FlakySink>(2, 27)), m{w.t.screen, w.t.dos, printer, w.t.runner, w.t.m.colours} {
+    w.load({{315, 1051, 12.34, "A-FOOD MART"}, {320, -5, 100, "C-REFUND"}});
+  }
+  FlakySink& sink() { return static_cast<FlakySink&>(printer.sink()); }
+  void run(const std::string& keys) {
+    w.t.type(keys);
+    const SearchData d = w.data();
+    runSearchMenu(m, d, w.keyCode);
+  }
+  SearchWorld w;
+  PrinterChannel printer;
+  Machine m;
+};
+
+TEST(ListingPrinter, FailureShowsTheMainBoxAndRetryPrintsTheItemAgain) {
+  {
+    FlakyWorld f;
+    EXPECT_THROW(f.run("41P"), KeysExhausted);  // the box waits for a choice
+    expectRun(f.w.t, 20, 23, "[K.O.B.R. MAIN MODULE ERROR]", 15, 0);
+    EXPECT_EQ(f.w.t.text(22, 23, 22), "---> 102 /Out of paper");
+  }
+  FlakyWorld f;
+  EXPECT_THROW(f.run("41PR"), KeysExhausted);  // at the closing prompt
+  std::string expected = kPrinterHeader + kCrLf + kCrLf;
+  for (int i = 0; i <= 2; ++i) expected += listingLineText(f.w.data(), i) + kCrLf + kCrLf;
+  expected += "\f" + kCrLf;
+  EXPECT_EQ(f.sink().data, expected);  // the failed line once, nothing lost or doubled
+  EXPECT_EQ(f.sink().jobs, 1);
+  EXPECT_EQ(f.w.listedNumbers(), range(0, 2));  // the screen came back after the box
+}
+
+TEST(ListingPrinter, MenuInTheBoxAbandonsTheListing) {
+  FlakyWorld f;
+  EXPECT_THROW(f.run("41PM"), BackToMainMenu);
+  EXPECT_EQ(f.sink().data, kPrinterHeader + kCrLf + kCrLf);
+  EXPECT_EQ(f.sink().jobs, 1);  // what was printed is handed on as a finished job
 }
 
 }  // namespace

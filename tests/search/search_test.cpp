@@ -453,7 +453,7 @@ TEST(TypedNumbers, LeadingNumberRounded) {
   const Case cases[] = {{"", 0},      {"12", 12},   {" 7", 7},   {"-3", -3},  {"2.5", 2},
                         {"3.5", 4},   {"12AB", 12}, {"AB12", 0}, {"-", 0},    {".6", 1},
                         {"0115", 115}, {"+4", 4}};
-  for (const Case& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(fieldNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace
