@@ -1,11 +1,351 @@
+// KOBRFI18: choosing, creating, renaming and deleting a data file, and loading it.
 #include "datafile/fileselect.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+#include "datafile/pieces.h"
+#include "screen/inpstr.h"
+#include "shell/errors.h"
 #include "shell/machine.h"
 
 namespace kobr {
 
-void selectDataFile(Machine&, Transactions&, int& keyCode, std::string&, std::string&, std::string&) {
-  keyCode = 27;  // not built yet
+namespace {
+
+constexpr int kSlots = 21;      // list rows 4 .. 24
+constexpr int kFirstRow = 4;
+constexpr int kNameWidth = 8;
+
+// Codes of the module's message table, and the steps that can fail.
+constexpr int kBadFileName = 64;
+constexpr int kFileExists = 58;
+constexpr int kFileNotFound = 53;
+constexpr int kStepList = 1, kStepDelete = 2, kStepName = 3, kStepRename = 4;
+
+const char kUp[] = {24, 0};
+const char kDownArrow[] = {25, 0};
+
+// One line of the drive's listing in the shape DIR prints it: the name in columns 1-8, the
+// extension in 10-12, then size, date and time.
+std::string dirLine(const Drives::DirEntry& e) {
+  std::time_t t = static_cast<std::time_t>(e.mtime);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%-8s %-3s %9lld %2d-%02d-%02d  %2d:%02d%c", e.name.c_str(),
+                e.extension.c_str(), e.size, tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, hour12, tm.tm_min,
+                tm.tm_hour < 12 ? 'a' : 'p');
+  return buf;
+}
+
+class FileSelection {
+ public:
+  FileSelection(Machine& m, Transactions& trc, int& keyCode, std::string& previousDrive, std::string& dataDrive,
+                std::string& dataName)
+      : m_(m), scr_(m.scr), c_(m.colours), trc_(trc), keyCode_(keyCode), previousDrive_(previousDrive),
+        dataDrive_(dataDrive), dataName_(dataName) {}
+
+  void run() {
+    if (!askDrive()) {
+      keyCode_ = 27;
+      return;
+    }
+    listDrive();
+    select();
+  }
+
+ private:
+  // --- drive prompt --------------------------------------------------------------------
+  bool askDrive() {
+    previousDrive_ = dataDrive_;
+    scr_.setColor(c_.textColor, 0);
+    for (;;) {
+      scr_.clearScreen();
+      scr_.drawWindow(2, 2, 42, 2, "", 1, 0, c_.frameColor, 0);
+      printPieces(scr_, c_, {
+          {2, 3, Ink::Text, "ENTER DRIVE"},
+          {0, 0, Ink::Bright, " A, B, C"},
+          {0, 0, Ink::Text, " or <"},
+          {0, 0, Ink::Bright, "Esc"},
+          {0, 0, Ink::Text, "> TO MENU"},
+      });
+      scr_.printLine();
+      scr_.printLine();
+      scr_.printLine();
+      const DosKey k = scr_.waitKey();
+      const int ch = std::toupper(k.ch);
+      if (ch == 'A' || ch == 'B' || ch == 'C') {
+        dataDrive_ = std::string(1, static_cast<char>(ch)) + ":";
+        return true;
+      }
+      if (ch == 13 || ch == 27) return false;
+    }
+  }
+
+  // --- the listing ---------------------------------------------------------------------
+  void drawKeyHelp() {
+    scr_.drawWindow(2, 2, 77, 2, "", 1, 0, c_.frameColor, 0);
+    printPieces(scr_, c_, {
+        {2, 3, Ink::Text, "Use "},
+        {0, 0, Ink::Bright, kUp},
+        {0, 0, Ink::Text, "/"},
+        {0, 0, Ink::Bright, kDownArrow},
+        {0, 0, Ink::Text, " and "},
+        {0, 0, Ink::Bright, "Return"},
+        {0, 0, Ink::Text, " keys to"},
+        {0, 0, Ink::Bright, " Select"},
+        {0, 0, Ink::Text, " File. "},
+        {0, 0, Ink::Bright, " Esc"},
+        {0, 0, Ink::Text, " Key ="},
+        {0, 0, Ink::Bright, " Allow"},
+        {0, 0, Ink::Text, " File as"},
+        {0, 0, Ink::Bright, " Hi-Lited."},
+    });
+  }
+
+  // The drive's data files as DIR lines, sorted by their character codes; at most 21.
+  void readListing() {
+    entries_.clear();
+    runStep(m_, Module::DataFile, kStepList, [&] {
+      std::vector<Drives::DirEntry> found;
+      switch (m_.dos.drives().list(dataDrive_, "DAT", found)) {
+        case Drives::Status::Ok: break;
+        case Drives::Status::InvalidDrive: throw KobrError(68, kStepList);  // "Device unavailable"
+        default: throw KobrError(71, kStepList);                             // "Disk not ready"
+      }
+      std::vector<std::string> lines;
+      for (const auto& e : found) lines.push_back(dirLine(e));
+      std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+      });
+      if (lines.size() > kSlots) lines.resize(kSlots);
+      entries_ = std::move(lines);
+    });
+  }
+
+  bool isFileInUse(const std::string& name) const {
+    const std::string n = trimRight(name);
+    const std::string inUse = trimRight(dataName_);
+    return !n.empty() && !inUse.empty() && dataDrive_ + n == previousDrive_ + inUse;
+  }
+
+  void listDrive() {
+    readListing();
+    drawKeyHelp();
+    for (size_t k = 0; k < entries_.size(); ++k) {
+      const int row = static_cast<int>(k) + kFirstRow;
+      scr_.locate(row, 3);
+      setInk(scr_, c_, isFileInUse(slotName(static_cast<int>(k) + 1)) ? Ink::Bright : Ink::Text);
+      scr_.printText(entries_[k]);
+    }
+    slot_ = 1;
+  }
+
+  std::string slotName(int slot) const {
+    const size_t i = static_cast<size_t>(slot - 1);
+    return i < entries_.size() ? entries_[i].substr(0, kNameWidth) : std::string();
+  }
+
+  // --- choosing --------------------------------------------------------------------------
+  void select() {
+    for (;;) {
+      const std::string name = slotName(slot_);
+      const std::string listed = trimRight(name);
+      std::string text = name, carry;
+      keyCode_ = 0;
+      INPSTR(m_, text, carry, keyCode_, c_.textColor, 0, c_.fieldForeground, c_.fieldBackground, kNameWidth,
+             slot_ + 3, 3, 0, 0, 0, 0);
+      scr_.setColor(c_.textColor, 0);
+      text = upperCase(text);
+      switch (keyCode_) {
+        case 13: {
+          const std::string typed = trimRight(text);
+          if (typed.empty()) break;
+          if (typed == "KILL" || typed == "DELETE") {
+            if (listed == trimRight(dataName_)) break;  // never the file in use
+            deleteListed(listed);
+            break;
+          }
+          if (!listed.empty() && typed == listed) {
+            dataName_ = typed;
+            load();
+            return;
+          }
+          if (!acceptableName(typed)) break;
+          if (listed.empty()) {
+            dataName_ = typed;
+            load();
+            return;
+          }
+          if (!renameListed(listed, typed)) break;
+          dataName_ = typed;
+          load();
+          return;
+        }
+        case 27:
+          dataDrive_ = previousDrive_;
+          return;
+        case 1080:
+          reprintSlot(text);
+          slot_ = slot_ == kSlots ? 1 : slot_ + 1;
+          break;
+        case 1072:
+          reprintSlot(text);
+          slot_ = slot_ == 1 ? kSlots : slot_ - 1;
+          break;
+        default: break;
+      }
+    }
+  }
+
+  void reprintSlot(const std::string& text) {
+    scr_.locate(slot_ + 3, 3);
+    if (isFileInUse(text)) {
+      setInk(scr_, c_, Ink::Bright);
+      scr_.printText(padRight(text, kNameWidth) + " DAT");
+    } else {
+      setInk(scr_, c_, Ink::Text);
+      scr_.printText(padRight(text, kNameWidth));
+    }
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  // A typed name names a file on the drive: only a plain DOS base name will do, never a path
+  // or an extension, and never the name of the rewrite's scratch file.
+  bool acceptableName(const std::string& typed) {
+    if (isValidDosBaseName(typed) && typed != "TEMP") return true;
+    refuse(kBadFileName);
+    return false;
+  }
+
+  // The module box for a typed answer that cannot be used: Retry and Next both go back to
+  // the slot so the name can be typed again; nothing has been changed on the drive.
+  void refuse(int code) {
+    ScreenImage keep;
+    scr_.saveScreen(keep);
+    if (showErrorBox(m_, Module::DataFile, code, kStepName) == ErrorChoice::Stop) stopProgram(m_, Module::DataFile);
+    scr_.restoreScreen(keep);
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  void deleteListed(const std::string& listed) {
+    if (listed.empty()) {
+      refuse(kFileNotFound);  // KILL on an empty slot: there is no file to delete
+      return;
+    }
+    runStep(m_, Module::DataFile, kStepDelete, [&] {
+      if (const int code = m_.dos.dosDelete(dataDrive_ + listed + ".DAT")) throw KobrError(basicCodeForDos(code));
+    });
+    scr_.setColor(c_.textColor, 0);
+    scr_.clearScreen();
+    drawKeyHelp();
+    listDrive();
+  }
+
+  // Renames the listed file to the typed name; false when that was refused or abandoned.
+  bool renameListed(const std::string& listed, const std::string& typed) {
+    const std::string to = dataDrive_ + typed + ".DAT";
+    if (m_.dos.drives().resolve(to).exists) {
+      refuse(kFileExists);
+      return false;
+    }
+    const bool done = runStep(m_, Module::DataFile, kStepRename, [&] {
+      if (const int code = m_.dos.dosRename(dataDrive_ + listed + ".DAT", to)) throw KobrError(basicCodeForDos(code));
+    });
+    scr_.setColor(c_.textColor, 0);
+    return done;
+  }
+
+  // --- loading -----------------------------------------------------------------------------
+  void drawLoading(const std::string& path) {
+    scr_.setColor(c_.textColor, 0);
+    scr_.clearScreen();
+    const std::string shownPath = " " + path + " ";
+    printPieces(scr_, c_, {
+        {1, 24, Ink::Bright, "FILE ****"},
+        {0, 0, Ink::Field, shownPath},
+        {0, 0, Ink::Bright, "**** "},
+        {0, 0, Ink::Blink, "LOADING"},
+    });
+    setInk(scr_, c_, Ink::Text);
+    scr_.printLine();
+    scr_.printLine();
+    scr_.printText(std::string(80, static_cast<char>(0xCD)));
+    printPieces(scr_, c_, {
+        {5, 20, Ink::Bright, "MAXIMUM NO."},
+        {0, 0, Ink::Text, " FOR YEAR ===>"},
+        {0, 0, Ink::Field, " 1000 "},
+        {0, 0, Ink::Text, " TRANSACTIONS"},
+    });
+    setInk(scr_, c_, Ink::Text);
+  }
+
+  void drawChoices() {
+    printPieces(scr_, c_, {
+        {24, 29, Ink::Text, "("},
+        {0, 0, Ink::Bright, "R"},
+        {0, 0, Ink::Text, ")etry or ("},
+        {0, 0, Ink::Bright, "N"},
+        {0, 0, Ink::Text, ")ext or ("},
+        {0, 0, Ink::Bright, "S"},
+        {0, 0, Ink::Text, ")top"},
+    });
+  }
+
+  // The load error box. Retry loads the file again; Next goes on as after a load.
+  bool retryAfterLoadError(int code) {
+    scr_.beep();
+    scr_.drawWindow(22, 21, 62, 23, "", 3, 0, c_.accentColor, 0);
+    const std::string message = numberText(static_cast<long long>(code)) + "/" + dosErrorText(code);
+    printPieces(scr_, c_, {
+        {20, 23, Ink::Bright, "[KOBR LOAD FILE E-CODE OPEN FILE ERROR]"},
+        {22, 23, Ink::Blink, "--->"},
+        {0, 0, Ink::Bright, message},
+    });
+    for (;;) {
+      drawChoices();
+      const int ch = std::toupper(scr_.waitKey().ch);
+      if (ch == 'R') return true;
+      if (ch == 'N') return false;
+      if (ch == 'S') stopProgram(m_, Module::DataFile);
+    }
+  }
+
+  void load() {
+    const std::string path = dataFilePathOf(dataDrive_, dataName_);
+    for (;;) {
+      drawLoading(path);
+      int records = 0;
+      const int code = readDataFile(m_.dos, &scr_, path, trc_, records);
+      if (code == 0 || !retryAfterLoadError(code)) break;
+    }
+    scr_.setColor(c_.textColor, 0);
+    keyCode_ = 13;
+  }
+
+  Machine& m_;
+  Screen& scr_;
+  const ColourScheme& c_;
+  Transactions& trc_;
+  int& keyCode_;
+  std::string& previousDrive_;
+  std::string& dataDrive_;
+  std::string& dataName_;
+  std::vector<std::string> entries_;
+  int slot_ = 1;
+};
+
+}  // namespace
+
+void selectDataFile(Machine& m, Transactions& trc, int& keyCode, std::string& previousDrive,
+                    std::string& dataDrive, std::string& dataName) {
+  FileSelection(m, trc, keyCode, previousDrive, dataDrive, dataName).run();
 }
 
 }  // namespace kobr

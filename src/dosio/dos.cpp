@@ -26,13 +26,24 @@ std::string tableText(int code) {
   }
 }
 
-// Write access takes an exclusive advisory lock so that a second program writing the same
-// data file is refused with "Access Denied" instead of both writing.
-bool lockForWriting(int fd) {
+// Sharing over POSIX: write access takes an exclusive lock, so a second writer of the same
+// file (another program or another handle of ours) is refused with "Access Denied" instead of
+// both writing; a reader asking to deny writing takes a shared lock that keeps writers out.
+bool lockFile(int fd, short type) {
   struct flock fl{};
-  fl.l_type = F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+bool lockForWriting(int fd) { return lockFile(fd, F_WRLCK); }
+
+constexpr int kDenyAll = 1, kDenyWrite = 2;
+
+// The name DOS would see: it stops at an embedded zero and holds at most 79 characters.
+std::string dosName(const std::string& name) {
+  std::string n = name.substr(0, name.find('\0'));
+  if (n.size() > 79) n.resize(79);
+  return n;
 }
 
 std::string dirOf(const std::string& path) {
@@ -91,13 +102,13 @@ int Dos::injected(const char* op) {
   return fault_(n, op);
 }
 
-int Dos::newHandle(int fd, const std::string& path) {
+int Dos::newHandle(int fd, const std::string& path, int access) {
   for (size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].fd < 0) {
-      slots_[i] = {fd, path};
+      slots_[i] = {fd, path, access};
       return static_cast<int>(i) + kFirstHandle;
     }
-  slots_.push_back({fd, path});
+  slots_.push_back({fd, path, access});
   return static_cast<int>(slots_.size()) - 1 + kFirstHandle;
 }
 
@@ -117,8 +128,9 @@ int Dos::resolveCode(const Drives::Resolved& r) const {
   return doserr::kGeneralFailure;
 }
 
-void Dos::dosCreate(const std::string& name, int attribute, int& handle, int& error) {
-  (void)attribute;
+void Dos::dosCreate(const std::string& fullName, int attribute, int& handle, int& error) {
+  (void)attribute;  // only normal files are made
+  const std::string name = dosName(fullName);
   handle = 0;
   if (name.empty()) {
     error = doserr::kFileNotFound;
@@ -145,14 +157,20 @@ void Dos::dosCreate(const std::string& name, int attribute, int& handle, int& er
     error = (e == EAGAIN || e == EACCES) ? doserr::kAccessDenied : dosCodeForErrno(e, true);
     return;
   }
-  handle = newHandle(fd, r.path);
+  handle = newHandle(fd, r.path, 2);
   error = 0;
 }
 
-void Dos::dosOpen(const std::string& name, int access, int sharing, int& handle, int& error) {
-  (void)sharing;
+void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& handle, int& error) {
+  const std::string name = dosName(fullName);
   if (name.empty()) {
     error = doserr::kFileNotFound;
+    return;
+  }
+  const int mode = access & 3;
+  if (mode == 3) {
+    error = doserr::kInvalidAccess;
+    handle = 0;
     return;
   }
   const auto r = drives_.resolve(name);
@@ -171,7 +189,6 @@ void Dos::dosOpen(const std::string& name, int access, int sharing, int& handle,
     handle = 0;
     return;
   }
-  const int mode = access & 3;
   const int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
   const int fd = ::open(r.path.c_str(), flags);
   if (fd < 0) {
@@ -186,13 +203,17 @@ void Dos::dosOpen(const std::string& name, int access, int sharing, int& handle,
     handle = 0;
     return;
   }
-  if (mode != 0 && !lockForWriting(fd)) {
+  const int share = sharing & 7;
+  const bool locked = mode != 0 ? lockForWriting(fd)
+                      : (share == kDenyAll || share == kDenyWrite) ? lockFile(fd, F_RDLCK)
+                                                                   : true;
+  if (!locked) {
     ::close(fd);
     error = doserr::kAccessDenied;
     handle = 0;
     return;
   }
-  handle = newHandle(fd, r.path);
+  handle = newHandle(fd, r.path, mode);
   error = 0;
 }
 
@@ -224,6 +245,11 @@ void Dos::dosRead(int handle, void* block, int32_t count, int32_t& done, int& er
     error = doserr::kInvalidHandle;
     return;
   }
+  if (s->access == 1) {  // opened for writing only
+    done = 0;
+    error = doserr::kAccessDenied;
+    return;
+  }
   if (int e = injected("read")) {
     done = 0;
     error = dosCodeForErrno(e, false);
@@ -252,6 +278,11 @@ void Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done, 
   if (!s) {
     done = 0;
     error = doserr::kInvalidHandle;
+    return;
+  }
+  if (s->access == 0) {  // opened for reading only
+    done = 0;
+    error = doserr::kAccessDenied;
     return;
   }
   if (int e = injected("write")) {
@@ -294,7 +325,8 @@ void Dos::dosFileSize(int handle, int32_t& size) {
   if (fstat(s->fd, &st) == 0) size = static_cast<int32_t>(st.st_size);
 }
 
-void Dos::fileExists(const std::string& name, int& flag) {
+void Dos::fileExists(const std::string& fullName, int& flag) {
+  const std::string name = dosName(fullName);
   flag = 0;
   if (name.empty()) return;
   const auto r = drives_.resolve(name);
@@ -306,18 +338,19 @@ void Dos::fileExists(const std::string& name, int& flag) {
   ::close(fd);
 }
 
-void Dos::appendScreenToFile(const std::string& name, const ScreenImage& image, int& error) {
+void Dos::appendScreenToFile(const std::string& fullName, const ScreenImage& image, int& error) {
+  const std::string name = dosName(fullName);
   if (name.empty()) {
     error = doserr::kFileNotFound;
     return;
   }
   int h = 0;
-  dosOpen(name, 1, 2, h, error);
+  dosOpen(name, 1, kDenyWrite, h, error);
   if (error != 0) {
     dosCreate(name, 0, h, error);
     if (error != 0) return;
     dosClose(h);
-    dosOpen(name, 1, 2, h, error);
+    dosOpen(name, 1, kDenyWrite, h, error);
     if (error != 0) return;
   }
   if (Slot* s = slot(h)) ::lseek(s->fd, 0, SEEK_END);
@@ -327,6 +360,7 @@ void Dos::appendScreenToFile(const std::string& name, const ScreenImage& image, 
 }
 
 int Dos::dosDelete(const std::string& name) {
+  if (dosName(name).empty()) return doserr::kFileNotFound;
   const auto r = drives_.resolve(name);
   if (int c = resolveCode(r)) return c;
   if (!r.exists) return doserr::kFileNotFound;
@@ -341,7 +375,7 @@ int Dos::dosRename(const std::string& from, const std::string& to) {
   if (!a.exists) return doserr::kFileNotFound;
   const auto b = drives_.resolve(to);
   if (int c = resolveCode(b)) return c;
-  if (b.exists && b.path != a.path) return doserr::kAccessDenied;  // DOS refuses to rename onto a file
+  if (b.exists && b.path != a.path) return doserr::kFileExists;  // never rename onto a file
   if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
   if (int e = injected("rename")) return dosCodeForErrno(e, true);
   if (::rename(a.path.c_str(), b.path.c_str()) != 0) return dosCodeForErrno(errno, true);
@@ -373,13 +407,20 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// Record numbers count from 1; a record outside the block reads as blanks, and a number
+// below 1 names no record at all, so nothing is written or moved for it.
 void getSlot(const std::vector<uint8_t>& block, int index, std::string& text) {
+  if (index < 1) {
+    std::fill(text.begin(), text.end(), ' ');
+    return;
+  }
   const size_t len = text.size();
   const size_t off = static_cast<size_t>(index - 1) * len;
   for (size_t i = 0; i < len; ++i) text[i] = off + i < block.size() ? static_cast<char>(block[off + i]) : ' ';
 }
 
 void putSlot(std::vector<uint8_t>& block, int index, const std::string& text) {
+  if (index < 1) return;
   const size_t len = text.size();
   const size_t off = static_cast<size_t>(index - 1) * len;
   if (block.size() < off + len) block.resize(off + len, ' ');
@@ -388,6 +429,7 @@ void putSlot(std::vector<uint8_t>& block, int index, const std::string& text) {
 
 void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {
   // Records index..count-1 move up one place (from the end backwards).
+  if (index < 1 || recordLength < 1 || count < index) return;
   const size_t L = static_cast<size_t>(recordLength);
   if (block.size() < static_cast<size_t>(count) * L) block.resize(static_cast<size_t>(count) * L, 0);
   for (int i = count - 1; i >= index; --i)
@@ -395,6 +437,7 @@ void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count
 }
 
 void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {
+  if (index < 1 || recordLength < 1) return;
   const size_t L = static_cast<size_t>(recordLength);
   for (int i = index; i < count; ++i) {
     if (static_cast<size_t>(i + 1) * L > block.size()) break;

@@ -18,6 +18,7 @@ constexpr int kPathNotFound = 3;   // also a name that is not a DOS name
 constexpr int kNoHandle = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
+constexpr int kInvalidAccess = 12;  // an access value of 3
 constexpr int kInvalidDrive = 15;
 constexpr int kNotSameDevice = 17;
 constexpr int kNotReady = 21;      // a drive whose directory is missing: no disk in it
@@ -74,9 +75,10 @@ class Dos {
   struct Slot {
     int fd = -1;
     std::string path;
+    int access = 2;  // 0 read, 1 write, 2 both
   };
   int injected(const char* op);
-  int newHandle(int fd, const std::string& path);
+  int newHandle(int fd, const std::string& path, int access);
   Slot* slot(int handle);
   int resolveCode(const Drives::Resolved& r) const;
 

@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include "platform/printlayout.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -90,6 +92,7 @@ std::unique_ptr<PrinterChannel> PrinterChannel::fromEnvironment() {
   const char* v = std::getenv("KOBR_PRINTER");
   const std::string dest = (v && *v) ? v : "PRINTER.PRN";
   if (dest[0] == '|') return std::make_unique<PrinterChannel>(makePipeSink(dest.substr(1)));
+  if (dest.rfind("pdf:", 0) == 0) return std::make_unique<PrinterChannel>(makePdfSink(dest.substr(4)));
   return std::make_unique<PrinterChannel>(makeFileSink(dest));
 }
 

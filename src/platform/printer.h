@@ -43,7 +43,8 @@ class MemorySink final : public PrinterSink {
 class PrinterChannel {
  public:
   explicit PrinterChannel(std::unique_ptr<PrinterSink> sink) : sink_(std::move(sink)) {}
-  // KOBR_PRINTER: a file to append to (default PRINTER.PRN) or "|command".
+  // KOBR_PRINTER: a file to append to (default PRINTER.PRN), "|command", or "pdf:DIR" for a
+  // new PDF file in DIR per print job.
   static std::unique_ptr<PrinterChannel> fromEnvironment();
 
   void setWidth(int width) { width_ = width; }

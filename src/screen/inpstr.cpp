@@ -251,9 +251,10 @@ class FieldEditor {
   // A key that reached the typing step: the full-field rules, then overwrite or amount entry.
   void typed(const DosKey& k) {
     const bool ext = k.extended();
-    // Extended keys in a text field are never placed into the text and end no edit.
+    // Extended keys in a text field are never placed into the text and end no edit; a full
+    // field still beeps at them as at any key.
     if (ext && !numeric_) {
-      if (fullFieldBeep()) return;
+      if (!wordWrap_ && !autoExit_ && cursorPos_ >= width_) beepOnLastCell();
       return;
     }
     const char ch = ext ? '\0' : static_cast<char>(k.ch);
@@ -279,15 +280,6 @@ class FieldEditor {
 
     if (numeric_) return amountChar(ext, ch);
     overwriteChar(ch);
-  }
-
-  bool fullFieldBeep() {
-    const int pos = cursorPos_;
-    if (!wordWrap_ && !autoExit_ && pos >= width_) {
-      beepOnLastCell();
-      return true;
-    }
-    return false;
   }
 
   void beepOnLastCell() {

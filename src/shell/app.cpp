@@ -1,16 +1,12 @@
-#include <cmath>
+// KOBR18: the main module's loop over the places control is handed between.
+#include <memory>
 
 #include "categories/categories.h"
-#include "datafile/fileselect.h"
 #include "shell/errors.h"
+#include "shell/locations.h"
 #include "shell/shell.h"
 
 namespace kobr {
-
-ColourScheme colourSchemeFor(bool colorDisplay) {
-  if (colorDisplay) return ColourScheme{14, 7, 3, 4, 1, 2, 14};
-  return ColourScheme{7, 0, 7, 15, 7, 7, 9};
-}
 
 Place resetTransactions(Machine&, Kobr18& k) {
   k.categoryState = CategoryState::Running;
@@ -29,28 +25,55 @@ Place afterCategoryReload(Machine&, Kobr18& k) {
   return trimmed.empty() ? Place::DataFileSelection : Place::MainMenu;
 }
 
+namespace {
+
+int locationOf(Place p) {
+  switch (p) {
+    case Place::CategoryMenu: return kLocCategoryMenu;
+    case Place::ResetTransactions: return kLocResetTransactions;
+    case Place::AfterCategoryReload: return kLocCategoryMenu;
+    case Place::DataFileSelection: return kLocDataFileSelection;
+    case Place::Register: return kLocRegister;
+    case Place::MainMenu: break;
+  }
+  return kLocMainMenu;
+}
+
+Place step(Machine& m, Kobr18& k, Place place) {
+  switch (place) {
+    case Place::CategoryMenu:
+      return selectCategorySet(m, k.cat, k.categoryState) == CategoryOutcome::ResetTransactions
+                 ? Place::ResetTransactions
+                 : Place::AfterCategoryReload;
+    case Place::ResetTransactions: return resetTransactions(m, k);
+    case Place::AfterCategoryReload: return afterCategoryReload(m, k);
+    case Place::DataFileSelection: return dataFileSelection(m, k);
+    case Place::Register: return registerChoice(m, k);
+    case Place::MainMenu: break;
+  }
+  return mainMenu(m, k);
+}
+
+}  // namespace
+
 int runProgram(Console& console, PrinterChannel& printer, CommandRunner& commands, const Drives& drives) {
   Screen scr(console);
   Dos dos(drives);
   Machine m{scr, dos, printer, commands, colourSchemeFor(console.isColorDisplay())};
   auto k = std::make_unique<Kobr18>(dos);
   try {
-    startUp(m, *k);
+    // Every step runs under the main module's error box; its Menu choice lands in the main menu.
     Place place = Place::CategoryMenu;
+    try {
+      runStep(m, Module::Main, kLocStartUp, [&] { startUp(m, *k); });
+    } catch (const BackToMainMenu&) {
+      place = Place::MainMenu;
+    }
     for (;;) {
       try {
-        switch (place) {
-          case Place::CategoryMenu:
-            place = selectCategorySet(m, k->cat, k->categoryState) == CategoryOutcome::ResetTransactions
-                        ? Place::ResetTransactions
-                        : Place::AfterCategoryReload;
-            break;
-          case Place::ResetTransactions: place = resetTransactions(m, *k); break;
-          case Place::AfterCategoryReload: place = afterCategoryReload(m, *k); break;
-          case Place::DataFileSelection: place = dataFileSelection(m, *k); break;
-          case Place::Register: place = registerChoice(m, *k); break;
-          case Place::MainMenu: place = mainMenu(m, *k); break;
-        }
+        Place next = Place::MainMenu;
+        runStep(m, Module::Main, locationOf(place), [&] { next = step(m, *k, place); });
+        place = next;
       } catch (const BackToMainMenu&) {
         place = Place::MainMenu;
       }

@@ -21,4 +21,10 @@ void showNotLoaded(Machine& m);
 // FIL2SCR: image `imageNumber` (from 1) of a screen-image file into `target`.
 void loadScreenFile(Dos& dos, const std::string& fileName, ScreenImage& target, int imageNumber, int& error);
 
+// Opens the data file the selection chose for record access (dataYear, dataFilePath,
+// trcCount, yourBalance, sortKey); an empty file gets its opening record. Throws KobrError.
+void openDataFile(Machine& m, Kobr18& k);
+// The year a data-file name gives: the number its first two characters begin with, rounded.
+int dataYearOf(const std::string& dataName);
+
 }  // namespace kobr

@@ -9,15 +9,22 @@
 #include <cstring>
 #include <limits>
 
-#include "datafile/fixture.h"
+#include "support/machine_fixture.h"
 
 namespace kobr {
 namespace {
 
-using testing::readBytes;
-using testing::Rig;
-using testing::writeBytes;
+using test::TestMachine;
 namespace fs = std::filesystem;
+
+std::vector<uint8_t> readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 std::vector<uint8_t> recordsOf(const std::vector<TransactionRecord>& recs) {
   std::vector<uint8_t> out;
@@ -101,16 +108,16 @@ TEST(ReadDataFile, RecordCountsAndPartialRecords) {
     int records;
   } cases[] = {{1, 0, 1}, {2, 0, 2}, {1001, 0, 1001}, {1100, 0, 1001}, {3, 30, 3}, {3, 20, 3}, {0, 20, 1}, {0, 40, 1}};
   for (const auto& c : cases) {
-    Rig rig;
+    TestMachine rig;
     std::vector<TransactionRecord> recs;
     for (int k = 0; k < c.wholeRecords; ++k)
       recs.push_back({static_cast<int16_t>(101 + k % 28), k, k * 1.5, k == 0 ? "" : "P" + std::to_string(k), k * 2.0});
     auto bytes = recordsOf(recs);
     bytes.insert(bytes.end(), static_cast<size_t>(c.extraBytes), 'Z');
-    writeBytes(rig.dirs.c() / "89CHECK.DAT", bytes);
+    writeBytes(rig.drive("C") / "89CHECK.DAT", bytes);
     Transactions t;
     int records = -7;
-    ASSERT_EQ(readDataFile(rig.dos, &rig.scr, "C:89CHECK.DAT", t, records), 0);
+    ASSERT_EQ(readDataFile(rig.dos, &rig.screen, "C:89CHECK.DAT", t, records), 0);
     EXPECT_EQ(records, c.records) << c.wholeRecords << "+" << c.extraBytes;
     // The bytes read show at row 25, column 1.
     const std::string shown = std::to_string(std::min<size_t>(bytes.size(), 50050));
@@ -125,8 +132,8 @@ TEST(ReadDataFile, RecordCountsAndPartialRecords) {
 
 TEST(ReadDataFile, EmptyOrMissingFileGivesTheFreshOpeningEntry) {
   for (bool exists : {true, false}) {
-    Rig rig;
-    if (exists) writeBytes(rig.dirs.c() / "NEW.DAT", {});
+    TestMachine rig;
+    if (exists) writeBytes(rig.drive("C") / "NEW.DAT", {});
     Transactions t;
     t.trcDate[0] = 555;
     t.trcAmount[0] = 9;
@@ -140,8 +147,8 @@ TEST(ReadDataFile, EmptyOrMissingFileGivesTheFreshOpeningEntry) {
     EXPECT_EQ(t.trcAmount[0], 0);
     EXPECT_EQ(t.trcBalance[0], 0);
     EXPECT_EQ(t.trcPayee[0], "");
-    EXPECT_TRUE(fs::exists(rig.dirs.c() / "NEW.DAT"));
-    EXPECT_EQ(fs::file_size(rig.dirs.c() / "NEW.DAT"), 0u);
+    EXPECT_TRUE(fs::exists(rig.drive("C") / "NEW.DAT"));
+    EXPECT_EQ(fs::file_size(rig.drive("C") / "NEW.DAT"), 0u);
   }
 }
 
@@ -159,8 +166,8 @@ TEST(ReadDataFile, OpeningRecord) {
       {"named", {202, 4, 10, "  OPENING", 12}, {202, 4, 10, "  OPENING" + std::string(19, ' '), 12}},
   };
   for (const auto& c : cases) {
-    Rig rig;
-    writeBytes(rig.dirs.c() / "X.DAT", recordsOf({c.stored, {102, 1, 5, "A-X", 0}}));
+    TestMachine rig;
+    writeBytes(rig.drive("C") / "X.DAT", recordsOf({c.stored, {102, 1, 5, "A-X", 0}}));
     Transactions t;
     int records = 0;
     ASSERT_EQ(readDataFile(rig.dos, nullptr, "C:X.DAT", t, records), 0) << c.what;
@@ -173,9 +180,9 @@ TEST(ReadDataFile, OpeningRecord) {
 }
 
 TEST(ReadDataFile, OutsideInputLoadsAsStored) {
-  Rig rig;
+  TestMachine rig;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  writeBytes(rig.dirs.c() / "ODD.DAT",
+  writeBytes(rig.drive("C") / "ODD.DAT",
              recordsOf({{101, 0, 0, "", 0}, {9999, -2000000000, nan, std::string("\r\n\x1b[2J\x07\x00", 9), 1e308},
                         {-32768, 2147483647, -1e308, std::string(28, '\xFF'), -std::numeric_limits<double>::infinity()}}));
   Transactions t;
@@ -191,20 +198,20 @@ TEST(ReadDataFile, OutsideInputLoadsAsStored) {
 }
 
 TEST(ReadDataFile, ErrorsComeBackAsCodes) {
-  Rig rig;
+  TestMachine rig;
   Transactions t;
   int records = 0;
   EXPECT_EQ(readDataFile(rig.dos, nullptr, "Q:X.DAT", t, records), doserr::kInvalidDrive);
-  fs::remove_all(rig.dirs.a());
+  fs::remove_all(rig.drive("A"));
   EXPECT_EQ(readDataFile(rig.dos, nullptr, "A:X.DAT", t, records), doserr::kNotReady);
-  writeBytes(rig.dirs.c() / "R.DAT", recordsOf({{101, 0, 1, "", 1}, {101, 1, 1, "X", 0}}));
+  writeBytes(rig.drive("C") / "R.DAT", recordsOf({{101, 0, 1, "", 1}, {101, 1, 1, "X", 0}}));
   rig.dos.setFaultHook([](int, const char* op) { return std::strcmp(op, "read") == 0 ? EIO : 0; });
   EXPECT_EQ(readDataFile(rig.dos, nullptr, "C:R.DAT", t, records), doserr::kReadFault);
   EXPECT_EQ(rig.dos.openHandles(), 0);
 }
 
 TEST(DataFileRecords, WriteInPlaceAndAppendThenRecount) {
-  Rig rig;
+  TestMachine rig;
   Transactions t;
   t.trcDate[0] = 101;
   t.trcPayee[0] = "";
@@ -224,7 +231,7 @@ TEST(DataFileRecords, WriteInPlaceAndAppendThenRecount) {
   t.trcAmount[1] = 31;
   ASSERT_EQ(f.writeTransaction(t, 1, 2, count), 0);  // in place: no growth
   EXPECT_EQ(count, 1);
-  const auto bytes = readBytes(rig.dirs.c() / "89CHECK.DAT");
+  const auto bytes = readBytes(rig.drive("C") / "89CHECK.DAT");
   ASSERT_EQ(bytes.size(), 100u);
   const RecordBytes rec2 = packElement(t, 1);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 50, bytes.end()), std::vector<uint8_t>(rec2.begin(), rec2.end()));
@@ -238,13 +245,13 @@ const std::vector<uint8_t> kOld = recordsOf({{101, 0, 500, "", 500}, {102, 1, 20
 const std::vector<uint8_t> kNew = recordsOf({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}});
 
 TEST(RewriteDataFile, ReplacesTheFileAndReopensIt) {
-  Rig rig;
-  writeBytes(rig.dirs.c() / "89CHECK.DAT", kOld);
+  TestMachine rig;
+  writeBytes(rig.drive("C") / "89CHECK.DAT", kOld);
   DataFile f(rig.dos);
   ASSERT_EQ(f.open("C:89CHECK.DAT"), 0);
-  ASSERT_EQ(rewriteDataFile(rig.dos, &rig.scr, f, "C:", "89CHECK", kNew), 0);
-  EXPECT_EQ(readBytes(rig.dirs.c() / "89CHECK.DAT"), kNew);
-  EXPECT_FALSE(fs::exists(rig.dirs.c() / "TEMP.DAT"));
+  ASSERT_EQ(rewriteDataFile(rig.dos, &rig.screen, f, "C:", "89CHECK", kNew), 0);
+  EXPECT_EQ(readBytes(rig.drive("C") / "89CHECK.DAT"), kNew);
+  EXPECT_FALSE(fs::exists(rig.drive("C") / "TEMP.DAT"));
   EXPECT_EQ(rig.text(25, 1, 5), " 100 ");
   ASSERT_TRUE(f.isOpen());
   int count = -1;
@@ -257,8 +264,8 @@ TEST(RewriteDataFile, AFailureAtAnyStepBeforeTheReplaceLeavesTheDataFile) {
   // Fail each system call of the rewrite in turn, with each kind of failure.
   for (int err : {EIO, ENOSPC, EACCES}) {
     for (int failAt = 0; failAt < 12; ++failAt) {
-      Rig rig;
-      writeBytes(rig.dirs.c() / "89CHECK.DAT", kOld);
+      TestMachine rig;
+      writeBytes(rig.drive("C") / "89CHECK.DAT", kOld);
       DataFile f(rig.dos);
       ASSERT_EQ(f.open("C:89CHECK.DAT"), 0);
       std::string failedOp;
@@ -268,7 +275,7 @@ TEST(RewriteDataFile, AFailureAtAnyStepBeforeTheReplaceLeavesTheDataFile) {
         return err;
       });
       const int code = rewriteDataFile(rig.dos, nullptr, f, "C:", "89CHECK", kNew);
-      const auto now = readBytes(rig.dirs.c() / "89CHECK.DAT");
+      const auto now = readBytes(rig.drive("C") / "89CHECK.DAT");
       if (failedOp.empty() || failedOp == "open") {
         EXPECT_EQ(now, kNew) << failAt;  // the replace had happened
       } else {
@@ -281,41 +288,40 @@ TEST(RewriteDataFile, AFailureAtAnyStepBeforeTheReplaceLeavesTheDataFile) {
 }
 
 TEST(RewriteDataFile, ADataFileCalledTempIsNotItsOwnScratchFile) {
-  Rig rig;
-  writeBytes(rig.dirs.c() / "TEMP.DAT", kOld);
+  TestMachine rig;
+  writeBytes(rig.drive("C") / "TEMP.DAT", kOld);
   DataFile f(rig.dos);
   ASSERT_EQ(f.open("C:TEMP.DAT"), 0);
   // The scratch file cannot be created: the data file must stay whole.
   rig.dos.setFaultHook([](int, const char* op) { return std::strcmp(op, "write") == 0 ? ENOSPC : 0; });
   EXPECT_NE(rewriteDataFile(rig.dos, nullptr, f, "C:", "TEMP", kNew), 0);
-  EXPECT_EQ(readBytes(rig.dirs.c() / "TEMP.DAT"), kOld);
+  EXPECT_EQ(readBytes(rig.drive("C") / "TEMP.DAT"), kOld);
   rig.dos.setFaultHook(nullptr);
   ASSERT_EQ(rewriteDataFile(rig.dos, nullptr, f, "C:", "TEMP", kNew), 0);
-  EXPECT_EQ(readBytes(rig.dirs.c() / "TEMP.DAT"), kNew);
+  EXPECT_EQ(readBytes(rig.drive("C") / "TEMP.DAT"), kNew);
 }
 
 // A real child process runs the rewrite and is killed with SIGKILL by this process at each
 // step of it, and at spread moments while it rewrites over and over: the data file's name
 // must always hold the whole old or the whole new file.
 TEST(RewriteDataFile, KilledAtAnyPointLeavesTheOldOrTheNewFile) {
-  auto check = [](const testing::DriveDirs& dirs, const std::string& where) {
-    const auto now = readBytes(dirs.c() / "89CHECK.DAT");
+  auto check = [](const TestMachine& dirs, const std::string& where) {
+    const auto now = readBytes(dirs.drive("C") / "89CHECK.DAT");
     EXPECT_TRUE(now == kOld || now == kNew) << where << ": " << now.size() << " bytes";
     return now == kNew;
   };
 
   int sawNew = 0, sawOld = 0;
   for (int stopAt = 0; stopAt < 10; ++stopAt) {
-    testing::DriveDirs dirs;
-    writeBytes(dirs.c() / "89CHECK.DAT", kOld);
+    TestMachine dirs;
+    writeBytes(dirs.drive("C") / "89CHECK.DAT", kOld);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(ready[0]);
-      const Drives drives = dirs.drives();
-      Dos dos(drives);
+      Dos dos(dirs.drives);
       DataFile f(dos);
       f.open("C:89CHECK.DAT");
       dos.setFaultHook([&](int n, const char*) {
@@ -342,13 +348,12 @@ TEST(RewriteDataFile, KilledAtAnyPointLeavesTheOldOrTheNewFile) {
 
   // Kills at spread moments of a child that alternates between the two contents.
   for (int k = 0; k < 40; ++k) {
-    testing::DriveDirs dirs;
-    writeBytes(dirs.c() / "89CHECK.DAT", kOld);
+    TestMachine dirs;
+    writeBytes(dirs.drive("C") / "89CHECK.DAT", kOld);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      const Drives drives = dirs.drives();
-      Dos dos(drives);
+      Dos dos(dirs.drives);
       DataFile f(dos);
       f.open("C:89CHECK.DAT");
       for (int i = 0;; ++i) rewriteDataFile(dos, nullptr, f, "C:", "89CHECK", i % 2 ? kOld : kNew);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "shell/errors.h"
+
 #include "support/machine_fixture.h"
 
 namespace kobr {
@@ -333,13 +337,44 @@ TEST(Inpstr, OverflowOfALongText) {
   EXPECT_EQ(t2.text(kRow, kCol, 4), "ABCD") << "OVERFLOW is cut to the field and replaced again";
 }
 
+// A field that does not fit on the screen is a failure inside the editor: its error box comes
+// up; Next goes on editing (nothing is written outside the screen), Alt-F1 shows the help
+// notes and leaves the box waiting, Stop ends the program.
 TEST(Inpstr, MisplacedFieldGoesToTheInputErrorBox) {
-  TestMachine t;
-  std::string text = "A", carry;
-  int code = 0;
-  // The box is answered with Stop by the placeholder error mechanism; either way no cell
-  // outside the screen is written and the call does not go on silently.
-  EXPECT_ANY_THROW(INPSTR(t.m, text, carry, code, 15, 0, 7, 1, 10, 26, 1, 0, 0, 0, 0));
+  auto call = [](TestMachine& t, int row, int col, int width) {
+    std::string text = "A", carry;
+    int code = 0;
+    INPSTR(t.m, text, carry, code, 15, 0, 7, 1, width, row, col, 0, 0, 0, 0);
+    return std::make_pair(text, code);
+  };
+  for (auto [row, col, width] : {std::array{26, 1, 10}, std::array{0, 1, 10}, std::array{5, 75, 10},
+                                 std::array{5, 0, 3}, std::array{5, 1, 0}}) {
+    TestMachine t;
+    EXPECT_THROW(call(t, row, col, width), KeysExhausted);
+    const std::string screen = t.dump();
+    EXPECT_NE(screen.find("[INPUT STRING SUB-MODULE ERROR]"), std::string::npos) << row << "," << col;
+    EXPECT_NE(screen.find("Illegal function call"), std::string::npos) << screen;
+  }
+  {
+    TestMachine t;
+    const ScreenImage before = t.console.cells();
+    t.type("<A-F1><Esc>xNB<Enter>");
+    const auto [text, code] = call(t, 26, 1, 10);
+    EXPECT_EQ(code, 13);
+    EXPECT_EQ(text, "B");
+    EXPECT_EQ(t.console.cells(), before) << "the box is gone and nothing else was drawn";
+    EXPECT_EQ(t.console.keysLeft(), 0u);
+  }
+  {
+    TestMachine t;
+    t.type("S");
+    EXPECT_THROW(call(t, 26, 1, 10), ProgramExit);
+  }
+  {
+    TestMachine t;  // a field that ends in column 80 is fine
+    t.type("<Enter>");
+    EXPECT_EQ(call(t, 25, 71, 10).second, 13);
+  }
 }
 
 }  // namespace

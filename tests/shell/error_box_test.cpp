@@ -413,6 +413,20 @@ TEST(ErrorBox, InputBoxAltF1ShowsHelpAndKeepsWaiting) {
   std::ofstream(choose.dir / "ERRORMES.HLP", std::ios::binary) << "01\n";
   EXPECT_EQ(showErrorBox(choose.m, Module::Input, 53, 201), ErrorChoice::Next);
 
+  // A help file that cannot be read brings the viewer's own box over the input box; Next
+  // shows one empty page, and Esc puts the input box back as it was.
+  Rig nested;
+  std::ofstream(nested.dir / "ERRORMES.HLP", std::ios::binary) << "01\n" << std::string(40000, 'Z') << "\n";
+  nested.con.type("<A-F1>");
+  EXPECT_THROW(showErrorBox(nested.m, Module::Input, 53, 201), KeysExhausted);
+  EXPECT_EQ(nested.con.textAt(21, 4, 27), "[HELPTEXT SUB-MODULE ERROR]");
+  EXPECT_EQ(nested.con.textAt(20, 23, 31), "[INPUT STRING SUB-MODULE ERROR]");
+  Rig nestedBack;
+  std::ofstream(nestedBack.dir / "ERRORMES.HLP", std::ios::binary) << "01\n" << std::string(40000, 'Z') << "\n";
+  nestedBack.con.type("<A-F1>n<Esc>");
+  EXPECT_THROW(showErrorBox(nestedBack.m, Module::Input, 53, 201), KeysExhausted);
+  EXPECT_EQ(nestedBack.con.cells(), boxScreen);
+
   // Other boxes take Alt-F1 as any other key.
   Rig mainBox;
   mainBox.con.type("<A-F1>");

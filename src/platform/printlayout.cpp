@@ -1,0 +1,145 @@
+#include "platform/printlayout.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+namespace kobr {
+
+namespace {
+
+struct Head {
+  PrintLayout out;
+  int line = 0, column = 0;
+  bool doubleWidth = false;   // ESC W 1
+  bool lineDouble = false;    // SO, until the line ends
+  int skip = 0;               // lines skipped over the perforation
+
+  PrintedPage& page() {
+    if (out.pages.empty()) out.pages.emplace_back();
+    return out.pages.back();
+  }
+  bool newPage() {
+    if (static_cast<int>(out.pages.size()) >= kMaxPrintedPages) {
+      out.truncated = true;
+      return false;
+    }
+    page();
+    out.pages.emplace_back();
+    line = 0;
+    column = 0;
+    return true;
+  }
+  bool lineFeed() {
+    lineDouble = false;
+    if (++line >= kPaperLines - skip) return newPage();
+    return true;
+  }
+  void put(unsigned char c) {
+    const bool dbl = doubleWidth || lineDouble;
+    auto& runs = page().runs;
+    const bool extend = !runs.empty() && runs.back().line == line && runs.back().doubleWidth == dbl &&
+                        runs.back().column + static_cast<int>(runs.back().text.size()) * (dbl ? 2 : 1) == column;
+    if (extend) runs.back().text.push_back(static_cast<char>(c));
+    else runs.push_back({line, column, dbl, std::string(1, static_cast<char>(c))});
+    column += dbl ? 2 : 1;
+  }
+};
+
+}  // namespace
+
+PrintLayout layoutPrinterStream(std::string_view bytes) {
+  Head h;
+  h.page();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r') {
+      h.column = 0;
+    } else if (c == '\n') {
+      if (!h.lineFeed()) break;
+    } else if (c == 12) {
+      if (!h.newPage()) break;
+    } else if (c == 14) {
+      h.lineDouble = true;
+    } else if (c == 20) {
+      h.lineDouble = false;
+    } else if (c == 27) {
+      if (i + 1 >= bytes.size()) {
+        ++h.out.unknownControls;  // a sequence cut short at the end of the job
+        break;
+      }
+      const char cmd = bytes[++i];
+      if (cmd == '@') {
+        h.doubleWidth = h.lineDouble = false;
+        h.skip = 0;
+      } else if (cmd == 'O') {
+        h.skip = 0;
+      } else if (cmd == 'N' || cmd == 'W') {
+        if (i + 1 >= bytes.size()) {
+          ++h.out.unknownControls;
+          break;
+        }
+        const auto n = static_cast<unsigned char>(bytes[++i]);
+        if (cmd == 'N' && n >= 1 && n < kPaperLines) h.skip = n;
+        else if (cmd == 'W' && (n == 1 || n == '1')) h.doubleWidth = true;
+        else if (cmd == 'W' && (n == 0 || n == '0')) h.doubleWidth = false;
+        else ++h.out.unknownControls;
+      } else {
+        ++h.out.unknownControls;
+      }
+    } else if (c < 32 || c == 127) {
+      ++h.out.unknownControls;
+    } else if (c == ' ') {
+      h.column += (h.doubleWidth || h.lineDouble) ? 2 : 1;
+    } else {
+      h.put(c);
+    }
+  }
+  // A job that ends with a form feed leaves an empty sheet the printer never prints.
+  if (h.out.pages.size() > 1 && h.out.pages.back().runs.empty()) h.out.pages.pop_back();
+  return std::move(h.out);
+}
+
+namespace {
+
+class PdfSink final : public PrinterSink {
+ public:
+  explicit PdfSink(std::string dir) : dir_(std::move(dir)) {}
+  ~PdfSink() override {
+    if (!job_.empty()) endJob();
+  }
+  int write(std::string_view bytes) override {
+    struct stat st {};
+    if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 24;  // not on line
+    job_.append(bytes);
+    return 0;
+  }
+  int endJob() override {
+    if (job_.empty()) return 0;
+    const PrintLayout layout = layoutPrinterStream(job_);
+    job_.clear();
+    const std::string error = writePrintLayoutPdf(layout, nextName());
+    return error.empty() ? 0 : 57;  // device I/O error
+  }
+
+ private:
+  std::string nextName() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "KOBR-%Y%m%d-%H%M%S", &tm);
+    std::string name = dir_ + "/" + stamp + ".pdf";
+    for (int n = 2; std::filesystem::exists(name); ++n) name = dir_ + "/" + stamp + "-" + std::to_string(n) + ".pdf";
+    return name;
+  }
+  std::string dir_;
+  std::string job_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterSink> makePdfSink(const std::string& dir) { return std::make_unique<PdfSink>(dir); }
+
+}  // namespace kobr

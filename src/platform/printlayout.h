@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printer.h"
+
+namespace kobr {
+
+// What a dot-matrix printer with Epson control codes puts on paper, page by page: letter
+// paper of 66 lines at 6 lines an inch, 10 characters an inch.
+constexpr int kPaperLines = 66;
+
+struct PrintedRun {
+  int line = 0;             // 0 .. 65 from the top of the form
+  int column = 0;           // in 1/10 inch from the left margin
+  bool doubleWidth = false;
+  std::string text;         // printer bytes (code page 437), each one cell (two when double)
+};
+
+struct PrintedPage {
+  std::vector<PrintedRun> runs;
+};
+
+struct PrintLayout {
+  std::vector<PrintedPage> pages;
+  long long unknownControls = 0;  // control bytes and escape sequences that were ignored
+  bool truncated = false;         // more pages than kMaxPrintedPages: the rest was dropped
+};
+
+constexpr int kMaxPrintedPages = 5000;
+
+// Interprets a raw printer stream: CR, LF, FF, ESC "@" (reset), ESC "N" n (skip n lines over
+// the perforation) / ESC "O" (cancel), ESC "W" 1/0 (double width), SO / DC4 (double width
+// for the rest of the line); every other control byte is counted and ignored.
+PrintLayout layoutPrinterStream(std::string_view bytes);
+
+// Writes the pages as a PDF. Returns "" or what went wrong.
+std::string writePrintLayoutPdf(const PrintLayout& layout, const std::string& path);
+
+// A printer destination that turns every print job into a new PDF file in `dir`, named after
+// the date and time the job ended.
+std::unique_ptr<PrinterSink> makePdfSink(const std::string& dir);
+
+}  // namespace kobr

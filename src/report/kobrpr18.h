@@ -1,0 +1,169 @@
+#pragma once
+// KOBRPR18, the report module, from the inside: the settings it keeps for the run, the
+// accumulation over the categories, the two layouts and the frame file. runReport in
+// report.h is the only entry the rest of the program uses; tests drive the pieces here.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "categories/categories.h"
+#include "datafile/datafile.h"
+#include "platform/console.h"
+#include "report/report.h"
+
+namespace kobr {
+
+struct Machine;
+
+constexpr int kFrameBytes = 4000;
+constexpr int kDatePresenceSize = 1232;  // month x 100 + day values 0 .. 1231
+inline constexpr const char* kReportFileGeneral = "KOBRRPT.GEN";
+inline constexpr const char* kReportFileEpson = "KOBRRPT.EPS";
+
+// What the report keeps for the whole run (the answers start empty), plus the working values
+// of the current call.
+struct Report::State {
+  std::string categoryChoice;     // "M", "S", "B"
+  std::string reportForm;         // "L", "S"
+  std::string reportDestination;  // "S", "P"
+  std::string epsonAnswer;        // the upper-cased key; only "Y" means Epson compatible
+  std::string reportFileName;     // the report file last found or chosen
+
+  int16_t reportPeriodStart = 0;
+  int16_t reportPeriodEnd = 0;
+  std::string periodText;         // "1/1/90 THRU 12/31/90"
+
+  int frameCount = 0;
+  int currentFrame = 1;
+  int frameRow = 1;
+  bool frameHasText = false;      // something was written since the frame was started
+  ScreenImage frameBuffer{};
+
+  bool epson() const { return epsonAnswer == "Y"; }
+  bool longForm() const { return reportForm == "L"; }
+};
+
+// The arguments of one runReport call, read-only for the whole call.
+struct ReportInput {
+  int dataYear = 0;
+  int trcCount = 0;
+  const CategoryTable& cat;
+  const Transactions& trc;
+  std::string dataFilePath;
+};
+
+// --- small rules shared by set-up, layout and tests ---
+
+// Nearest whole number, a half to the even neighbour.
+int roundHalfEven(double x);
+// The decimal value of the leading numeric part of a typed text, rounded (0 when none).
+int leadingNumber(const std::string& text);
+// "M/D/Y THRU M/D/Y" without leading zeros.
+std::string periodTextOf(int start, int end, int year);
+// Narrows [start, end] to the first and last dates of transactions 1 .. trcCount inside it;
+// both stay as they are when no date falls inside. Only 0 .. 1231 are looked at.
+void narrowPeriod(const Transactions& trc, int trcCount, int16_t& start, int16_t& end);
+// The first 10 characters of the set name, trailing blanks removed.
+std::string reportSetName(const std::string& categorySetName);
+
+// Matching, letter case ignored.
+bool matchesMainCategory(std::string_view payee, std::string_view mainName);
+bool matchesSubCategory(std::string_view payee, std::string_view subName);
+
+// --- the body: what the accumulation emits, in order ---
+
+enum class ReportPartKind { Main, Sub };
+
+class ReportLayout {
+ public:
+  virtual ~ReportLayout() = default;
+  virtual void partHeader(ReportPartKind part) = 0;
+  virtual void categoryHeading(const std::string& name) = 0;   // the 36-character name
+  virtual void detailLine(int slot) = 0;
+  virtual void categoryTotal(double categoryTotal) = 0;
+  virtual void totalsBlock(double income, double expenses) = 0;
+  virtual void endLine(ReportPartKind part) = 0;
+  virtual void partSeparator() = 0;
+};
+
+// Thrown when Esc stops the report (the body's polling or a stored frame's poll).
+struct ReportStopped {};
+// Thrown when the report must end at once (an error box was shown).
+struct ReportLeave {};
+
+// Polls the keyboard once without waiting: true when the key taken is Esc.
+bool escPending(Machine& m);
+
+// Runs the parts that categoryChoice names through the layout, with the period of the state.
+// Throws ReportStopped when Esc is pressed (nothing more is emitted).
+void runReportBody(Machine& m, const Report::State& st, const ReportInput& in, ReportLayout& out);
+
+// --- the layouts ---
+
+// The printer: general or Epson by the state's epsonAnswer, long or short by reportForm.
+class PrinterLayout final : public ReportLayout {
+ public:
+  PrinterLayout(Machine& m, const Report::State& st, const ReportInput& in);
+  void partHeader(ReportPartKind part) override;
+  void categoryHeading(const std::string& name) override;
+  void detailLine(int slot) override;
+  void categoryTotal(double categoryTotal) override;
+  void totalsBlock(double income, double expenses) override;
+  void endLine(ReportPartKind part) override;
+  void partSeparator() override;
+  // After the last part or a stop: form feed, the end message on the screen, ESC "@" for Epson.
+  void endOfReport();
+
+ private:
+  void item(std::string_view bytes);   // one print item through the error box
+  void lineEnd();
+  void line(std::string_view bytes) { item(bytes); lineEnd(); }
+
+  Machine& m_;
+  const Report::State& st_;
+  const ReportInput& in_;
+  int step_ = 0;          // location number for the error box
+  int openColumn_ = 0;    // the short form's heading line, waiting for its total
+};
+
+// The screen: lines composed into frames that are appended to the report file.
+class ScreenLayout final : public ReportLayout {
+ public:
+  ScreenLayout(Machine& m, Report::State& st, const ReportInput& in);
+  void partHeader(ReportPartKind part) override;
+  void categoryHeading(const std::string& name) override;
+  void detailLine(int slot) override;
+  void categoryTotal(double categoryTotal) override;
+  void totalsBlock(double income, double expenses) override;
+  void endLine(ReportPartKind part) override;
+  void partSeparator() override {}
+
+ private:
+  void write(const std::string& text);    // at frameRow, column 1
+  void nextRow();
+  void frameBreak();
+  void frameOpening();                    // ".", 79 x "*", "." and on to row 4
+
+  Machine& m_;
+  Report::State& st_;
+  const ReportInput& in_;
+  std::string openLine_;                  // the short form's heading waiting for its total
+};
+
+// Detail line text shared by both layouts.
+std::string detailLineText(const Transactions& trc, int slot, int dataYear);
+
+// --- frames, the report file and the viewer ---
+
+void prepareReportFile(Machine& m, Report::State& st);
+void nextFrameRow(Machine& m, Report::State& st);
+void closeFrame(Machine& m, Report::State& st);
+void writeKeyHelp(Machine& m);
+// Returns when Esc is pressed; throws ReportLeave after the load error box.
+void viewReportFile(Machine& m, Report::State& st);
+void printFrame(Machine& m, const Report::State& st);
+// The report's own error box for the report file; the caller then ends the report.
+void showReportFileError(Machine& m, const std::string& message);
+
+}  // namespace kobr

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "support/command.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "datafile/export.h"
+
+namespace fs = std::filesystem;
+
+namespace kobr {
+namespace {
+
+using testing::CommandResult;
+using testing::haveCommand;
+using testing::runCommand;
+
+std::string exporter() { return std::string(KOBR_TOOL_DIR) + "/kobr-export"; }
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kobr-export-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Writes records and returns the file's path; balances follow the running-balance rule
+  // unless a record gives its own.
+  std::string write(const std::string& name, std::vector<TransactionRecord> recs, bool recompute = true) {
+    if (recompute) {
+      recs[0].balance = recs[0].amount;
+      for (size_t i = 1; i < recs.size(); ++i)
+        recs[i].balance = recs[i].checkNo <= 0 ? recs[i - 1].balance + recs[i].amount : recs[i - 1].balance - recs[i].amount;
+    }
+    const auto path = (dir_ / name).string();
+    std::ofstream f(path, std::ios::binary);
+    for (const auto& r : recs) {
+      const auto b = packRecord(r);
+      f.write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return path;
+  }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+std::vector<TransactionRecord> sample(bool leapDay = true) {
+  std::vector<TransactionRecord> recs{
+      {101, 0, 1000.00, "", 0},
+      {105, 101, 45.20, "A-FOOD MART", 0},
+      {110, 0, 1500.00, "I-PAYCHECK", 0},
+      {112, 102, 80.00, std::string("U-POWER; CO|OP") + std::string(27 - 14, ' ') + "\x02", 0},
+      {115, -5, 10.00, "A-REFUND", 0},
+      {120, 103, 19.99, "NO CODE HERE", 0},
+      {229, 104, 5.00, "A-LEAP DAY", 0},
+  };
+  if (!leapDay) recs.pop_back();
+  return recs;
+}
+
+TEST_F(ExportTest, JournalPassesHledgerCheckWithEveryBalanceAsserted) {
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  write("24CHECK.DAT", sample());
+  const auto out = runCommand(exporter() + " " + file("24CHECK.DAT") + " > " + file("out.journal"));
+  ASSERT_EQ(out.status, 0) << out.out;
+  const auto check = runCommand("hledger -f " + file("out.journal") + " check");
+  EXPECT_EQ(check.status, 0) << check.out;
+
+  std::ifstream j(file("out.journal"));
+  std::stringstream ss;
+  ss << j.rdbuf();
+  const std::string text = ss.str();
+  EXPECT_NE(text.find("2024-01-12 * (102) U-POWER, CO/OP"), std::string::npos) << text;  // reconciled, made safe
+  EXPECT_NE(text.find("payee: U-POWER; CO|OP"), std::string::npos);                    // original kept
+  EXPECT_NE(text.find("2024-01-10 (DEP) I-PAYCHECK"), std::string::npos);
+  EXPECT_NE(text.find("2024-02-29"), std::string::npos);
+  EXPECT_NE(text.find("categories:uncategorized"), std::string::npos);
+
+  if (haveCommand("ledger")) {
+    const auto l = runCommand("ledger -f " + file("out.journal") + " bal");
+    EXPECT_EQ(l.status, 0) << l.out;
+  }
+}
+
+TEST_F(ExportTest, BrokenBalanceIsExportedAsStoredAndHledgerRejectsThatRecord) {
+  auto recs = sample();
+  for (size_t i = 1; i < recs.size(); ++i) recs[i].balance = 0;
+  double b = recs[0].amount;
+  recs[0].balance = b;
+  for (size_t i = 1; i < recs.size(); ++i) {
+    b = recs[i].checkNo <= 0 ? b + recs[i].amount : b - recs[i].amount;
+    recs[i].balance = b;
+  }
+  recs[4].balance += 1.00;  // record 5 is wrong, and so every later one is off from it
+  for (size_t i = 5; i < recs.size(); ++i) recs[i].balance += 1.00;
+  write("24CHECK.DAT", recs, false);
+  const auto out = runCommand(exporter() + " " + file("24CHECK.DAT") + " 2>" + file("err") + " >" + file("out.journal"));
+  EXPECT_EQ(out.status, 0);
+  std::ifstream e(file("err"));
+  std::string warning((std::istreambuf_iterator<char>(e)), {});
+  EXPECT_NE(warning.find("record 5 breaks the running balance"), std::string::npos) << warning;
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  const auto check = runCommand("hledger -f " + file("out.journal") + " check");
+  EXPECT_NE(check.status, 0);
+  EXPECT_NE(check.out.find("A-REFUND"), std::string::npos) << check.out;
+}
+
+TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulation) {
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  std::vector<TransactionRecord> recs{{101, 0, 5000.00, "OPENING", 0}};
+  const char* codes[] = {"A-", "B-", "C-", "I-"};
+  for (int i = 1; i <= 1000; ++i) {
+    const int month = 1 + (i - 1) * 12 / 1000, day = 1 + ((i - 1) * 12 % 1000) * 28 / 1000;
+    const int cn = (i % 7 == 0) ? 0 : 1000 + i;
+    recs.push_back({static_cast<int16_t>(month * 100 + day), cn, (i % 13) * 7.25 + 0.10,
+                    std::string(codes[i % 4]) + "PAYEE " + std::to_string(i), 0});
+  }
+  write("26BIG.DAT", recs);
+  ASSERT_EQ(runCommand(exporter() + " " + file("26BIG.DAT") + " > " + file("big.journal")).status, 0);
+  const auto check = runCommand("hledger -f " + file("big.journal") + " check");
+  ASSERT_EQ(check.status, 0) << check.out;
+
+  // Per category: the amounts of all its transactions (TOTAL) and of its deposits (INCOME);
+  // its journal account holds expenses less income, TOTAL - 2 * INCOME.
+  std::map<std::string, std::pair<double, double>> sums;
+  for (size_t i = 1; i < recs.size(); ++i) {
+    auto& s = sums[categoryCodeOf(recs[i].payee)];
+    s.first += recs[i].amount;
+    if (recs[i].checkNo <= 0) s.second += recs[i].amount;
+  }
+  for (const auto& [code, s] : sums) {
+    const auto bal = runCommand("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" + code.substr(0, 1) +
+                         "- -O csv");
+    ASSERT_EQ(bal.status, 0) << bal.out;
+    const auto dollar = bal.out.find('$');
+    ASSERT_NE(dollar, std::string::npos) << bal.out;
+    std::string num;
+    for (size_t p = dollar + 1; p < bal.out.size() && (std::isdigit(static_cast<unsigned char>(bal.out[p])) ||
+                                                       bal.out[p] == '.' || bal.out[p] == '-' || bal.out[p] == ',');
+         ++p)
+      if (bal.out[p] != ',') num += bal.out[p];
+    EXPECT_NEAR(std::stod(num), s.first - 2 * s.second, 0.005) << code << "\n" << bal.out;
+  }
+}
+
+TEST_F(ExportTest, RecordsOutOfDateOrderKeepTheAssertionsThatStillHold) {
+  // Entered as 1/5, 1/20, 1/10: neither the 1/20 nor the 1/10 balance holds in date order.
+  std::vector<TransactionRecord> recs{{101, 0, 100.00, "", 0}, {105, 1, 10.00, "A-ONE", 0},
+                                      {120, 2, 20.00, "A-TWO", 0}, {110, 3, 30.00, "A-THREE", 0},
+                                      {125, 4, 5.00, "A-FOUR", 0}};
+  write("24ORDER.DAT", recs);
+  ExportInput in;
+  ASSERT_EQ(loadForExport(file("24ORDER.DAT"), std::nullopt, in), "");
+  EXPECT_EQ(assertableBalances(in), (std::vector<bool>{true, true, false, false, true}));
+  const auto out = runCommand(exporter() + " " + file("24ORDER.DAT") + " 2>" + file("err") + " >" + file("o.journal"));
+  ASSERT_EQ(out.status, 0);
+  std::ifstream e(file("err"));
+  std::string warning((std::istreambuf_iterator<char>(e)), {});
+  EXPECT_NE(warning.find("not in date order; 2 balances are left unasserted"), std::string::npos) << warning;
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  const auto check = runCommand("hledger -f " + file("o.journal") + " check");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST_F(ExportTest, CsvReadsBackFieldByField) {
+  write("24CHECK.DAT", sample());
+  const auto out = runCommand(exporter() + " --format csv " + file("24CHECK.DAT"));
+  ASSERT_EQ(out.status, 0) << out.out;
+
+  // A small RFC 4180 reader: quoted fields, doubled quotes, CR LF records.
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < out.out.size(); ++i) {
+    const char c = out.out[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < out.out.size() && out.out[i + 1] == '"') field += '"', ++i;
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"') quoted = true;
+    else if (c == ',') rows.back().push_back(field), field.clear();
+    else if (c == '\r' && i + 1 < out.out.size() && out.out[i + 1] == '\n') {
+      rows.back().push_back(field), field.clear();
+      rows.emplace_back();
+      ++i;
+    } else field += c;
+  }
+  rows.pop_back();
+  ASSERT_EQ(rows.size(), 8u);
+  const std::vector<std::string> header{"number", "date", "check", "deposit", "amount", "payee", "category", "reconciled", "balance"};
+  EXPECT_EQ(rows[0], header);
+  const std::vector<std::vector<std::string>> want{
+      {"0", "2024-01-01", "0", "yes", "1000.00", "", "", "no", "1000.00"},
+      {"1", "2024-01-05", "101", "no", "45.20", "A-FOOD MART", "A-", "no", "954.80"},
+      {"2", "2024-01-10", "0", "yes", "1500.00", "I-PAYCHECK", "I-", "no", "2454.80"},
+      {"3", "2024-01-12", "102", "no", "80.00", "U-POWER; CO|OP", "U-", "yes", "2374.80"},
+      {"4", "2024-01-15", "-5", "yes", "10.00", "A-REFUND", "A-", "no", "2384.80"},
+      {"5", "2024-01-20", "103", "no", "19.99", "NO CODE HERE", "", "no", "2364.81"},
+      {"6", "2024-02-29", "104", "no", "5.00", "A-LEAP DAY", "A-", "no", "2359.81"},
+  };
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rows[i + 1], want[i]) << "row " << i + 1;
+}
+
+TEST_F(ExportTest, CategoryLinesBecomeCommentsAndCenturyIsChosen) {
+  write("26CHECK.DAT", sample(false));
+  std::ofstream cf(file("1.CF1"), std::ios::binary);
+  for (const char* line : {"A-FOOD AND HOUSEHOLD", "I-INCOME"}) {
+    std::string l(line);
+    l.resize(36, ' ');
+    cf << l << "\r\n";
+  }
+  cf.close();
+  const auto out = runCommand(exporter() + " --categories " + file("1.CF1") + " --century 21 --account assets:bank " + file("26CHECK.DAT"));
+  ASSERT_EQ(out.status, 0) << out.out;
+  EXPECT_NE(out.out.find("categories:A-    $45.20  ; A-FOOD AND HOUSEHOLD"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("2126-01-05"), std::string::npos);
+  EXPECT_NE(out.out.find("assets:bank    $-45.20 = $954.80"), std::string::npos);
+  write("26LEAP.DAT", sample(true));  // February 29 does not exist in 2026
+  EXPECT_EQ(runCommand(exporter() + " " + file("26LEAP.DAT")).status, 1);
+  EXPECT_EQ(runCommand(exporter() + " --century 20 " + file("24CHECK.DAT") + " >/dev/null").status, 1);
+  EXPECT_EQ(fullYear(26, std::nullopt), 2026);
+  EXPECT_EQ(fullYear(88, std::nullopt), 1988);
+  EXPECT_EQ(fullYear(49, std::nullopt), 2049);
+}
+
+TEST_F(ExportTest, DamagedFilesAreRefusedAndNeverWritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  auto recs = sample();
+  std::string good;
+  for (auto& r : recs) {
+    const auto b = packRecord(r);
+    good.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  std::string nan = good;
+  const double q = std::nan("");
+  std::memcpy(nan.data() + 50 + 6, &q, 8);
+  std::string badDate = good;
+  const int16_t d = 1345;
+  std::memcpy(badDate.data() + 100, &d, 2);
+  const std::vector<Case> cases{
+      {"partial record", good.substr(0, 75), "not a whole number of 50-byte records"},
+      {"not a number", nan, "record 2 holds an impossible amount"},
+      {"month 13", badDate, "record 3 holds the impossible date 1345"},
+      {"too many records", std::string(1002 * 50, ' '), "more than 1001 records"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream f(file("24BAD.DAT"), std::ios::binary);
+      f << c.bytes;
+    }
+    const auto before = fs::last_write_time(file("24BAD.DAT"));
+    const auto out = runCommand(exporter() + " " + file("24BAD.DAT") + " >/dev/null");
+    EXPECT_EQ(out.status, 1) << c.what;
+    EXPECT_NE(out.out.find(c.message), std::string::npos) << c.what << ": " << out.out;
+    EXPECT_EQ(fs::file_size(file("24BAD.DAT")), c.bytes.size()) << c.what;
+    EXPECT_EQ(fs::last_write_time(file("24BAD.DAT")), before) << c.what;
+  }
+  EXPECT_EQ(runCommand(exporter() + " " + file("NOFILE.DAT")).status, 1);
+  EXPECT_FALSE(fs::exists(file("NOFILE.DAT")));  // the reader must not create it
+  EXPECT_EQ(runCommand(exporter() + " --format xml " + file("24BAD.DAT")).status, 2);
+}
+
+}  // namespace
+}  // namespace kobr

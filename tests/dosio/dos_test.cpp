@@ -1,0 +1,391 @@
+#include "dosio/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "support/machine_fixture.h"
+
+namespace kobr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestMachine;
+
+TEST(DosErrorText, TableAndBothSpellingsOfTheRest) {
+  const std::pair<int, const char*> table[] = {
+      {-1, "Unable to read/write"}, {2, "File not Found"},  {3, "Path not Found"},
+      {4, "No handle available"},   {5, "Access Denied"},   {6, "Invalid Handle"},
+      {15, "Invalid Drive"},
+  };
+  for (const auto& [code, text] : table) {
+    EXPECT_EQ(dosErrorText(code), text);
+    EXPECT_EQ(dosErrorTextCategory(code), text);
+  }
+  for (int code : {1, 12, 21, 80}) {
+    EXPECT_EQ(dosErrorText(code), "Cannot identify Ecode error!");
+    EXPECT_EQ(dosErrorTextCategory(code), "Cannot identify ECODE error!");
+  }
+}
+
+// What open and create return for names that cannot be used, and that nothing is left behind.
+TEST(Dos, OpenAndCreateErrorCodes) {
+  TestMachine t;
+  fs::create_directory(t.drive("C") / "SUB.DIR");
+  fs::remove_all(t.drive("B"));  // a drive without its disk
+  struct C {
+    const char* name;
+    int openError, createError;
+  };
+  const C cases[] = {
+      {"C:MISSING.DAT", 2, 0},
+      {"D:X.DAT", 15, 15},
+      {"C:*.DAT", 3, 3},
+      {"C:SUB/X.DAT", 3, 3},
+      {"C:..", 3, 3},
+      {"C:SUB.DIR", 5, 5},
+      {"B:X.DAT", 21, 21},
+  };
+  for (const C& c : cases) {
+    int handle = 77, error = 99;
+    t.dos.dosOpen(c.name, 0, 0, handle, error);
+    EXPECT_EQ(error, c.openError) << c.name;
+    EXPECT_EQ(handle, 0) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(t.drive("C") / "MISSING.DAT")) << "a failed open leaves no file";
+  for (const C& c : cases) {
+    int handle = 77, error = 99;
+    t.dos.dosCreate(c.name, 0, handle, error);
+    EXPECT_EQ(error, c.createError) << c.name;
+    if (c.createError) {
+      EXPECT_EQ(handle, 0) << c.name;
+    }
+    t.dos.dosClose(handle);
+  }
+  EXPECT_TRUE(fs::exists(t.drive("C") / "MISSING.DAT"));
+
+  // Empty names: create gives 2 and handle 0; open gives 2 and leaves the handle alone.
+  int handle = 77, error = 0;
+  t.dos.dosOpen("", 0, 0, handle, error);
+  EXPECT_EQ(error, 2);
+  EXPECT_EQ(handle, 77);
+  t.dos.dosOpen(std::string("\0C:MISSING.DAT", 14), 0, 0, handle, error);
+  EXPECT_EQ(error, 2) << "a name stops at a zero character";
+  t.dos.dosCreate("", 0, handle, error);
+  EXPECT_EQ(error, 2);
+  EXPECT_EQ(handle, 0);
+  t.dos.dosOpen("C:MISSING.DAT", 3, 0, handle, error);
+  EXPECT_EQ(error, 12) << "access 3 is not an access mode";
+  EXPECT_EQ(t.dos.openHandles(), 0);
+}
+
+TEST(Dos, NamesStopAtZeroAndAfterSeventyNineCharacters) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "A.DAT", "x");
+  int handle = 0, error = 0;
+  t.dos.dosOpen(std::string("C:A.DAT\0JUNK", 12), 0, 0, handle, error);
+  EXPECT_EQ(error, 0);
+  t.dos.dosClose(handle);
+  int flag = 0;
+  t.dos.fileExists(std::string("c:a.dat\0", 8), flag);
+  EXPECT_EQ(flag, -1) << "names are looked up without regard to case";
+  // A name longer than DOS takes is cut, and what is left is no file name either.
+  t.dos.dosCreate("C:" + std::string(200, 'X') + ".DAT", 0, handle, error);
+  EXPECT_EQ(error, 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.drive("C")), fs::directory_iterator()), 1);
+}
+
+TEST(Dos, ReadsReportShortTransfers) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "F.DAT", std::string(60, 'a'));
+  int h = 0, error = 0;
+  t.dos.dosOpen("C:F.DAT", 0, 0, h, error);
+  ASSERT_EQ(error, 0);
+  std::vector<uint8_t> buf(100, 0);
+  int32_t done = 0;
+  t.dos.dosRead(h, buf.data(), 100, done, error);
+  EXPECT_EQ(done, 60);
+  EXPECT_EQ(error, -1);
+  t.dos.dosRead(h, buf.data(), 100, done, error);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(error, -1);
+  done = 5, error = 7;
+  t.dos.dosRead(h, buf.data(), 0, done, error);
+  EXPECT_EQ(done, 5) << "a count of 0 leaves the results alone";
+  EXPECT_EQ(error, 7);
+  // A read-only handle cannot write; a closed handle is invalid.
+  t.dos.dosWrite(h, buf.data(), 10, done, error);
+  EXPECT_EQ(error, 5);
+  EXPECT_EQ(done, 0);
+  t.dos.dosClose(h);
+  t.dos.dosRead(h, buf.data(), 10, done, error);
+  EXPECT_EQ(error, 6);
+  EXPECT_EQ(done, 0);
+  t.dos.dosClose(h);  // closing twice is ignored
+  t.dos.dosSeekRecord(h, 50, 2);
+}
+
+TEST(Dos, WriteFailuresAndShortWrites) {
+  TestMachine t;
+  int h = 0, error = 0;
+  t.dos.dosCreate("C:W.DAT", 0, h, error);
+  ASSERT_EQ(error, 0);
+  std::vector<uint8_t> buf(50, 'x');
+  int32_t done = 0;
+  t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? ENOSPC : 0; });
+  t.dos.dosWrite(h, buf.data(), 50, done, error);
+  EXPECT_EQ(error, -1) << "a full disk is a short write";
+  t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? EIO : 0; });
+  t.dos.dosWrite(h, buf.data(), 50, done, error);
+  EXPECT_EQ(error, 29);
+  EXPECT_EQ(done, 0);
+  t.dos.setFaultHook({});
+  t.dos.dosWrite(h, buf.data(), 50, done, error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(done, 50);
+  t.dos.dosClose(h);
+}
+
+// Two handles that both want to write the same file: the second is refused and the file is
+// not emptied by a create while another handle writes it.
+TEST(Dos, SharingBetweenTwoOpens) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "S.DAT", "KEEP");
+  struct C {
+    int firstAccess, firstSharing;
+    int secondAccess, secondSharing;
+    int expected;
+  };
+  const C cases[] = {
+      {2, 0, 2, 0, 5},  // two writers
+      {1, 2, 0, 0, 0},  // a writer does not keep readers out
+      {0, 0, 2, 0, 0},  // a plain reader does not keep a writer out
+      {0, 2, 1, 0, 5},  // a reader that denies writing does
+      {0, 1, 2, 0, 5},
+      {0, 0, 0, 0, 0},
+      {0, 2, 0, 2, 0},  // two readers denying writes both read
+  };
+  for (const C& c : cases) {
+    int h1 = 0, h2 = 0, e1 = 0, e2 = 0;
+    t.dos.dosOpen("C:S.DAT", c.firstAccess, c.firstSharing, h1, e1);
+    ASSERT_EQ(e1, 0);
+    t.dos.dosOpen("C:S.DAT", c.secondAccess, c.secondSharing, h2, e2);
+    EXPECT_EQ(e2, c.expected) << c.firstAccess << c.firstSharing << "/" << c.secondAccess << c.secondSharing;
+    if (e2 == 0) t.dos.dosClose(h2);
+    t.dos.dosClose(h1);
+  }
+  int w = 0, e = 0, h = 0;
+  t.dos.dosOpen("C:S.DAT", 2, 0, w, e);
+  ASSERT_EQ(e, 0);
+  t.dos.dosCreate("C:S.DAT", 0, h, e);
+  EXPECT_EQ(e, 5);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(t.readFile(t.drive("C") / "S.DAT"), "KEEP");
+  t.dos.dosClose(w);
+  t.dos.dosCreate("C:S.DAT", 0, h, e);  // free again: create truncates
+  EXPECT_EQ(e, 0);
+  t.dos.dosClose(h);
+  EXPECT_EQ(t.readFile(t.drive("C") / "S.DAT"), "");
+}
+
+TEST(Dos, RecordSeekAndFileSize) {
+  TestMachine t;
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) bytes += std::string(50, static_cast<char>('A' + i));
+  t.writeFile(t.drive("C") / "R.DAT", bytes);
+  int h = 0, e = 0;
+  t.dos.dosOpen("C:R.DAT", 2, 0, h, e);
+  ASSERT_EQ(e, 0);
+  struct C {
+    int length, record;
+    char first;
+  };
+  for (const C& c : {C{50, 1, 'A'}, C{50, 3, 'C'}, C{50, 5, 'E'}, C{25, 4, 'B'}, C{100, 2, 'C'}}) {
+    t.dos.dosSeekRecord(h, c.length, c.record);
+    uint8_t b = 0;
+    int32_t done = 0;
+    t.dos.dosRead(h, &b, 1, done, e);
+    EXPECT_EQ(b, c.first) << c.length << "x" << c.record;
+  }
+  // The size leaves the position where it was.
+  t.dos.dosSeekRecord(h, 50, 3);
+  int32_t size = 0;
+  t.dos.dosFileSize(h, size);
+  EXPECT_EQ(size, 250);
+  uint8_t b = 0;
+  int32_t done = 0;
+  t.dos.dosRead(h, &b, 1, done, e);
+  EXPECT_EQ(b, 'C');
+  // Writing a record past the end makes the file longer.
+  t.dos.dosSeekRecord(h, 50, 6);
+  const std::string rec(50, 'F');
+  t.dos.dosWrite(h, rec.data(), 50, done, e);
+  EXPECT_EQ(e, 0);
+  t.dos.dosFileSize(h, size);
+  EXPECT_EQ(size, 300);
+  t.dos.dosClose(h);
+}
+
+TEST(Dos, FileExists) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "E.DAT", "");
+  fs::create_directory(t.drive("C") / "DIR");
+  const std::pair<const char*, int> cases[] = {
+      {"C:E.DAT", -1}, {"C:e.dat", -1}, {"C:DIR", 0}, {"C:*.DAT", 0}, {"C:?.DAT", 0},
+      {"", 0},         {"C:NONE.DAT", 0}, {"E.DAT", 0}, {"Q:E.DAT", 0},
+  };
+  for (const auto& [name, expected] : cases) {
+    int flag = 99;
+    t.dos.fileExists(name, flag);
+    EXPECT_EQ(flag, expected) << name;
+  }
+  EXPECT_EQ(t.dos.openHandles(), 0);
+}
+
+TEST(Dos, AppendScreenToFile) {
+  TestMachine t;
+  ScreenImage a{}, b{};
+  a.fill('a');
+  b.fill('b');
+  int e = 9;
+  t.dos.appendScreenToFile("C:RPT.GEN", a, e);
+  EXPECT_EQ(e, 0);
+  EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 4000u);
+  t.dos.appendScreenToFile("C:RPT.GEN", b, e);
+  EXPECT_EQ(e, 0);
+  const std::string all = t.readFile(t.drive("C") / "RPT.GEN");
+  EXPECT_EQ(all, std::string(4000, 'a') + std::string(4000, 'b'));
+  t.dos.appendScreenToFile("", a, e);
+  EXPECT_EQ(e, 2);
+  t.dos.appendScreenToFile("Q:RPT.GEN", a, e);
+  EXPECT_EQ(e, 15);
+  t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? ENOSPC : 0; });
+  t.dos.appendScreenToFile("C:RPT.GEN", a, e);
+  EXPECT_EQ(e, -1);
+  t.dos.setFaultHook({});
+  EXPECT_EQ(t.dos.openHandles(), 0);
+  // A file another handle is writing is not appended to.
+  int h = 0;
+  t.dos.dosOpen("C:RPT.GEN", 2, 0, h, e);
+  t.dos.appendScreenToFile("C:RPT.GEN", a, e);
+  EXPECT_EQ(e, 5);
+  t.dos.dosClose(h);
+  EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 8000u);
+}
+
+TEST(Dos, DeleteAndRename) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "OLD.DAT", "old");
+  t.writeFile(t.drive("C") / "TAKEN.DAT", "taken");
+  EXPECT_EQ(t.dos.dosRename("C:OLD.DAT", "C:TAKEN.DAT"), 80);
+  EXPECT_EQ(t.readFile(t.drive("C") / "TAKEN.DAT"), "taken");
+  EXPECT_EQ(t.dos.dosRename("C:NONE.DAT", "C:NEW.DAT"), 2);
+  EXPECT_EQ(t.dos.dosRename("C:OLD.DAT", "A:NEW.DAT"), 17);
+  EXPECT_EQ(t.dos.dosRename("C:OLD.DAT", "C:BAD*.DAT"), 3);
+  EXPECT_EQ(t.dos.dosRename("C:OLD.DAT", "C:new.dat"), 0);
+  EXPECT_EQ(t.readFile(t.drive("C") / "NEW.DAT"), "old") << "new names are made in upper case";
+  EXPECT_FALSE(fs::exists(t.drive("C") / "OLD.DAT"));
+  EXPECT_EQ(t.dos.dosDelete("C:NEW.DAT"), 0);
+  EXPECT_FALSE(fs::exists(t.drive("C") / "NEW.DAT"));
+  EXPECT_EQ(t.dos.dosDelete("C:NEW.DAT"), 2);
+  EXPECT_EQ(t.dos.dosDelete(""), 2);
+  EXPECT_EQ(t.dos.dosDelete("Q:X.DAT"), 15);
+}
+
+// The rewrite through a scratch file: the target names the whole old file until the one
+// rename, and the whole new one after it.
+TEST(Dos, ReplaceIsOneStep) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "DATA.DAT", "old contents");
+  t.writeFile(t.drive("C") / "TEMP.DAT", "new contents");
+  t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "replace" ? EIO : 0; });
+  EXPECT_NE(t.dos.dosReplace("C:TEMP.DAT", "C:DATA.DAT"), 0);
+  EXPECT_EQ(t.readFile(t.drive("C") / "DATA.DAT"), "old contents");
+  EXPECT_TRUE(fs::exists(t.drive("C") / "TEMP.DAT"));
+  t.dos.setFaultHook({});
+  EXPECT_EQ(t.dos.dosReplace("C:TEMP.DAT", "C:DATA.DAT"), 0);
+  EXPECT_EQ(t.readFile(t.drive("C") / "DATA.DAT"), "new contents");
+  EXPECT_FALSE(fs::exists(t.drive("C") / "TEMP.DAT"));
+  EXPECT_EQ(t.dos.dosReplace("C:TEMP.DAT", "C:DATA.DAT"), 2);
+  EXPECT_EQ(t.dos.dosReplace("C:DATA.DAT", "A:DATA.DAT"), 17);
+  // A handle still open on the old file keeps reading the old bytes; the new file is whole.
+  t.writeFile(t.drive("C") / "TEMP.DAT", "third");
+  int h = 0, e = 0;
+  t.dos.dosOpen("C:DATA.DAT", 0, 0, h, e);
+  EXPECT_EQ(t.dos.dosReplace("C:TEMP.DAT", "C:DATA.DAT"), 0);
+  char buf[12] = {};
+  int32_t done = 0;
+  t.dos.dosRead(h, buf, 12, done, e);
+  EXPECT_EQ(std::string(buf, 12), "new contents");
+  t.dos.dosClose(h);
+  EXPECT_EQ(t.readFile(t.drive("C") / "DATA.DAT"), "third");
+}
+
+TEST(RecordBlock, SlotsAndGaps) {
+  auto block = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  auto str = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+  std::vector<uint8_t> b = block("AAABBBCCCDDD");
+  std::string rec(3, ' ');
+  getSlot(b, 2, rec);
+  EXPECT_EQ(rec, "BBB");
+  getSlot(b, 5, rec);
+  EXPECT_EQ(rec, "   ") << "past the block reads blanks";
+  putSlot(b, 3, "XYZ");
+  EXPECT_EQ(str(b), "AAABBBXYZDDD");
+  putSlot(b, 0, "QQQ");
+  EXPECT_EQ(str(b), "AAABBBXYZDDD") << "record 0 is no record";
+
+  struct G {
+    bool open;
+    int index, count;
+    const char* after;
+  };
+  const G cases[] = {
+      {true, 2, 5, "AAABBBBBBCCCDDD"},   // insert before record 2 of 4: records 2..4 move up
+      {true, 5, 5, "AAABBBCCCDDD   "},   // index = count: nothing moves
+      {true, 1, 4, "AAAAAABBBCCC"},
+      {false, 2, 4, "AAACCCDDDDDD"},     // remove record 2: 3..4 move down, record 4 stays
+      {false, 4, 4, "AAABBBCCCDDD"},     // index = count: nothing moves
+      {false, 1, 4, "BBBCCCDDDDDD"},
+      {false, 0, 4, "AAABBBCCCDDD"},
+      {true, 0, 4, "AAABBBCCCDDD"},
+  };
+  for (const G& g : cases) {
+    std::vector<uint8_t> x = block("AAABBBCCCDDD");
+    if (g.open) {
+      openGap(x, g.index, 3, g.count);
+      if (g.count * 3 > 12) {
+        // the new room at the end holds whatever the block was grown with; show it as blanks
+        for (size_t i = 12; i < x.size(); ++i)
+          if (x[i] == 0) x[i] = ' ';
+      }
+    } else {
+      closeGap(x, g.index, 3, g.count);
+    }
+    EXPECT_EQ(str(x), g.after) << g.open << " " << g.index << " " << g.count;
+  }
+}
+
+TEST(RemoveChars, CarriageReturnsAndEverything) {
+  struct C {
+    std::string text, chars, after;
+  };
+  const C cases[] = {
+      {"A\r\nB", "\r", "A\nB"},
+      {"\r\r\r", "\r", ""},
+      {"", "\r", ""},
+      {"\r\nA\r\n\r\nB\r\n", "\r", "\nA\n\nB\n"},
+      {"A-B-C", "-", "ABC"},
+  };
+  for (const C& c : cases) {
+    std::string t = c.text;
+    int n = -1;
+    removeChars(t, c.chars, n);
+    EXPECT_EQ(t.substr(0, static_cast<size_t>(n)), c.after);
+    EXPECT_EQ(n, static_cast<int>(c.after.size()));
+  }
+}
+
+}  // namespace
+}  // namespace kobr

@@ -1,0 +1,165 @@
+// The report on the printer, byte for byte, in both printer variants, both forms and all
+// three category choices.
+#include "report_fixture.h"
+#include "shell/errors.h"
+
+namespace kobr::testing {
+namespace {
+
+const std::string ESC = "\x1b";
+const std::string W1 = ESC + "W1", W0 = ESC + "W0";
+const std::string CRLF = "\r\n";
+const std::string STARS(79, '*');
+const std::string D42(42, '-'), D68(68, '-');
+
+std::string lines(std::initializer_list<std::string> ls) {
+  std::string s;
+  for (const auto& l : ls) s += l + CRLF;
+  return s;
+}
+
+struct PrinterLayoutTest : ReportWorld {
+  PrinterLayoutTest() {
+    setMain(1, "F-FOOD");
+    setMain(2, "H-HOUSE");
+    setSub(1, "F-STORE");
+    setTrc(1, 105, 101, 40.0, "F-STORE 24");
+    setTrc(2, 110, 0, 100.0, "F-REFUND");
+    setTrc(3, 1231, 102, 1234567.5, "H-RENT");
+    trcCount = 3;
+  }
+  std::string print(const std::string& choice, const std::string& form, const std::string& epson) {
+    settings(choice, form, epson);
+    sink.data().clear();
+    PrinterLayout out(m, st, input());
+    runReportBody(m, st, input(), out);
+    out.endOfReport();
+    return sink.data();
+  }
+};
+
+// --- the expected pieces, written from the column tables ---
+
+std::string header(bool epson, bool sub, bool shortForm) {
+  std::string s = epson ? W1 + std::string(10, ' ') + "FILE NAME: C:90HOME.DAT" + W0 + CRLF + CRLF
+                        : cols({{28, "FILE NAME: C:90HOME.DAT"}}) + CRLF;
+  s += lines({cols({{1, "PRINTOUT DATE: 12-23-26"}, {57, "PRINTOUT TIME: 12:00:00"}}), "", STARS, "",
+              cols({{28, "HOME EXPENDITURE REPORT"}}), "",
+              sub ? cols({{26, "by SUB-DISPERSEMENT CATEGORY"}}) : cols({{25, "by MAIN DISPERSEMENT CATEGORY"}}), "",
+              cols({{21, "for the PERIOD of 1/1/90 THRU 12/31/90"}}), "", STARS});
+  if (shortForm) s += CRLF;
+  return s;
+}
+
+std::string longHeading(bool epson, const std::string& name) {
+  const std::string n = cols({{4, padded(name, 36)}});
+  return epson ? lines({W1, n, W0, ""}) : lines({"", n, "", ""});
+}
+
+std::string longTotal(bool epson, const std::string& value13) {
+  return epson ? lines({D42, W1 + "TOTAL = " + value13, W0 + D42, "", STARS})
+               : lines({D42, "TOTAL = " + value13, D42, "", STARS});
+}
+
+std::string shortLine(const std::string& name, const std::string& value12) {
+  return lines({cols({{14, padded(name, 36)}, {53, value12}})});
+}
+
+std::string totals(bool epson, bool shortForm, const std::string& income, const std::string& expenses) {
+  std::string s = shortForm ? lines({"", STARS}) : "";
+  const std::string in = cols({{1, "HOME INCOME   = "}, {23, income}});
+  const std::string ex = cols({{1, "HOME EXPENSES = "}, {23, expenses}});
+  if (epson)
+    s += lines({"", D68 + W1, in, W0 + D68, D68 + W1, ex, W0 + D68, "", STARS, ""});
+  else
+    s += lines({"", D68, in, D68, D68, ex, D68, "", STARS, ""});
+  return s;
+}
+
+const std::string kMainEnd = cols({{7, "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90"}});
+const std::string kSubEnd = cols({{12, "END OF SUB-DISPERSEMENT REPORT FOR 1/1/90 THRU 12/31/90"}});
+const std::string kFormFeed = "\f" + CRLF;
+
+std::string detail101() {
+  return lines({cols({{7, "     101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "     40.00"},
+                      {46, padded("F-STORE 24", 28)}})});
+}
+std::string detailDeposit() {
+  return lines({cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/10/90"}, {28, "----"}, {33, "    100.00"},
+                      {46, padded("F-REFUND", 28)}})});
+}
+// 1,234,567.50 does not fit "###,###.##": written whole after "%", the payee follows directly.
+std::string detail102() {
+  return lines({cols({{7, "     102"}, {16, "--"}, {19, "12/31/90"}, {28, "----"}, {33, "%1,234,567.50"},
+                      {46, padded("H-RENT", 28)}})});
+}
+
+TEST_F(PrinterLayoutTest, StreamsByteForByte) {
+  struct Case {
+    const char *choice, *form, *epson;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"M", "L", "N",
+       header(false, false, false) + longHeading(false, "F-FOOD") + detail101() + detailDeposit() +
+           longTotal(false, "       140.00") + longHeading(false, "H-HOUSE") + detail102() +
+           longTotal(false, " 1,234,567.50") + totals(false, false, "      100.00", "1,234,607.50") + kMainEnd +
+           kFormFeed},
+      {"S", "L", "Y",
+       header(true, true, false) + longHeading(true, "F-STORE") + detail101() + longTotal(true, "        40.00") +
+           totals(true, false, "        0.00", "       40.00") + kSubEnd + kFormFeed + ESC + "@"},
+      {"B", "S", "N",
+       header(false, false, true) + shortLine("F-FOOD", "      140.00") + shortLine("H-HOUSE", "1,234,567.50") +
+           totals(false, true, "      100.00", "1,234,607.50") + kMainEnd + kFormFeed + header(false, true, true) +
+           shortLine("F-STORE", "       40.00") + totals(false, true, "        0.00", "       40.00") + kSubEnd +
+           kFormFeed},
+      {"B", "S", "Y",
+       header(true, false, true) + shortLine("F-FOOD", "      140.00") + shortLine("H-HOUSE", "1,234,567.50") +
+           totals(true, true, "      100.00", "1,234,607.50") + kMainEnd + kFormFeed + header(true, true, true) +
+           shortLine("F-STORE", "       40.00") + totals(true, true, "        0.00", "       40.00") + kSubEnd +
+           kFormFeed + ESC + "@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choice) + c.form + c.epson);
+    EXPECT_EQ(print(c.choice, c.form, c.epson), c.expected);
+    EXPECT_EQ(printer.column(), c.epson == std::string("Y") ? 1 : 0);
+  }
+  EXPECT_EQ(sink.jobs(), 4);
+}
+
+TEST_F(PrinterLayoutTest, WideValuesAndTheLongestSetName) {
+  cat.categorySetName = "HOUSEHOLDS";  // 10 characters: " INCOME   = " ends at column 22
+  trc.clear();
+  setTrc(1, 105, 123456789, 10000000.0, "F-BIG");
+  trcCount = 1;
+  const std::string out = print("M", "L", "N");
+  EXPECT_NE(out.find(CRLF + cols({{7, "%123456789"}, {17, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "%10,000,000.00"},
+                                  {47, padded("F-BIG", 28)}}) + CRLF),
+            std::string::npos);
+  EXPECT_NE(out.find(CRLF + "TOTAL =  %10,000,000.00" + CRLF), std::string::npos);
+  EXPECT_NE(out.find(CRLF + "HOUSEHOLDS INCOME   =         0.00" + CRLF), std::string::npos);
+  EXPECT_NE(out.find(CRLF + "HOUSEHOLDS EXPENSES = %10,000,000.00" + CRLF), std::string::npos);
+}
+
+TEST_F(PrinterLayoutTest, EscStopsAndTheReportStillEnds) {
+  con.type("abc<Esc>");  // taken while the F-FOOD entries are listed
+  settings("B", "S", "Y");
+  PrinterLayout out(m, st, input());
+  EXPECT_THROW(runReportBody(m, st, input(), out), ReportStopped);
+  out.endOfReport();
+  EXPECT_EQ(sink.data(), header(true, false, true) + cols({{14, padded("F-FOOD", 36)}}) + kFormFeed + ESC + "@");
+  EXPECT_EQ(con.textAt(23, 1, 80), padded(cols({{21, "END OF REPORT FOR  1/1/90 THRU 12/31/90 "}})));
+  EXPECT_EQ(con.attrAt(23, 21), 2);                  // textColor on black
+  EXPECT_EQ(con.attrAt(23, 39), 1 * 16 + 7);         // fieldForeground on fieldBackground
+}
+
+TEST_F(PrinterLayoutTest, PrinterErrorGoesToTheReportBox) {
+  sink.failWith(27);  // out of paper; "S" in the box stops the program
+  con.type("s");
+  settings("M", "S", "N");
+  PrinterLayout out(m, st, input());
+  EXPECT_THROW(runReportBody(m, st, input(), out), ProgramExit);
+}
+
+}  // namespace
+}  // namespace kobr::testing

@@ -1,0 +1,129 @@
+#pragma once
+// A small world for report tests: headless console, a temp directory as the current
+// directory and drive C:, a printer that keeps its bytes, and a category set with a few
+// transactions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/printer.h"
+#include "report/kobrpr18.h"
+#include "screen/screen.h"
+#include "shell/machine.h"
+
+namespace kobr::testing {
+
+class NoCommands final : public CommandRunner {
+ public:
+  int run(const std::string&) override { return 0; }
+};
+
+struct ReportWorld : ::testing::Test {
+  ReportWorld()
+      : dir(makeDir()),
+        drives((dir / "A").string(), (dir / "B").string(), dir.string(), dir.string()),
+        scr(con),
+        dos(drives),
+        printer(std::make_unique<MemorySink>()),
+        sink(static_cast<MemorySink&>(printer.sink())),
+        m{scr, dos, printer, commands, colourSchemeFor(true)} {
+    cat.clear();
+    cat.categorySetName = "HOME";
+    trc.clear();
+  }
+  ~ReportWorld() override { std::filesystem::remove_all(dir); }
+
+  static std::filesystem::path makeDir() {
+    static int n = 0;
+    auto p = std::filesystem::temp_directory_path() /
+             ("kobr_report_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    std::filesystem::create_directories(p);
+    return p;
+  }
+
+  // Transaction slot i (0 is the opening entry); the payee is stored blank-padded as on disk.
+  void setTrc(int i, int date, int checkNo, double amount, std::string payee) {
+    const auto k = static_cast<size_t>(i);
+    trc.trcDate[k] = static_cast<int16_t>(date);
+    trc.trcCheckNo[k] = checkNo;
+    trc.trcAmount[k] = amount;
+    payee.resize(28, ' ');
+    trc.trcPayee[k] = payee;
+  }
+  void setMain(int k, const std::string& name) {
+    cat.setMainLine(k, name);
+    cat.mainCategoryCount = std::max(cat.mainCategoryCount, k);
+  }
+  void setSub(int k, const std::string& name) {
+    cat.setSubLine(k, name);
+    cat.subCategoryCount = std::max(cat.subCategoryCount, k);
+  }
+
+  ReportInput input() const { return ReportInput{90, trcCount, cat, trc, "C:90HOME.DAT"}; }
+
+  // Settings as the set-up leaves them, for driving the body directly.
+  void settings(const std::string& choice, const std::string& form, const std::string& epson, int start = 101,
+                int end = 1231) {
+    st.categoryChoice = choice;
+    st.reportForm = form;
+    st.epsonAnswer = epson;
+    st.reportPeriodStart = static_cast<int16_t>(start);
+    st.reportPeriodEnd = static_cast<int16_t>(end);
+    st.periodText = periodTextOf(start, end, 90);
+  }
+
+  std::string fileBytes(const std::string& name) const {
+    std::ifstream f(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  bool fileThere(const std::string& name) const { return std::filesystem::exists(dir / name); }
+  // Row r of frame k (from 1) of a report file, 80 characters.
+  static std::string frameRow(const std::string& file, int k, int r) {
+    std::string s;
+    const size_t base = static_cast<size_t>(k - 1) * 4000 + static_cast<size_t>(r - 1) * 160;
+    for (size_t c = 0; c < 80; ++c) s.push_back(file[base + 2 * c]);
+    return s;
+  }
+  static uint8_t frameAttr(const std::string& file, int k, int r, int col) {
+    return static_cast<uint8_t>(file[static_cast<size_t>(k - 1) * 4000 + static_cast<size_t>(r - 1) * 160 +
+                                     static_cast<size_t>(col - 1) * 2 + 1]);
+  }
+
+  std::filesystem::path dir;
+  Drives drives;
+  HeadlessConsole con;
+  Screen scr;
+  Dos dos;
+  PrinterChannel printer;
+  MemorySink& sink;
+  NoCommands commands;
+  Machine m;
+  CategoryTable cat;
+  Transactions trc;
+  int trcCount = 0;
+  Report::State st;
+};
+
+// Text placed at columns (1-based), blanks between: builds expected lines the way a reader
+// counts columns in the layout tables.
+inline std::string cols(std::initializer_list<std::pair<int, std::string>> parts) {
+  std::string s;
+  for (const auto& [col, text] : parts) {
+    if (static_cast<int>(s.size()) < col - 1) s.resize(static_cast<size_t>(col - 1), ' ');
+    s += text;
+  }
+  return s;
+}
+inline std::string padded(std::string s, size_t n = 80) {
+  s.resize(n, ' ');
+  return s;
+}
+
+}  // namespace kobr::testing

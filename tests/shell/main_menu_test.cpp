@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include "shell/errors.h"
+#include "shell/shell.h"
+#include "support/canvas.h"
+#include "support/flow.h"
+
+namespace kobr {
+namespace {
+
+// The main menu as it waits for the choice, built from its rows, columns and colours.
+test::Canvas expectedMenu(const ColourScheme& c, const std::string& balance, const std::string& file) {
+  test::Canvas w(c.textColor, 0);
+  w.put(1, 30, "BALANCE: $ ", 15);
+  w.put(1, 41, balance, c.fieldForeground, c.fieldBackground);
+  w.window(12, 6, 68, 19, 2, c.frameColor);
+  w.put(5, 13, "MAIN MENU", 15);
+  const struct {
+    int row;
+    const char* key;
+    const char* text;
+  } rows[] = {
+      {7, "1", " = Enter New/Edit Existing Trc# * Insert/Delete/Sort"},
+      {8, "2", " = Search/List Transactions"},
+      {9, "3", " = Create New/Open Existing Data Files on Drv's A,B,C"},
+      {10, "4", " = Expenditure/Income by Category --- Printout Report"},
+      {11, "5", " = Budget Category File Selection Menu"},
+      {12, "6", " = View/Edit Budget Categories"},
+      {13, "7", " = Epson Printer Configuration"},
+      {15, "B", " = Backup  K.O.B.R. Data Files"},
+      {16, "R", " = Restore K.O.B.R. Data Files"},
+  };
+  for (const auto& r : rows) {
+    w.put(r.row, 14, r.key, 15);
+    w.put(r.row, 15, r.text, c.textColor);
+  }
+  w.put(9, 24, " New", c.accentColor);       // " = Create" ends at column 23
+  w.put(9, 33, " Existing", c.accentColor);  // "/Open" at 28-32
+  w.put(18, 20, "Enter Choice (", c.promptColor);
+  w.put(18, 34, "1-7/B,R", 15);
+  w.put(18, 41, ") or (", c.promptColor);
+  w.put(18, 47, "E", 15);
+  w.put(18, 48, ")nd:", c.promptColor);
+  w.put(18, 52, " ", c.fieldForeground, c.fieldBackground);
+  if (file.empty()) {
+    w.put(25, 28, "READY TO LOAD DATA FILE", 15);
+  } else {
+    w.put(25, 28, file, 15);
+    w.put(25, 28 + static_cast<int>(file.size()), " = CURRENT FILE", c.textColor);
+  }
+  return w;
+}
+
+TEST(MainMenuScreen, CellByCell) {
+  struct Case {
+    bool color;
+    double balance;
+    const char* shown;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {true, 1234.5, "   1234.50 ", "89HOME", "C:89HOME.DAT"},
+      {false, -75.125, "    -75.12 ", "", ""},
+      {true, 0, "      0.00 ", "   ", ""},
+      {true, 1234567.891, " %1234567.89 ", "BIG", "A:BIG.DAT"},
+  };
+  for (const Case& c : cases) {
+    test::Flow f(c.color);
+    test::Rig r(f);
+    r.k->yourBalance = c.balance;
+    r.k->dataName = c.name;
+    r.k->dataFilePath = c.path;
+    SCOPED_TRACE(c.shown);
+    EXPECT_THROW(mainMenu(r.m, *r.k), KeysExhausted);
+    EXPECT_TRUE(test::sameScreen(expectedMenu(r.m.colours, c.shown, c.path).image(), f.console.cells()));
+    EXPECT_EQ(f.console.cursor().row, 18);
+    EXPECT_EQ(f.console.cursor().col, 52);
+    EXPECT_TRUE(f.console.cursor().visible);
+  }
+}
+
+// Where each key of the menu leads (the modules behind 2, 4 and 6 are left at once here).
+TEST(MainMenuDispatch, EveryKey) {
+  struct Case {
+    const char* keys;
+    Place place;
+    const char* command;  // the one command line run, or ""
+  } cases[] = {
+      {"1", Place::Register, ""},
+      {"3", Place::DataFileSelection, ""},
+      {"5", Place::CategoryMenu, ""},
+      {"7", Place::MainMenu, "EPSON"},
+      {"b", Place::MainMenu, "KOBRBKUP"},
+      {"B", Place::MainMenu, "KOBRBKUP"},
+      {"08x 9<Enter>1", Place::Register, ""},  // keys not offered change nothing
+      {"<F2>3", Place::DataFileSelection, ""},  // the scan code ';' of F2 is ignored as well
+      {"<A-N>", Place::Register, ""},           // Alt-N's scan code 49 reads as "1"
+  };
+  for (const Case& c : cases) {
+    test::Flow f;
+    test::Rig r(f);
+    r.k->dataLoaded = true;
+    f.console.type(c.keys);
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(mainMenu(r.m, *r.k), c.place);
+    EXPECT_EQ(f.console.keysLeft(), 0u);
+    if (*c.command) {
+      ASSERT_EQ(f.commands.lines.size(), 1u);
+      EXPECT_EQ(f.commands.lines[0], c.command);
+      EXPECT_EQ(f.commands.cursors[0].row, 23);
+      EXPECT_EQ(f.commands.cursors[0].col, 1);
+    } else {
+      EXPECT_TRUE(f.commands.lines.empty());
+    }
+  }
+}
+
+TEST(MainMenuDispatch, IgnoredKeyStaysShownInTheAnswerCell) {
+  for (const char* keys : {"9", "x", " ", "0", "8", "<F1>"}) {
+    test::Flow f;
+    test::Rig r(f);
+    f.console.type(keys);
+    SCOPED_TRACE(keys);
+    EXPECT_THROW(mainMenu(r.m, *r.k), KeysExhausted);
+    const std::string want = std::string(keys) == "<F1>" ? ";" : std::string(1, static_cast<char>(std::toupper(keys[0])));
+    EXPECT_EQ(f.text(18, 52, 1), want);
+    EXPECT_EQ(f.attr(18, 52), 0x17);
+    EXPECT_TRUE(f.console.cursor().visible);
+    EXPECT_EQ(f.text(7, 14, 1), "1");  // the menu is still there
+  }
+}
+
+TEST(MainMenuDispatch, ExitEndsTheProgramInUpperOrLowerCase) {
+  for (const char* keys : {"E", "e"}) {
+    test::Flow f;
+    test::Rig r(f);
+    f.console.type(keys);
+    EXPECT_THROW(mainMenu(r.m, *r.k), ProgramExit) << keys;
+    EXPECT_EQ(f.text(13, 38, 8), "Thank yo") << keys;
+  }
+}
+
+TEST(MainMenuDispatch, CommandInterpreterThatCannotStartGoesToTheMainErrorBox) {
+  test::Flow f;
+  test::Rig r(f);
+  f.commands.onRun = [](const std::string&) { return -1; };
+  f.console.type("7r");  // Retry once, then the keys run out in the box
+  EXPECT_THROW(mainMenu(r.m, *r.k), KeysExhausted);
+  EXPECT_EQ(f.commands.lines.size(), 2u);
+  EXPECT_EQ(f.text(20, 23, 28), "[K.O.B.R. MAIN MODULE ERROR]");
+  EXPECT_NE(f.text(22, 23, 40).find("Device unavailable"), std::string::npos);
+}
+
+TEST(NotLoaded, ChoicesOneAndFourShowTheNoticeForTwoSeconds) {
+  for (const char* keys : {"1", "4"}) {
+    test::Flow f;
+    test::PauseRecorder console;
+    console.type(keys);
+    test::Rig r(f, &console);
+    SCOPED_TRACE(keys);
+    Place p = mainMenu(r.m, *r.k);
+    if (p == Place::Register) p = registerChoice(r.m, *r.k);
+    EXPECT_EQ(p, Place::MainMenu);
+    EXPECT_EQ(console.beeps, 1);
+    EXPECT_EQ(console.fakeClock().ticksSlept(), 2u * 18u);
+
+    test::Canvas w(15, 0);
+    w.put(1, 28, "FILE HAS NOT BEEN LOADED", 15);
+    w.put(2, 1, std::string(80, static_cast<char>(196)), r.m.colours.textColor);
+    ASSERT_FALSE(console.shown.empty());
+    EXPECT_TRUE(test::sameScreen(w.image(), console.shown.back()));
+    // Afterwards the screen is cleared for the menu.
+    EXPECT_EQ(console.textAt(1, 28, 4), "    ");
+  }
+}
+
+TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
+  struct Case {
+    const char* keys;
+    bool restored;
+  } cases[] = {
+      {"rn", false}, {"R<Esc>", false}, {"rN", false}, {"rx1<F1>y", true}, {"RY", true},
+  };
+  for (const Case& c : cases) {
+    test::Flow f;
+    test::Rig r(f);
+    f.write("89HOME.DAT", std::string(100, '\0'));
+    r.k->dataDrive = "C:";
+    r.k->dataName = "89HOME";
+    r.k->trc.trcBalance[1] = 42;
+    f.console.type(c.keys);
+    SCOPED_TRACE(c.keys);
+    // No file chosen yet: open the file as the selection would have left it.
+    openDataFile(r.m, *r.k);
+    ASSERT_EQ(r.k->yourBalance, 42);
+    const Place p = mainMenu(r.m, *r.k);
+    if (c.restored) {
+      EXPECT_EQ(p, Place::ResetTransactions);
+      ASSERT_EQ(f.commands.lines.size(), 1u);
+      EXPECT_EQ(f.commands.lines[0], "KOBRRSTR");
+      EXPECT_EQ(f.commands.cursors[0].row, 23);
+      EXPECT_EQ(f.commands.cursors[0].col, 1);
+      EXPECT_FALSE(r.k->dataFile.isOpen());
+      EXPECT_EQ(r.dos.openHandles(), 0);
+      EXPECT_TRUE(r.k->dataName.empty());
+    } else {
+      EXPECT_EQ(p, Place::MainMenu);
+      EXPECT_TRUE(f.commands.lines.empty());
+      EXPECT_TRUE(r.k->dataFile.isOpen());
+      EXPECT_EQ(r.k->dataName, "89HOME");
+      EXPECT_EQ(r.k->yourBalance, 42);
+    }
+  }
+}
+
+TEST(RestoreDialog, Screen) {
+  test::Flow f;
+  test::Rig r(f);
+  f.console.type("r");
+  EXPECT_THROW(mainMenu(r.m, *r.k), KeysExhausted);
+  const ColourScheme& c = r.m.colours;
+  test::Canvas w = expectedMenu(c, "      0.00 ", "");
+  w.put(18, 52, "R", c.fieldForeground, c.fieldBackground);
+  w.window(2, 22, 79, 22, 1, c.frameColor);
+  w.put(22, 2, "Be Sure that the Files you are Restoring are the Latest....Are You Sure? (", c.promptColor);
+  w.put(22, 76, "Y/N", 15);
+  w.put(22, 79, ")", c.promptColor);
+  EXPECT_TRUE(test::sameScreen(w.image(), f.console.cells()));
+  EXPECT_EQ(f.console.beeps(), 1);
+}
+
+TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
+  struct Case {
+    const char* name;
+    int bytes;
+    int year;
+    int count;
+    int bytesAfter;
+  } cases[] = {
+      {"89HOME", 0, 89, 0, 50},    {"HOME", 50, 0, 0, 50},      {"8X", 150, 8, 2, 150},
+      {"07BANK", 124, 7, 1, 124},  {"-5BANK", 50, 0, 0, 50},    {"9", 1001 * 50, 9, 1000, 1001 * 50},
+      {"26TOOBIG", 1200 * 50, 26, 1000, 1200 * 50},
+  };
+  for (const Case& c : cases) {
+    test::Flow f;
+    test::Rig r(f);
+    f.write(std::string(c.name) + ".DAT", std::string(static_cast<size_t>(c.bytes), 'x'));
+    r.k->dataDrive = "C:";
+    r.k->dataName = c.name;
+    r.k->sortKey = "AMOUNT";
+    r.k->trc.trcDate[0] = 101;
+    r.k->trc.trcAmount[0] = 12.5;
+    r.k->trc.trcBalance[0] = 12.5;
+    r.k->trc.trcBalance[static_cast<size_t>(c.count)] = c.count == 0 ? 12.5 : 99.25;
+    SCOPED_TRACE(c.name);
+    openDataFile(r.m, *r.k);
+    EXPECT_EQ(r.k->dataYear, c.year);
+    EXPECT_EQ(r.k->dataFilePath, std::string("C:") + c.name + ".DAT");
+    EXPECT_EQ(r.k->trcCount, c.count);
+    EXPECT_TRUE(r.k->dataLoaded);
+    EXPECT_EQ(r.k->sortKey, "DATE");
+    EXPECT_EQ(r.k->yourBalance, c.count == 0 ? 12.5 : 99.25);
+    const std::string after = f.read(std::string(c.name) + ".DAT");
+    ASSERT_EQ(static_cast<int>(after.size()), c.bytesAfter);
+    if (c.count == 0) {
+      const RecordBytes want = packElement(r.k->trc, 0);
+      EXPECT_EQ(after.substr(0, 50), std::string(want.begin(), want.end()));
+    } else {
+      EXPECT_EQ(after, std::string(static_cast<size_t>(c.bytes), 'x'));
+    }
+    EXPECT_TRUE(r.k->dataFile.isOpen());
+  }
+}
+
+TEST(OpenDataFile, FailureLeavesNoFileLoaded) {
+  test::Flow f(true, /*withDiskettes=*/false);
+  test::Rig r(f);
+  r.k->dataLoaded = true;
+  r.k->dataDrive = "A:";
+  r.k->dataName = "89HOME";
+  try {
+    openDataFile(r.m, *r.k);
+    FAIL() << "no error";
+  } catch (const KobrError& e) {
+    EXPECT_EQ(e.code, 71);  // disk not ready
+  }
+  EXPECT_FALSE(r.k->dataLoaded);
+  EXPECT_FALSE(r.k->dataFile.isOpen());
+}
+
+TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
+  test::Flow f;
+  test::Rig r(f);
+  Kobr18& k = *r.k;
+  k.categoryState = CategoryState::FirstLoad;
+  k.dataName = "89HOME";
+  k.sortKey = "CHECK#";
+  k.dataLoaded = true;
+  k.trcCount = 5;
+  k.yourBalance = 10;
+  k.trc.trcAmount[1001] = 3;
+  k.trc.trcPayee[7] = "A-FOOD";
+  EXPECT_EQ(resetTransactions(r.m, k), Place::DataFileSelection);
+  EXPECT_EQ(k.categoryState, CategoryState::Running);
+  EXPECT_TRUE(k.dataName.empty());
+  EXPECT_EQ(k.sortKey, "DATE");
+  EXPECT_FALSE(k.dataLoaded);
+  EXPECT_EQ(k.trcCount, 0);
+  EXPECT_EQ(k.yourBalance, 0);
+  EXPECT_EQ(k.trc.trcAmount[1001], 0);
+  EXPECT_TRUE(k.trc.trcPayee[7].empty());
+
+  for (const auto& [name, place] : {std::pair{"", Place::DataFileSelection}, std::pair{"    ", Place::DataFileSelection},
+                                    std::pair{"89HOME  ", Place::MainMenu}}) {
+    k.dataName = name;
+    EXPECT_EQ(afterCategoryReload(r.m, k), place) << "'" << name << "'";
+  }
+}
+
+}  // namespace
+}  // namespace kobr

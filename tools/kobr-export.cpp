@@ -1,0 +1,113 @@
+// kobr-export: a year's data file as an hledger/ledger journal or as CSV, on standard output.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "datafile/export.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: kobr-export [--format journal|csv] [--categories FILE.CF1] [--account NAME]\n"
+    "                   [--century CC] FILE.DAT\n"
+    "\n"
+    "Writes the checkbook data file FILE.DAT to standard output, never changing it.\n"
+    "\n"
+    "  --format journal   (default) a plain-text accounting journal that hledger and ledger\n"
+    "                     read: the opening entry as an opening balance, then one transaction\n"
+    "                     per record in file order, posted to an account named after its\n"
+    "                     category code (categories:A-) and to the checking account with a\n"
+    "                     balance assertion of the stored running balance. Reconciled\n"
+    "                     transactions are cleared (*); the check number or DEP is the code.\n"
+    "  --format csv       RFC 4180 with a header line: number, date, check, deposit, amount,\n"
+    "                     payee, category, reconciled, balance.\n"
+    "  --categories FILE  a main-category list (n.CF1): each category line is added as a\n"
+    "                     comment to the postings of its code.\n"
+    "  --account NAME     the checking account's name (default assets:checking).\n"
+    "  --century CC       the century of the file's year. The year is the number the file\n"
+    "                     name begins with (26CHECK.DAT is 26); without --century 50-99 mean\n"
+    "                     1950-1999 and 00-49 mean 2000-2049; --century 21 makes 26 into 2126.\n"
+    "\n"
+    "Exit status 0 when written, 1 for a damaged or unreadable file, 2 for a usage error.\n"
+    "A file whose stored balances break the running balance is exported as stored, with a\n"
+    "warning naming the first record that breaks it.\n";
+
+int usage(const std::string& why) {
+  std::fprintf(stderr, "kobr-export: %s\n(kobr-export --help explains)\n", why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kobr;
+  ExportOptions opt;
+  std::string file, categories;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--format") {
+      if (!value(v)) return usage("--format needs journal or csv");
+      if (v == "journal") opt.format = ExportOptions::Format::Journal;
+      else if (v == "csv") opt.format = ExportOptions::Format::Csv;
+      else return usage("unknown format " + v);
+    } else if (a == "--categories") {
+      if (!value(categories)) return usage("--categories needs a file");
+    } else if (a == "--account") {
+      if (!value(opt.account) || opt.account.empty() || opt.account.find("  ") != std::string::npos ||
+          opt.account.find(';') != std::string::npos)
+        return usage("--account needs a name without ';' or two blanks");
+    } else if (a == "--century") {
+      if (!value(v) || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
+        return usage("--century needs a number such as 19 or 20");
+      opt.century = std::atoi(v.c_str());
+    } else if (!a.empty() && a[0] == '-') {
+      return usage("unknown option " + a);
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return usage("only one data file at a time");
+    }
+  }
+  if (file.empty()) return usage("no data file given");
+
+  CategoryTable cat;
+  if (!categories.empty()) {
+    if (!loadCategoryLinesForExport(categories, cat)) {
+      std::fprintf(stderr, "kobr-export: %s: cannot read the category list\n", categories.c_str());
+      return 1;
+    }
+    opt.categories = &cat;
+  }
+  ExportInput in;
+  if (const std::string err = loadForExport(file, opt.century, in); !err.empty()) {
+    std::fprintf(stderr, "kobr-export: %s\n", err.c_str());
+    return 1;
+  }
+  if (const int broken = firstBrokenBalance(in))
+    std::fprintf(stderr, "kobr-export: warning: %s: record %d breaks the running balance; exported as stored\n",
+                 file.c_str(), broken);
+  if (opt.format == ExportOptions::Format::Journal) {
+    const auto ok = assertableBalances(in);
+    const auto off = std::count(ok.begin(), ok.end(), false);
+    if (off > 0)
+      std::fprintf(stderr,
+                   "kobr-export: warning: %s is not in date order; %ld balance%s left unasserted (sort the register "
+                   "by date to have every one checked)\n",
+                   file.c_str(), static_cast<long>(off), off == 1 ? " is" : "s are");
+  }
+  if (opt.format == ExportOptions::Format::Journal) writeJournal(std::cout, in, opt);
+  else writeCsv(std::cout, in, opt);
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
