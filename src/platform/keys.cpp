@@ -208,6 +208,7 @@ Parsed parseSs3(std::string_view buf) {
   int mods = 0;
   while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') {  // old xterm: ESC O 5 P
     mods = mods * 10 + (buf[i] - '0');
+    if (mods > 9999) mods = 9999;  // a run of digits is junk, not a modifier
     ++i;
   }
   if (i >= buf.size()) return incomplete();
