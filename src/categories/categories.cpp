@@ -1,5 +1,13 @@
+// Category sets: "CATEGORY.MNU", the n.CF1 / n.CF2 files, the selection menu and the load.
 #include "categories/categories.h"
 
+#include <cctype>
+#include <cmath>
+
+#include "categories/catfiles.h"
+#include "datafile/pieces.h"
+#include "screen/inpstr.h"
+#include "shell/errors.h"
 #include "shell/machine.h"
 
 namespace kobr {
@@ -34,12 +42,292 @@ void CategoryTable::clear() {
   for (auto& e : categoryTable) e.assign(72, ' ');
 }
 
-// Not built yet: the selection and the editor.
-CategoryOutcome selectCategorySet(Machine&, CategoryTable&, CategoryState& s) {
-  s = CategoryState::FirstLoad;
-  return CategoryOutcome::ResetTransactions;
+// --- files -------------------------------------------------------------------------------
+
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, bool createMissing,
+                  int32_t limit) {
+  bytes.clear();
+  int h = 0, err = 0;
+  dos.dosOpen(name, 0, 0, h, err);
+  if (err == doserr::kFileNotFound && createMissing) {
+    err = 0;
+    dos.dosCreate(name, 0, h, err);
+  }
+  if (err != 0) return err;
+  int32_t size = 0;
+  dos.dosFileSize(h, size);
+  const int32_t want = limit >= 0 ? std::min(size, limit) : size;
+  bytes.resize(static_cast<size_t>(want));
+  int32_t done = 0;
+  if (want > 0) dos.dosRead(h, bytes.data(), want, done, err);
+  dos.dosClose(h);
+  return err;
 }
-bool loadCategorySet(Machine&, CategoryTable&, int) { return true; }
-void editCategories(Machine&, CategoryTable&) {}
+
+int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) {
+  // Written beside the file and then put in its place, so an interruption never leaves a
+  // half-written list under the file's name.
+  const size_t dot = name.find('.');
+  const std::string scratch = name.substr(0, dot) + ".$$$";
+  int h = 0, err = 0;
+  dos.dosCreate(scratch, 0, h, err);
+  if (err != 0) return err;
+  int32_t done = 0;
+  if (!bytes.empty()) dos.dosWrite(h, bytes.data(), static_cast<int32_t>(bytes.size()), done, err);
+  if (err == 0) err = dos.dosCommit(h);
+  dos.dosClose(h);
+  if (err == 0) err = dos.dosReplace(scratch, name);
+  return err;
+}
+
+CategorySetNames parseSetNames(const std::vector<uint8_t>& bytes) {
+  CategorySetNames names;
+  names.fill(std::string(kSetNameWidth, ' '));
+  size_t pos = 0;
+  for (size_t place = 0; place < names.size() && pos < bytes.size(); ++place) {
+    std::string line;
+    while (pos < bytes.size() && bytes[pos] != '\n' && bytes[pos] != 0x1A) line += static_cast<char>(bytes[pos++]);
+    if (pos < bytes.size() && bytes[pos] == 0x1A) pos = bytes.size();  // end of a DOS text file
+    else ++pos;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, line.find(','));
+    const size_t first = line.find_first_not_of(' ');
+    line = first == std::string::npos ? std::string() : line.substr(first);
+    line.resize(kSetNameWidth, ' ');
+    names[place] = line;
+  }
+  return names;
+}
+
+std::string setNamesText(const CategorySetNames& names) {
+  size_t last = 0;
+  for (size_t k = 0; k < names.size(); ++k)
+    if (!trimRight(names[k]).empty()) last = k + 1;
+  std::string out;
+  for (size_t k = 0; k < last; ++k) out += padRight(upperCase(names[k]), kSetNameWidth).substr(0, kSetNameWidth) + "\r\n";
+  return out;
+}
+
+int categoryLineCount(long long size) {
+  if (size == 0) return kEmptyFileLines;
+  const long long n = std::llrint(static_cast<double>(size) / kCategoryRecord);  // half to even
+  return static_cast<int>(std::min<long long>(n, kCategoryLines));
+}
+
+std::string categoryFileName(int place, int half) { return std::to_string(place) + (half == 1 ? ".CF1" : ".CF2"); }
+
+// --- the load ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kStepReadMenu = 1, kStepWriteMenu = 2;
+
+// The load error box. Returns on Retry or Next (both go on without the rest of the load, as
+// after a load); Stop ends the program.
+void showLoadError(Machine& m, int code) {
+  Screen& scr = m.scr;
+  const ColourScheme& c = m.colours;
+  scr.beep();
+  scr.drawWindow(22, 21, 62, 23, "", 3, 0, c.accentColor, 0);
+  const std::string message = numberText(static_cast<long long>(code)) + "/" + dosErrorTextCategory(code);
+  printPieces(scr, c, {
+      {20, 23, Ink::Bright, "[BUDGET ECODE LOAD ERROR]"},
+      {22, 23, Ink::Blink, "--->"},
+      {0, 0, Ink::Prompt, message},
+  });
+  for (;;) {
+    printPieces(scr, c, {
+        {24, 9, Ink::Grey, "("},
+        {0, 0, Ink::Bright, "R"},
+        {0, 0, Ink::Grey, ")etry or ("},
+        {0, 0, Ink::Bright, "N"},
+        {0, 0, Ink::Grey, ")ext or ("},
+        {0, 0, Ink::Bright, "S"},
+        {0, 0, Ink::Grey, ")top"},
+    });
+    const int ch = std::toupper(scr.readChar());
+    if (ch == 'R' || ch == 'N') {
+      scr.setColor(c.textColor, 0);
+      return;
+    }
+    if (ch == 'S') stopProgram(m, Module::Main);
+  }
+}
+
+}  // namespace
+
+bool loadCategorySet(Machine& m, CategoryTable& cat, int place) {
+  cat.mainCategoryFile = categoryFileName(place, 1);
+  cat.subCategoryFile = categoryFileName(place, 2);
+  cat.clear();
+  for (int half = 1; half <= 2; ++half) {
+    const std::string& name = half == 1 ? cat.mainCategoryFile : cat.subCategoryFile;
+    int& count = half == 1 ? cat.mainCategoryCount : cat.subCategoryCount;
+    int h = 0, err = 0;
+    m.dos.dosOpen(name, 0, 0, h, err);
+    if (err == doserr::kFileNotFound) {
+      err = 0;
+      m.dos.dosCreate(name, 0, h, err);
+    }
+    if (err != 0) {
+      showLoadError(m, err);
+      return false;
+    }
+    int32_t size = 0;
+    m.dos.dosFileSize(h, size);
+    count = categoryLineCount(size);
+    if (size == 0) {
+      m.dos.dosClose(h);
+      continue;
+    }
+    const int32_t want = std::min<int32_t>(size, count * kCategoryRecord);
+    std::vector<uint8_t> block(static_cast<size_t>(count) * kCategoryRecord, ' ');
+    int32_t done = 0;
+    if (want > 0) m.dos.dosRead(h, block.data(), want, done, err);
+    m.dos.dosClose(h);
+    if (err != 0) {
+      showLoadError(m, err);
+      return false;
+    }
+    for (int k = 1; k <= count; ++k) {
+      const std::string text(reinterpret_cast<const char*>(block.data()) + (k - 1) * kCategoryRecord, kCategoryWidth);
+      if (half == 1) cat.setMainLine(k, text);
+      else cat.setSubLine(k, text);
+    }
+  }
+  return true;
+}
+
+// --- the selection menu ------------------------------------------------------------------
+
+namespace {
+
+class CategoryMenu {
+ public:
+  CategoryMenu(Machine& m, CategoryTable& cat, CategoryState& state)
+      : m_(m), scr_(m.scr), c_(m.colours), cat_(cat), state_(state) {}
+
+  CategoryOutcome run() {
+    readNames();
+    drawScreen();
+    int p = 1;
+    bool changed = false;
+    for (;;) {
+      const size_t i = static_cast<size_t>(p - 1);
+      const std::string old = names_[i];
+      std::string text = old, carry;
+      int code = 0;
+      INPSTR(m_, text, carry, code, c_.fieldForeground, c_.fieldBackground, c_.fieldForeground, c_.fieldBackground,
+             kSetNameWidth, p + 4, 36, 0, 0, 0, 0);
+      scr_.setColor(c_.textColor, 0);
+      text = upperCase(text);
+      names_[i] = padRight(text, kSetNameWidth).substr(0, kSetNameWidth);
+      if (trimRight(text) != trimRight(upperCase(old))) changed = true;
+      switch (code) {
+        case 1080:
+        case 1072:
+          showName(p);
+          p = code == 1080 ? (p == 10 ? 1 : p + 1) : (p == 1 ? 10 : p - 1);
+          break;
+        case 13:
+          if (trimRight(text).empty()) break;
+          if (changed) writeNames();
+          changed = false;
+          return load(p);
+        case 27:
+          if (changed) writeNames();
+          changed = false;
+          if (state_ == CategoryState::StartUp) break;  // a set must be loaded first
+          return state_ == CategoryState::Running ? CategoryOutcome::AfterCategoryReload
+                                                  : CategoryOutcome::ResetTransactions;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  void readNames() {
+    names_.fill(std::string(kSetNameWidth, ' '));
+    runStep(m_, Module::Main, kStepReadMenu, [&] {
+      std::vector<uint8_t> bytes;
+      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, true, 64 * 1024))
+        throw KobrError(basicCodeForDos(code));
+      names_ = parseSetNames(bytes);
+    });
+  }
+
+  void writeNames() {
+    runStep(m_, Module::Main, kStepWriteMenu, [&] {
+      if (const int code = writeWholeFile(m_.dos, kSetListFile, setNamesText(names_)))
+        throw KobrError(basicCodeForDos(code));
+    });
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  void showName(int p) {
+    const std::string& name = names_[static_cast<size_t>(p - 1)];
+    scr_.locate(p + 4, 36);
+    setInk(scr_, c_, name == cat_.categorySetName ? Ink::Bright : Ink::Text);
+    scr_.printText(name);
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  void drawScreen() {
+    scr_.setColor(c_.textColor, 0);
+    scr_.clearScreen();
+    scr_.drawWindow(24, 4, 57, 18, "", 2, 0, c_.frameColor, 0);
+    printPieces(scr_, c_, {{3, 28, Ink::Bright, " CATEGORY SELECTION MENU "}});
+    for (int k = 1; k <= 10; ++k) {
+      const std::string number = std::to_string(k);
+      printPieces(scr_, c_, {
+          {k + 4, k == 10 ? 31 : 32, Ink::Bright, number},
+          {0, 0, Ink::Text, " = "},
+      });
+      showName(k);
+    }
+    const char arrows[] = {24, 0, 25, 0};
+    printPieces(scr_, c_, {
+        {16, 27, Ink::Bright, "   "},
+        {0, 0, Ink::Bright, std::string_view(arrows, 1)},
+        {0, 0, Ink::Text, "/"},
+        {0, 0, Ink::Bright, std::string_view(arrows + 2, 1)},
+        {0, 0, Ink::Text, " = "},
+        {0, 0, Ink::Bright, "Select/Create"},
+        {0, 0, Ink::Text, " File"},
+        {17, 27, Ink::Bright, "   Esc"},
+        {0, 0, Ink::Text, " = "},
+        {0, 0, Ink::Bright, "Allow Hi-Lited"},
+        {0, 0, Ink::Text, " File"},
+        {18, 27, Ink::Bright, "Return"},
+        {0, 0, Ink::Text, " = "},
+        {0, 0, Ink::Bright, "Load"},
+        {0, 0, Ink::Text, " Category File"},
+    });
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  CategoryOutcome load(int p) {
+    const bool running = state_ == CategoryState::Running;
+    cat_.categorySetName = names_[static_cast<size_t>(p - 1)].substr(0, kSetNameWidth);
+    if (state_ == CategoryState::StartUp) state_ = CategoryState::FirstLoad;
+    printPieces(scr_, c_, {{22, 37, Ink::Blink, "LOADING"}});
+    scr_.setColor(c_.textColor, 0);
+    loadCategorySet(m_, cat_, p);
+    return running ? CategoryOutcome::AfterCategoryReload : CategoryOutcome::ResetTransactions;
+  }
+
+  Machine& m_;
+  Screen& scr_;
+  const ColourScheme& c_;
+  CategoryTable& cat_;
+  CategoryState& state_;
+  CategorySetNames names_;
+};
+
+}  // namespace
+
+CategoryOutcome selectCategorySet(Machine& m, CategoryTable& cat, CategoryState& categoryState) {
+  return CategoryMenu(m, cat, categoryState).run();
+}
 
 }  // namespace kobr
