@@ -1,8 +1,11 @@
 #include "platform/console.h"
 
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "platform/cp437.h"
 
 namespace kobr {
 
@@ -83,10 +86,14 @@ const std::unordered_map<std::string, DosKey>& namedKeys() {
   return table;
 }
 
-// UTF-8 to code page 437 for typed characters; plain ASCII passes, others map to '?'.
+// A typed character as its code page 437 byte; a character the PC does not have is an
+// error in the script rather than a silent substitute.
 uint8_t typedByte(uint32_t cp) {
   if (cp < 128) return static_cast<uint8_t>(cp);
-  return '?';
+  if (const auto b = unicodeToCp437(cp)) return *b;
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  throw std::invalid_argument(std::string("key script: ") + name + " is not in code page 437");
 }
 
 }  // namespace

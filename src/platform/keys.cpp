@@ -155,6 +155,7 @@ Parsed parseCsi(std::string_view buf) {
   }
   std::vector<int> params;
   int cur = -1;
+  bool privateMarker = false;
   for (; i < buf.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(buf[i]);
     if (c >= '0' && c <= '9') {
@@ -164,7 +165,7 @@ Parsed parseCsi(std::string_view buf) {
       params.push_back(cur);
       cur = -1;
     } else if (c >= 0x3C && c <= 0x3F) {
-      // private markers (<=>?): replies and mouse reports, not keys
+      privateMarker = true;  // <=>?: terminal replies and mouse reports, never keys
     } else if (c == '$' && cur >= 0) {
       break;  // rxvt: Shift with the ~ keys ends in $
     } else if (c >= 0x20 && c <= 0x2F) {
@@ -180,6 +181,7 @@ Parsed parseCsi(std::string_view buf) {
   params.push_back(cur);
   const char final = buf[i];
   const size_t len = i + 1;
+  if (privateMarker) return skip(len);
   const int p1 = params[0] < 0 ? 1 : params[0];
   const int mods = params.size() > 1 && params[1] > 1 ? params[1] - 1 : 0;
   if (final == 'Z') return key({0, 15}, len);  // Shift+Tab
@@ -260,35 +262,47 @@ Parsed parse(std::string_view buf) {
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, uint64_t nowMs) {
+  // Bytes that waited past the timeout are decided before the new ones join them, so an Esc
+  // typed well before the next key stays an Esc even when both are read together.
+  if (!buf_.empty() && nowMs >= lastFeed_ + kEscTimeoutMs) decode(true);
   buf_.append(bytes);
   lastFeed_ = nowMs;
 }
 
-std::optional<DosKey> KeyDecoder::next(uint64_t nowMs) {
+void KeyDecoder::decode(bool timedOut) {
   while (!buf_.empty()) {
     const Parsed p = parse(buf_);
     if (p.outcome == Outcome::Incomplete) {
-      if (nowMs < lastFeed_ + kEscTimeoutMs) return std::nullopt;
+      if (!timedOut) return;
       // Nothing more came: a lone Esc is the Esc key, Esc with "[" or "O" alone was Alt with
       // that key, a cut-off character is dropped.
       const bool esc = buf_[0] == '\x1b';
       if (esc && buf_.size() == 2) {
         if (const auto s = altScan(static_cast<unsigned char>(buf_[1]))) {
           buf_.clear();
-          return DosKey{0, *s};
+          ready_.push_back({0, *s});
+          return;
         }
       }
       buf_.erase(0, 1);
-      if (esc) return DosKey{27, 0};
+      if (esc) ready_.push_back({27, 0});
       continue;
     }
     buf_.erase(0, p.length);
-    if (p.outcome == Outcome::Key) return p.key;
+    if (p.outcome == Outcome::Key) ready_.push_back(p.key);
   }
-  return std::nullopt;
+}
+
+std::optional<DosKey> KeyDecoder::next(uint64_t nowMs) {
+  if (ready_.empty()) decode(nowMs >= lastFeed_ + kEscTimeoutMs);
+  if (ready_.empty()) return std::nullopt;
+  const DosKey k = ready_.front();
+  ready_.pop_front();
+  return k;
 }
 
 int KeyDecoder::timeoutMs(uint64_t nowMs) const {
+  if (!ready_.empty()) return 0;
   if (buf_.empty()) return -1;
   const uint64_t due = lastFeed_ + kEscTimeoutMs;
   return nowMs >= due ? 0 : static_cast<int>(due - nowMs);

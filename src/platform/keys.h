@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +23,14 @@ class KeyDecoder {
   // How long to wait for more bytes before an unfinished sequence is decided: milliseconds,
   // or -1 when nothing is unfinished (wait as long as it takes).
   int timeoutMs(uint64_t nowMs) const;
-  bool empty() const { return buf_.empty(); }
+  bool empty() const { return buf_.empty() && ready_.empty(); }
 
  private:
+  // Decodes what is in the buffer; an unfinished rest is decided only when timedOut.
+  void decode(bool timedOut);
+
   std::string buf_;
+  std::deque<DosKey> ready_;
   uint64_t lastFeed_ = 0;
 };
 

@@ -93,7 +93,6 @@ class FieldEditor {
  private:
   // ---- screen helpers ----
   uint8_t editAttr() const { return textAttribute(editFg_, editBg_); }
-  int lastCol() const { return col_ + width_ - 1; }
 
   void put(int offset, std::string_view s) { scr_.writeCells(row_, col_ + offset, s, editAttr()); }
 

@@ -20,6 +20,14 @@ struct SearchData {
   bool colorDisplay;
 };
 
+// The number a typed field begins with (leading blanks, a sign, digits, a point and decimals),
+// rounded to a whole number, a half to the even neighbour; 0 when it begins with no number.
+long long fieldNumber(const std::string& text);
+
+// A search by category or payee: the payee (taken as its 28 characters) begins with the text,
+// letters compared in upper case.
+bool payeeMatches(const std::string& payee, const std::string& searchText);
+
 // Main-menu choice 2: the search menu and the list menu, until the user goes back.
 void runSearchMenu(Machine& m, const SearchData& data, int& keyCode);
 

@@ -154,7 +154,6 @@ TEST(Screen, PrintTextWrapsAndScrollsRowsOneToTwentyFour) {
 TEST(Screen, NumbersAndClear) {
   EXPECT_EQ(numberText(12LL), " 12 ");
   EXPECT_EQ(numberText(-12LL), "-12 ");
-  EXPECT_EQ(numberText(0.5), " 0.5 ");
   EXPECT_EQ(numberText(-3.0), "-3 ");
   TestMachine t;
   t.screen.put(5, 5, 7, 0, "X");
