@@ -28,7 +28,7 @@ constexpr Shape kColourShapes[3] = {{6, 7}, {1, 7}, {3, 4}};
 constexpr Shape kMonoShapes[3] = {{11, 12}, {1, 12}, {6, 7}};
 
 // Failures inside the editor reach the Input module box with these step numbers.
-constexpr int kStepPosition = 1;        // field position and width check
+constexpr int kStepPosition = 201;      // field position and width check
 constexpr int kCodeIllegalCall = 5;     // "Illegal function call"
 
 std::string rtrim(std::string s) {

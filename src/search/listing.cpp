@@ -16,11 +16,11 @@ const char* const kPrinterColumnHeader =
 namespace {
 
 // Location numbers shown in the error box when the printer fails.
-constexpr int kLocHeading = 101;
-constexpr int kLocLine = 102;
-constexpr int kLocNewPage = 103;
-constexpr int kLocLastPage = 104;
-constexpr int kLocEndJob = 105;
+constexpr int kLocHeading = 501;
+constexpr int kLocLine = 502;
+constexpr int kLocNewPage = 503;
+constexpr int kLocLastPage = 504;
+constexpr int kLocEndJob = 505;
 
 constexpr int kScreenPage = 11;   // transactions between MORE? questions
 constexpr int kPrinterPage = 30;  // transactions per printed page

@@ -353,7 +353,7 @@ TEST(Inpstr, MisplacedFieldGoesToTheInputErrorBox) {
     EXPECT_THROW(call(t, row, col, width), KeysExhausted);
     const std::string screen = t.dump();
     EXPECT_NE(screen.find("[INPUT STRING SUB-MODULE ERROR]"), std::string::npos) << row << "," << col;
-    EXPECT_NE(screen.find("Illegal function call"), std::string::npos) << screen;
+    EXPECT_EQ(t.text(22, 23, 31), "---> 201 /Illegal function call") << screen;
   }
   {
     TestMachine t;

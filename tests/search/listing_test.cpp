@@ -234,7 +234,7 @@ TEST(ListingPrinter, FailureShowsTheMainBoxAndRetryPrintsTheItemAgain) {
     FlakyWorld f;
     EXPECT_THROW(f.run("41P"), KeysExhausted);  // the box waits for a choice
     expectRun(f.w.t, 20, 23, "[K.O.B.R. MAIN MODULE ERROR]", 15, 0);
-    EXPECT_EQ(f.w.t.text(22, 23, 22), "---> 102 /Out of paper");
+    EXPECT_EQ(f.w.t.text(22, 23, 22), "---> 502 /Out of paper");
   }
   FlakyWorld f;
   EXPECT_THROW(f.run("41PR"), KeysExhausted);  // at the closing prompt
