@@ -86,8 +86,8 @@ class HelpViewer {
   void open(std::string text) {
     std::erase(text, '\r');
     const size_t lf = text.find('\n');
-    // With no line feed the header is the whole text and nothing is ever shown.
-    const std::string_view header = lf == std::string::npos ? std::string_view(text) : std::string_view(text).substr(0, lf + 1);
+    // With no line feed there is no header line (one page) and nothing is ever shown.
+    const std::string_view header = lf == std::string::npos ? std::string_view() : std::string_view(text).substr(0, lf + 1);
     windowRight_ = lf == std::string::npos ? kMinWindowRight : std::max(kMinWindowRight, static_cast<int>(lf) + 1);
     windowRight_ = std::min(windowRight_, kMaxWindowRight);
     pageCount_ = pageCountOf(header);

@@ -167,6 +167,11 @@ TEST(HelpViewer, LineEndsAndUnfinishedLastLine) {
     EXPECT_EQ(v.row(4, 5), "     ");
     EXPECT_EQ(v.t.console.charAt(2, 5), ' ');  // no trace of the carriage return
   }
+  // Without any line feed there is no header line: one page, nothing shown.
+  Viewer v("05 NOTES");
+  EXPECT_FALSE(v.run(""));
+  EXPECT_EQ(v.status(5, 42), statusText(1, 1));
+  EXPECT_EQ(v.row(2, 48), std::string(48, ' '));
 }
 
 TEST(HelpViewer, BadLinesLeaveTheFrameWhole) {
