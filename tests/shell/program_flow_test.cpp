@@ -1,6 +1,7 @@
 // The whole program in-process, from start-up, on the headless console.
 #include <gtest/gtest.h>
 
+#include "datafile/datafile.h"
 #include "support/flow.h"
 
 namespace kobr {
@@ -80,6 +81,53 @@ TEST(ProgramFlow, BackupAndPrinterSetUpRunTheirCommandsAndComeBack) {
   f.run(kToMenuWithNewFile + "b7B");
   EXPECT_EQ(f.commands.lines, (std::vector<std::string>{"KOBRBKUP", "EPSON", "KOBRBKUP"}));
   ASSERT_TRUE(onMainMenu(f)) << f.screen();
+}
+
+// Opening 100, a deposit of 50 and checks of 20 and 30.
+std::string fourRecords() {
+  std::string bytes;
+  const TransactionRecord recs[] = {{101, 0, 100, "", 100},
+                                    {102, 0, 50, "A-PAY", 150},
+                                    {103, 101, 20, "B-FOOD", 130},
+                                    {104, 102, 30, "C-GAS", 100}};
+  for (const TransactionRecord& r : recs) {
+    const RecordBytes b = packRecord(r);
+    bytes.append(b.begin(), b.end());
+  }
+  return bytes;
+}
+
+// Alt-C in the register shows the category editor; leaving it resumes the register on the
+// same transaction, and the next visit from the menu still sees every transaction.
+TEST(ProgramFlow, CategoryListFromTheRegisterAndBack) {
+  const std::string toRegister = "x" "HOME<Enter>" "C<Enter>";
+  {
+    test::Flow f;
+    f.write("89HOME.DAT", fourRecords());
+    f.run(toRegister + "<Up><Up><A-C>");
+    EXPECT_NE(f.text(1, 1, 40).find("CATEGORIES"), std::string::npos) << f.screen();
+  }
+  {
+    test::Flow f;
+    f.write("89HOME.DAT", fourRecords());
+    f.run(toRegister + "<Up><Up><A-C><Esc>");
+    EXPECT_NE(f.text(1, 1, 80).find("YOUR BALANCE: $     100.00"), std::string::npos) << f.screen();
+    EXPECT_EQ(f.text(21, 2, 1), "1") << f.screen();  // the transaction it stopped on
+  }
+  {
+    test::Flow f;
+    f.write("89HOME.DAT", fourRecords());
+    f.run(toRegister + "<Up><Up><A-C><Esc><Esc>");
+    ASSERT_TRUE(onMainMenu(f)) << f.screen();
+    EXPECT_EQ(f.text(1, 30, 22), "BALANCE: $     100.00 ");
+  }
+  {
+    test::Flow f;
+    f.write("89HOME.DAT", fourRecords());
+    f.run(toRegister + "<Up><Up><A-C><Esc><Esc>" "1");
+    EXPECT_EQ(f.text(21, 2, 1), "3") << f.screen();  // a fresh visit starts on the last one
+    EXPECT_EQ(f.text(19, 2, 1), "2") << f.screen();
+  }
 }
 
 }  // namespace
