@@ -151,26 +151,31 @@ int PrinterChannel::print(std::string_view text) {
   if (column_ > 0 && printable > width_ - column_) {
     if (int e = lineEnd()) return e;
   }
+  // The column moves only when the bytes went out, so a retried item lands where it belongs.
+  int column = column_;
   std::string out;
   out.reserve(text.size() + 8);
   for (char c : text) {
     out.push_back(c);
     const auto u = static_cast<unsigned char>(c);
     if (u == '\r' || u == '\n') {
-      column_ = 0;
+      column = 0;
     } else if (u >= 32) {
-      if (++column_ >= width_) {
+      if (++column >= width_) {
         out += "\r\n";
-        column_ = 0;
+        column = 0;
       }
     }
   }
-  return send(out);
+  const int e = send(out);
+  if (e == 0) column_ = column;
+  return e;
 }
 
 int PrinterChannel::lineEnd() {
-  column_ = 0;
-  return send("\r\n");
+  const int e = send("\r\n");
+  if (e == 0) column_ = 0;
+  return e;
 }
 
 int PrinterChannel::endJob() { return sink_->endJob(); }

@@ -38,3 +38,29 @@ TEST(FirstStart, TheEditorFromTheMainMenuSavesIntoTheLoadedSet) {
 
 }  // namespace
 }  // namespace kobr
+
+namespace kobr {
+namespace {
+
+// Alt-C in the register opens the editor; Esc there resumes the register exactly where it was.
+TEST(FirstStart, AltCFromTheRegisterAndBack) {
+  const std::string toRegister = " " "house<Enter>" "c" "89check<Enter>";
+  for (const std::string& inRegister : {std::string("<Down>0105<Tab>"), std::string("<Down>0105<Tab>12<Tab>")}) {
+    test::Flow before;
+    before.run(toRegister + inRegister);
+    const ScreenImage shown = before.console.cells();
+    const Cursor cursor = before.console.cursor();
+
+    test::Flow f;
+    f.run(toRegister + inRegister + "<A-c>");
+    EXPECT_EQ(f.text(1, 2, 20), "[HOUSE - CATEGORIES]") << inRegister;
+    test::Flow g;
+    g.run(toRegister + inRegister + "<A-c>" "<Esc>");
+    EXPECT_TRUE(g.console.cells() == shown) << inRegister << "\n" << g.screen() << "\n" << before.screen();
+    EXPECT_EQ(g.console.cursor().row, cursor.row) << inRegister;
+    EXPECT_EQ(g.console.cursor().col, cursor.col) << inRegister;
+  }
+}
+
+}  // namespace
+}  // namespace kobr
