@@ -5,7 +5,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${KOBR_BUILD_DIR:-$here/build}
 prefix=$build/stage
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target kobr supplied >/dev/null
+targets="kobr supplied"
+for t in kobr-export kobr-print2pdf; do [ -f "$here/tools/$t.cpp" ] && targets="$targets $t"; done
+# shellcheck disable=SC2086
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target $targets >/dev/null
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 work=${KOBR_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kobr}

@@ -80,6 +80,11 @@ int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) 
   return err;
 }
 
+int mainModuleCode(int dosCode) {
+  const int code = basicCodeForDos(dosCode);
+  return errorMessage(Module::Main, code) == errorMessage(Module::Main, 999) ? 75 : code;
+}
+
 CategorySetNames parseSetNames(const std::vector<uint8_t>& bytes) {
   CategorySetNames names;
   names.fill(std::string(kSetNameWidth, ' '));
@@ -120,7 +125,8 @@ std::string categoryFileName(int place, int half) { return std::to_string(place)
 
 namespace {
 
-constexpr int kStepReadMenu = 1, kStepWriteMenu = 2;
+// Main-module box locations of the menu's steps.
+constexpr int kStepReadMenu = 210, kStepWriteMenu = 220;
 
 // The load error box. Returns on Retry or Next (both go on without the rest of the load, as
 // after a load); Stop ends the program.
@@ -251,7 +257,7 @@ class CategoryMenu {
     runStep(m_, Module::Main, kStepReadMenu, [&] {
       std::vector<uint8_t> bytes;
       if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, true, 64 * 1024))
-        throw KobrError(basicCodeForDos(code));
+        throw KobrError(mainModuleCode(code));
       names_ = parseSetNames(bytes);
     });
   }
@@ -259,7 +265,7 @@ class CategoryMenu {
   void writeNames() {
     runStep(m_, Module::Main, kStepWriteMenu, [&] {
       if (const int code = writeWholeFile(m_.dos, kSetListFile, setNamesText(names_)))
-        throw KobrError(basicCodeForDos(code));
+        throw KobrError(mainModuleCode(code));
     });
     scr_.setColor(c_.textColor, 0);
   }

@@ -24,6 +24,10 @@ int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes
 // Replaces the file's contents with `bytes` in one step. Returns 0 or the DOS code.
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes);
 
+// The main module's message code for a DOS failure: one its table has ("Path/file access
+// error" when the evident one is missing from it).
+int mainModuleCode(int dosCode);
+
 // Each line names one place: up to its first comma, leading blanks skipped, cut or padded to
 // 10; at most 10 lines; places without a line are empty.
 CategorySetNames parseSetNames(const std::vector<uint8_t>& bytes);

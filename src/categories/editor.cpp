@@ -1,8 +1,246 @@
-// The budget-category editor (being built).
+// The budget-category editor: main categories on the left, sub-categories ("dispersements")
+// on the right, 22 lines a page, six pages of each.
+#include <algorithm>
+
 #include "categories/categories.h"
+#include "categories/catfiles.h"
+#include "datafile/pieces.h"
+#include "screen/inpstr.h"
+#include "shell/errors.h"
+#include "shell/machine.h"
 
 namespace kobr {
 
-void editCategories(Machine&, CategoryTable&) {}
+namespace {
+
+constexpr int kPageLines = 22;     // screen rows 2-23
+constexpr int kFirstRow = 2, kLastRow = 23;
+constexpr int kLastTop = 111;      // page 6: lines 111-132
+// Main-module box locations of the editor's steps.
+constexpr int kLocSaveMain = 631, kLocSaveSub = 632, kLocPrint = 633;
+
+enum Side { kMain = 0, kSub = 1 };
+
+// Where each window sits: its inside columns, the title's end and the page label's column.
+struct WindowLayout {
+  int left, right;
+  const char* titleEnd;
+  int labelCol;
+};
+constexpr WindowLayout kWindows[2] = {
+    {2, 37, " - CATEGORIES]", 29},
+    {42, 77, " - DISPERSEMENTS]", 69},
+};
+
+bool comparesAboveBlank(const std::string& s) {
+  const std::string t = trimRight(s);
+  const std::string blank = " ";
+  return std::lexicographical_compare(blank.begin(), blank.end(), t.begin(), t.end(), [](char a, char b) {
+    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+  });
+}
+
+class CategoryEditor {
+ public:
+  CategoryEditor(Machine& m, CategoryTable& cat) : m_(m), scr_(m.scr), c_(m.colours), cat_(cat) {}
+
+  void run() {
+    drawScreen();
+    for (;;) {
+      const int col = kWindows[side_].left;
+      const std::string remembered = upperCase(line(side_, curLine_));
+      std::string text = line(side_, curLine_), carry;
+      int code = 0;
+      INPSTR(m_, text, carry, code, c_.fieldForeground, c_.fieldBackground, c_.fieldForeground,
+             c_.fieldBackground, kCategoryWidth, curRow_, col, 0, 0, 0, 0);
+      scr_.setColor(c_.textColor, 0);
+      setLine(side_, curLine_, upperCase(text));
+      if (trimRight(text) != trimRight(remembered)) changed_[side_] = true;
+
+      switch (code) {
+        case 13: save(side_); break;
+        case 27:
+          leave();
+          return;
+        case 1080:
+          showLine(side_, curRow_);
+          if (curRow_ == kLastRow) {
+            curRow_ = kFirstRow;
+            curLine_ = top_[side_];
+          } else {
+            ++curRow_;
+            curLine_ = std::min(curLine_ + 1, kCategoryLines);
+          }
+          break;
+        case 1072:
+          showLine(side_, curRow_);
+          if (curRow_ == kFirstRow) {
+            curRow_ = kLastRow;
+            curLine_ = std::max(top_[side_] + kPageLines - 1, 1);
+          } else {
+            --curRow_;
+            curLine_ = std::max(curLine_ - 1, 1);
+          }
+          break;
+        case 1059:
+          showLine(side_, curRow_);
+          side_ = side_ == kMain ? kSub : kMain;
+          curLine_ = curRow_ + top_[side_] - 2;
+          break;
+        case 1081:
+        case 1073:
+          top_[side_] = std::clamp(top_[side_] + (code == 1081 ? kPageLines : -kPageLines), 1, kLastTop);
+          showPage(side_);
+          curLine_ = std::clamp(curRow_ + top_[side_] - 2, 1, kCategoryLines);
+          break;
+        case 2025: printLists(); break;
+        case 2023: insertLine(); break;
+        case 2032: deleteLine(); break;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  std::string line(int side, int k) const { return side == kMain ? cat_.mainLine(k) : cat_.subLine(k); }
+  void setLine(int side, int k, const std::string& text) {
+    if (side == kMain) cat_.setMainLine(k, text);
+    else cat_.setSubLine(k, text);
+  }
+  int& count(int side) { return side == kMain ? cat_.mainCategoryCount : cat_.subCategoryCount; }
+  const std::string& fileName(int side) const { return side == kMain ? cat_.mainCategoryFile : cat_.subCategoryFile; }
+
+  // --- the screen ------------------------------------------------------------------------
+  void drawScreen() {
+    scr_.setColor(c_.textColor, 0);
+    scr_.clearScreen();
+    const std::string name = trimRight(cat_.categorySetName);
+    for (int side : {kMain, kSub}) {
+      const WindowLayout& w = kWindows[side];
+      scr_.drawWindow(w.left, kFirstRow, w.right, kLastRow, "", 1, 0, c_.frameColor, 0);
+      const std::string title = "[" + name + w.titleEnd;
+      printPieces(scr_, c_, {{1, w.left, Ink::Bright, title}});
+      for (int row = kFirstRow; row <= kLastRow; ++row) showLine(side, row);
+    }
+    printPieces(scr_, c_, {
+        {25, 1, Ink::Bright, "PgUp/PgDn"},
+        {0, 0, Ink::Prompt, " = PAGE -/+ * "},
+        {0, 0, Ink::Bright, "Alt-I/D"},
+        {0, 0, Ink::Prompt, " = Ins/Del Line * "},
+        {0, 0, Ink::Bright, "F1"},
+        {0, 0, Ink::Prompt, " = Toggle Windows * "},
+        {0, 0, Ink::Bright, "Esc"},
+        {0, 0, Ink::Prompt, " = Exit"},
+    });
+    for (int side : {kMain, kSub}) showPageLabel(side);
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  void showLine(int side, int row) {
+    scr_.locate(row, kWindows[side].left);
+    setInk(scr_, c_, Ink::Text);
+    scr_.printText(line(side, top_[side] + row - 2));
+  }
+
+  void showPageLabel(int side) {
+    const std::string label = " PAGE" + numberText(static_cast<long long>(top_[side] / kPageLines + 1));
+    printPieces(scr_, c_, {{1, kWindows[side].labelCol, Ink::Bright, label}});
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  void showPage(int side) {
+    for (int row = kFirstRow; row <= kLastRow; ++row) showLine(side, row);
+    showPageLabel(side);
+  }
+
+  // --- saving ----------------------------------------------------------------------------
+  // The list's count becomes its last line that is not blank (kept when all are blank); lines
+  // 1 .. count go to the file in upper case, each 36 characters and CR LF.
+  void save(int side) {
+    for (int k = kCategoryLines; k >= 1; --k)
+      if (comparesAboveBlank(line(side, k))) {
+        count(side) = k;
+        break;
+      }
+    std::string bytes;
+    for (int k = 1; k <= count(side); ++k) bytes += upperCase(line(side, k)) + "\r\n";
+    runStep(m_, Module::Main, side == kMain ? kLocSaveMain : kLocSaveSub, [&] {
+      if (const int code = writeWholeFile(m_.dos, fileName(side), bytes)) throw KobrError(mainModuleCode(code));
+    });
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  void leave() {
+    const int first = side_, second = side_ == kMain ? kSub : kMain;
+    if (changed_[first]) save(first);
+    if (changed_[second]) save(second);
+  }
+
+  // --- insert and delete -----------------------------------------------------------------
+  void insertLine() {
+    changed_[side_] = true;
+    int& n = count(side_);
+    if (n < curLine_) n = curLine_;
+    if (n + 1 > kCategoryLines) {
+      scr_.beep();
+      return;
+    }
+    for (int k = n; k >= curLine_; --k) setLine(side_, k + 1, line(side_, k));
+    setLine(side_, curLine_, "");
+    ++n;
+    showPage(side_);
+  }
+
+  void deleteLine() {
+    changed_[side_] = true;
+    int& n = count(side_);
+    if (n < curLine_) n = curLine_;
+    int to = 1;
+    for (int k = 1; k <= n; ++k)
+      if (k != curLine_) setLine(side_, to++, line(side_, k));
+    n = to - 1;
+    setLine(side_, n + 1, "");
+    showPage(side_);
+  }
+
+  // --- printing --------------------------------------------------------------------------
+  void printLists() {
+    runStep(m_, Module::Main, kLocPrint, [&] {
+      PrinterChannel& p = m_.printer;
+      auto check = [](int code) {
+        if (code != 0) throw KobrError(code);
+      };
+      // Text at printer column 2 and at column 42.
+      auto twoColumns = [&](const std::string& left, const std::string& right) {
+        check(p.print(" " + left));
+        check(p.print(std::string(static_cast<size_t>(std::max(41 - p.column(), 0)), ' ') + right));
+        if (p.column() != 0) check(p.lineEnd());  // a line that filled the width has ended already
+      };
+      const std::string name = trimRight(cat_.categorySetName);
+      twoColumns(name + " - MAIN CATEGORIES", name + " - SUB/DISPERSEMENT CATEGORIES");
+      check(p.lineEnd());
+      const int n = std::max(cat_.mainCategoryCount, cat_.subCategoryCount);
+      for (int k = 1; k <= std::min(n, kCategoryLines); ++k) twoColumns(cat_.mainLine(k), cat_.subLine(k));
+      check(p.print("\f"));
+      check(p.lineEnd());
+      check(p.endJob());
+    });
+    scr_.setColor(c_.textColor, 0);
+  }
+
+  Machine& m_;
+  Screen& scr_;
+  const ColourScheme& c_;
+  CategoryTable& cat_;
+  int side_ = kMain;
+  int top_[2] = {1, 1};
+  int curLine_ = 1;
+  int curRow_ = kFirstRow;
+  bool changed_[2] = {false, false};
+};
+
+}  // namespace
+
+void editCategories(Machine& m, CategoryTable& cat) { CategoryEditor(m, cat).run(); }
 
 }  // namespace kobr

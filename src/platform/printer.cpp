@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace kobr {
 
@@ -60,27 +63,70 @@ class PipeSink final : public PrinterSink {
   explicit PipeSink(std::string command) : command_(std::move(command)) {}
   ~PipeSink() override { endJob(); }
   int write(std::string_view bytes) override {
-    if (!pipe_) {
-      std::signal(SIGPIPE, SIG_IGN);
-      pipe_ = ::popen(command_.c_str(), "w");
-      if (!pipe_) return 25;
+    if (fd_ < 0) {
+      if (int e = start()) return e;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), pipe_) != bytes.size()) return codeForErrno(errno);
-    if (std::fflush(pipe_) != 0) return codeForErrno(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return codeForErrno(errno);
+      }
+      done += static_cast<size_t>(n);
+    }
     return 0;
   }
   int endJob() override {
-    if (!pipe_) return 0;
-    const int status = ::pclose(pipe_);
-    pipe_ = nullptr;
-    if (status == -1) return 57;
+    if (fd_ < 0) return 0;
+    ::close(fd_);
+    fd_ = -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) return 57;
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return 25;  // the command was not found
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 57;
   }
 
  private:
+  // The job's command reads the bytes from a pipe. Its own output would land on the
+  // program's screen, so it goes nowhere; its exit status tells how the job went.
+  int start() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 25;
+    // A command that stops reading must give an error code here, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t dfl;
+    sigemptyset(&dfl);
+    sigaddset(&dfl, SIGPIPE);
+    sigaddset(&dfl, SIGINT);
+    sigaddset(&dfl, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &dfl);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
+    const int rc = posix_spawn(&pid_, "/bin/sh", &fa, &attr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[0]);
+    if (rc != 0) {
+      ::close(fds[1]);
+      return 25;
+    }
+    fd_ = fds[1];
+    return 0;
+  }
+
   std::string command_;
-  FILE* pipe_ = nullptr;
+  int fd_ = -1;
+  pid_t pid_ = -1;
 };
 
 }  // namespace
@@ -105,26 +151,31 @@ int PrinterChannel::print(std::string_view text) {
   if (column_ > 0 && printable > width_ - column_) {
     if (int e = lineEnd()) return e;
   }
+  // The column moves only when the bytes went out, so a retried item lands where it belongs.
+  int column = column_;
   std::string out;
   out.reserve(text.size() + 8);
   for (char c : text) {
     out.push_back(c);
     const auto u = static_cast<unsigned char>(c);
     if (u == '\r' || u == '\n') {
-      column_ = 0;
+      column = 0;
     } else if (u >= 32) {
-      if (++column_ >= width_) {
+      if (++column >= width_) {
         out += "\r\n";
-        column_ = 0;
+        column = 0;
       }
     }
   }
-  return send(out);
+  const int e = send(out);
+  if (e == 0) column_ = column;
+  return e;
 }
 
 int PrinterChannel::lineEnd() {
-  column_ = 0;
-  return send("\r\n");
+  const int e = send("\r\n");
+  if (e == 0) column_ = 0;
+  return e;
 }
 
 int PrinterChannel::endJob() { return sink_->endJob(); }

@@ -339,10 +339,11 @@ void Register::State::rebalanceFrom(int c) {
       for (int k = c; k <= last; ++k) {
         const auto kk = static_cast<size_t>(k);
         t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : step(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
-        int count = 0;
-        if (int e = file->writeTransaction(t, k, k + 1, count)) throw KobrError(basicCodeForDos(e), 42);
-        trcCount = count;
+        if (int e = file->writeRecord(k + 1, packElement(t, k))) throw KobrError(basicCodeForDos(e), 42);
       }
+      int count = 0;
+      if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 42);
+      trcCount = count;
     });
     if (written) {
       p.at(kEntryRow, 70);
@@ -369,11 +370,12 @@ void Register::State::rebalanceFrom(int c) {
         const int j = pos <= 1 ? 0 : at[static_cast<size_t>(pos - 1)];
         const auto ii = static_cast<size_t>(i);
         t.trcBalance[ii] = step(t.trcBalance[static_cast<size_t>(j)], t.trcCheckNo[ii], t.trcAmount[ii]);
-        int count = 0;
-        if (int e = file->writeTransaction(t, i, pos + 1, count)) throw KobrError(basicCodeForDos(e), 43);
-        trcCount = count;
+        if (int e = file->writeRecord(pos + 1, packElement(t, i))) throw KobrError(basicCodeForDos(e), 43);
         lastI = i;
       }
+      int count = 0;
+      if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 43);
+      trcCount = count;
       *yourBalance = t.trcBalance[static_cast<size_t>(lastI)];
     });
   }

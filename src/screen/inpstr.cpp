@@ -93,7 +93,6 @@ class FieldEditor {
  private:
   // ---- screen helpers ----
   uint8_t editAttr() const { return textAttribute(editFg_, editBg_); }
-  int lastCol() const { return col_ + width_ - 1; }
 
   void put(int offset, std::string_view s) { scr_.writeCells(row_, col_ + offset, s, editAttr()); }
 
@@ -277,6 +276,10 @@ class FieldEditor {
     }
     if (wordWrap_ && !autoExit_ && pos >= width_ - 1) return wrapWord(ext, ch);      // 5
     if (static_cast<int>(rtrim(text_).size()) > width_) return overflow();             // 6
+    // A running-text field that also ends by itself (no screen asks for both) has no rule
+    // for its last cell: beep there rather than type past the field.
+    if (!numeric_ && pos >= width_) return beepOnLastCell();
+    if (numeric_ && pos >= width_ - 1) return beepOnLastCell();  // the same for amounts
 
     if (numeric_) return amountChar(ext, ch);
     overwriteChar(ch);
@@ -306,7 +309,7 @@ class FieldEditor {
 
   void overwriteChar(char ch) {
     placeAtCursor(ch);
-    if (dateMask_ >= 1) {
+    if (dateMask_ >= 1 && cursorPos_ < width_) {  // a mark never pushes the text past the field
       if (cursorPos_ == 2 || cursorPos_ == 5) placeAtCursor('-');
       else if (dateMask_ == 2 && cursorPos_ == 8) placeAtCursor(' ');
       else if (dateMask_ == 2 && cursorPos_ == 11) placeAtCursor(':');
@@ -341,8 +344,10 @@ class FieldEditor {
       text_ = sofar;
       carry_.clear();
     } else if (kPunctuation.find(ch) != std::string_view::npos) {
-      text_ = sofar + ch;
-      carry_.clear();
+      // On a line that is already full the mark starts the next line instead.
+      const bool fits = static_cast<int>(sofar.size()) < width_;
+      text_ = fits ? sofar + ch : sofar;
+      carry_ = fits ? std::string() : std::string(1, ch);
     } else {
       const std::string line = sofar + ch + ' ';
       const size_t blank = line.rfind(' ', line.size() - 2);

@@ -49,6 +49,75 @@ bool payeeMatches(const std::string& payee, const std::string& searchText) {
 
 namespace {
 
+// A one-key menu: a double-framed window, a column of key and text lines, the prompt line
+// "Enter (keys):" and its answer cell, where the cursor waits.
+struct MenuLine {
+  int row;
+  const char* key;
+  const char* text;
+};
+struct MenuScreen {
+  int left, top, right, bottom;  // inside of the window
+  int lineCol;
+  const MenuLine* lines;
+  size_t lineCount;
+  int promptRow, promptCol;
+  const char* keys;
+  int answerCol;
+};
+
+constexpr MenuLine kSearchMenuLines[] = {
+    {7, "1", " = Search by Category/Name"},
+    {8, "2", " = Search by Date"},
+    {9, "3", " = Search by Check#"},
+    {10, "4", " = List Transactions"},
+    {11, "5", " = EXIT to Main Menu"},
+};
+constexpr MenuScreen kSearchMenu = {24, 6, 53, 14, 26, kSearchMenuLines, 5, 13, 30, "1-5", 42};
+
+constexpr MenuLine kListMenuLines[] = {
+    {9, "1", " = List All Transactions"},
+    {10, "2", " = List Transactions By # to #"},
+    {11, "3", " = List Transactions By Date to Date"},
+    {12, "4", " = EXIT to Search/List Menu"},
+};
+constexpr MenuScreen kListMenu = {28, 8, 67, 15, 29, kListMenuLines, 4, 14, 33, "1-4", 45};
+
+void drawMenu(Screen& scr, const MenuScreen& menu, int frameColor, int textColor, int fieldForeground,
+              int fieldBackground, int promptColor) {
+  scr.setColor(textColor, 0);
+  scr.clearScreen();
+  scr.drawWindow(menu.left, menu.top, menu.right, menu.bottom, "", 2, 0, frameColor, 0);
+  for (size_t k = 0; k < menu.lineCount; ++k) {
+    const MenuLine& l = menu.lines[k];
+    scr.put(l.row, menu.lineCol, 15, 0, l.key);
+    scr.setColor(textColor, 0);
+    scr.printText(l.text);
+  }
+  scr.put(menu.promptRow, menu.promptCol, promptColor, 0, "Enter (");
+  scr.setColor(15, 0);
+  scr.printText(menu.keys);
+  scr.setColor(promptColor, 0);
+  scr.printText("):");
+  scr.put(menu.promptRow, menu.answerCol, fieldForeground, fieldBackground, " ");
+  scr.setColor(textColor, 0);
+  scr.locate(menu.promptRow, menu.answerCol, true);
+}
+
+}  // namespace
+
+void KOBRSRCH(Screen& scr, const int& frameColor, const int& textColor, const int& fieldForeground,
+              const int& fieldBackground, const int& promptColor) {
+  drawMenu(scr, kSearchMenu, frameColor, textColor, fieldForeground, fieldBackground, promptColor);
+}
+
+void KOBRLIST(Screen& scr, const int& frameColor, const int& textColor, const int& fieldForeground,
+              const int& fieldBackground, const int& promptColor) {
+  drawMenu(scr, kListMenu, frameColor, textColor, fieldForeground, fieldBackground, promptColor);
+}
+
+namespace {
+
 enum class Next { SearchMenu, ListMenu, MainMenu };
 
 // Which colour of the scheme a piece of text is written in (text colours stand on black).
@@ -57,30 +126,6 @@ enum class Ink { Text, White, Prompt, Frame, Accent, Field };
 struct Run {
   Ink ink;
   std::string text;
-};
-
-// The menus, as rows of key and text at one column.
-struct MenuLine {
-  int row;
-  const char* key;
-  const char* text;
-};
-
-constexpr int kSearchMenuCol = 26;
-constexpr MenuLine kSearchMenuLines[] = {
-    {7, "1", " = Search by Category/Name"},
-    {8, "2", " = Search by Date"},
-    {9, "3", " = Search by Check#"},
-    {10, "4", " = List Transactions"},
-    {11, "5", " = EXIT to Main Menu"},
-};
-
-constexpr int kListMenuCol = 29;
-constexpr MenuLine kListMenuLines[] = {
-    {9, "1", " = List All Transactions"},
-    {10, "2", " = List Transactions By # to #"},
-    {11, "3", " = List Transactions By Date to Date"},
-    {12, "4", " = EXIT to Search/List Menu"},
 };
 
 constexpr int kCategoryPageLines = 23;
@@ -214,11 +259,7 @@ bool Session::numberField(int row, int col, int width, long long& value) {
 }
 
 Next Session::searchMenu() {
-  clear();
-  s_.drawWindow(24, 6, 53, 14, "", 2, 0, c_.frameColor, 0);
-  for (const MenuLine& l : kSearchMenuLines) write(l.row, kSearchMenuCol, {{Ink::White, l.key}, {Ink::Text, l.text}});
-  write(13, 30, {{Ink::Prompt, "Enter ("}, {Ink::White, "1-5"}, {Ink::Prompt, "):"}, {Ink::Field, " "}});
-  s_.locate(13, 42, true);
+  KOBRSRCH(s_, c_.frameColor, c_.textColor, c_.fieldForeground, c_.fieldBackground, c_.promptColor);
   for (;;) {
     switch (menuKey(13, 42)) {
       case '1': return searchByCategory();
@@ -233,11 +274,7 @@ Next Session::searchMenu() {
 }
 
 Next Session::listMenu() {
-  clear();
-  s_.drawWindow(28, 8, 67, 15, "", 2, 0, c_.frameColor, 0);
-  for (const MenuLine& l : kListMenuLines) write(l.row, kListMenuCol, {{Ink::White, l.key}, {Ink::Text, l.text}});
-  write(14, 33, {{Ink::Prompt, "Enter ("}, {Ink::White, "1-4"}, {Ink::Prompt, "):"}, {Ink::Field, " "}});
-  s_.locate(14, 45, true);
+  KOBRLIST(s_, c_.frameColor, c_.textColor, c_.fieldForeground, c_.fieldBackground, c_.promptColor);
   for (;;) {
     switch (menuKey(14, 45)) {
       case '1': return listAll();

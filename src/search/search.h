@@ -7,6 +7,7 @@
 namespace kobr {
 
 struct Machine;
+class Screen;
 
 // What the searches and listings read of the main module's state.
 struct SearchData {
@@ -19,6 +20,13 @@ struct SearchData {
   const CategoryTable& cat;
   bool colorDisplay;
 };
+
+// The search menu and list menu screens: cleared screen, window, choices, prompt and answer
+// cell, with the cursor waiting in the answer cell.
+void KOBRSRCH(Screen& scr, const int& frameColor, const int& textColor, const int& fieldForeground,
+              const int& fieldBackground, const int& promptColor);
+void KOBRLIST(Screen& scr, const int& frameColor, const int& textColor, const int& fieldForeground,
+              const int& fieldBackground, const int& promptColor);
 
 // The number a typed field begins with (leading blanks, a sign, digits, a point and decimals),
 // rounded to a whole number, a half to the even neighbour; 0 when it begins with no number.

@@ -335,6 +335,27 @@ TEST(RegisterEntry, SkippedFailedWriteLeavesArraysAsTheFile) {
   EXPECT_EQ(r.trc.trcDate[1], 105);
 }
 
+TEST(RegisterEntry, NumbersThatCannotBeHeldGoToTheModuleErrorBox) {
+  // typed into the last transaction (check 5 of 1.00 on 1/5)
+  for (const char* keys : {"<C-y>4E4<Enter>", "<Tab><C-y>9E99<Enter>", "<Tab><C-y>-3E9<Enter>"}) {
+    RegisterRig r;
+    r.writeFile(0, {{105, 5, 1, "A-X"}});
+    r.open();
+    const std::string before = r.bytes();
+    EXPECT_THROW(r.run(keys), KeysExhausted) << keys;
+    EXPECT_EQ(r.t.text(20, 23, 34), "[KOBR INPUT/EDIT SUB-MODULE ERROR]") << keys;
+    EXPECT_EQ(r.t.text(22, 30, 10), " /Overflow") << keys;
+    // Next: nothing is stored and the field comes again
+    RegisterRig n;
+    n.writeFile(0, {{105, 5, 1, "A-X"}});
+    n.open();
+    n.run(std::string(keys) + "n<Esc>");
+    EXPECT_EQ(n.bytes(), before) << keys;
+    EXPECT_EQ(n.trc.trcDate[1], 105) << keys;
+    EXPECT_EQ(n.trc.trcCheckNo[1], 5) << keys;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // reload
 

@@ -3,6 +3,8 @@
 #include "report_fixture.h"
 #include "shell/errors.h"
 
+#include <utility>
+
 namespace kobr::testing {
 namespace {
 
@@ -159,6 +161,39 @@ TEST_F(PrinterLayoutTest, PrinterErrorGoesToTheReportBox) {
   settings("M", "S", "N");
   PrinterLayout out(m, st, input());
   EXPECT_THROW(runReportBody(m, st, input(), out), ProgramExit);
+}
+
+// Fails the first write with a printer code, then keeps the bytes.
+class FailOnce final : public PrinterSink {
+ public:
+  explicit FailOnce(int code) : code_(code) {}
+  int write(std::string_view bytes) override {
+    if (code_) return std::exchange(code_, 0);
+    data.append(bytes);
+    return 0;
+  }
+  std::string data;
+
+ private:
+  int code_;
+};
+
+TEST_F(PrinterLayoutTest, RetryResendsAndNextSkipsTheFailedItem) {
+  const std::string whole = print("M", "S", "N");
+  const std::string firstLine = cols({{28, "FILE NAME: C:90HOME.DAT"}});
+  for (const char* key : {"r", "n"}) {
+    SCOPED_TRACE(key);
+    auto failing = std::make_unique<FailOnce>(24);  // not on line
+    FailOnce& f = *failing;
+    PrinterChannel channel(std::move(failing));
+    Machine mm{scr, dos, channel, commands, m.colours};
+    con.type(key);
+    PrinterLayout out(mm, st, input());
+    runReportBody(mm, st, input(), out);
+    out.endOfReport();
+    EXPECT_EQ(f.data, std::string(key) == "r" ? whole : whole.substr(firstLine.size()));
+    EXPECT_EQ(con.keysLeft(), 0u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "search/listing.h"
 #include "search_fixture.h"
 
 namespace kobr::test {
@@ -120,6 +121,25 @@ TEST(SearchByCategory, PrefixOfThePayee) {
     expectRun(w.t, 25, 28, c.total, 15, 0);
     expectRun(w.t, 24, 1, kClosing, 15, 0);
   }
+}
+
+TEST(SearchByCategory, NoAtMoreEndsTheSearchWithTheTotalSoFar) {
+  SearchWorld w;
+  w.loadChecks(15);  // amounts 1 .. 15
+  ASSERT_FALSE(w.run("1NB-<Enter>SN"));
+  EXPECT_EQ(w.listedNumbers().back(), 11);
+  expectRun(w.t, 25, 28, "$    66.00", 15, 0);  // 1 + ... + 11
+  expectRun(w.t, 24, 1, kClosing, 15, 0);
+}
+
+TEST(SearchByCategory, PrintedSearchHasNoClosingFormFeed) {
+  SearchWorld w;
+  loadPayees(w);
+  ASSERT_FALSE(w.run("1NA-<Enter>P"));
+  const std::string crlf = "\r\n";
+  EXPECT_EQ(w.t.printed(), std::string(kPrinterColumnHeader) + crlf + crlf + listingLineText(w.data(), 1) + crlf +
+                               crlf + listingLineText(w.data(), 4) + crlf + crlf);
+  EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
 
 TEST(SearchByCategory, MatchRule) {

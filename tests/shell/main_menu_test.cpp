@@ -319,3 +319,74 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
 
 }  // namespace
 }  // namespace kobr
+
+namespace kobr {
+namespace {
+
+// A data file that cannot be opened for records goes to the main module's box; Retry opens it
+// again, Menu leaves for the main menu with no file loaded.
+TEST(OpenDataFile, FailureGoesToTheMainBoxWithRetryAndMenu) {
+  struct Case {
+    const char* boxKeys;
+    int failures;  // opens for records that fail
+    bool loaded;
+  } cases[] = {{"r", 1, true}, {"xm", 1, false}, {"Rm", 5, false}};
+  for (const Case& c : cases) {
+    test::Flow f;
+    test::Rig r(f);
+    f.write("89HOME.DAT", std::string(100, '\0'));
+    int opens = 0;
+    int failing = c.failures;
+    r.dos.setFaultHook([&](int, const char* op) {
+      if (std::string(op) != "open") return 0;
+      // The selection's own load opens the file first; the opens after it are for records.
+      if (++opens == 1 || failing == 0) return 0;
+      --failing;
+      return EIO;
+    });
+    f.console.type(std::string("C<Enter>") + c.boxKeys);
+    SCOPED_TRACE(c.boxKeys);
+    Place p = Place::MainMenu;
+    bool toMenu = false;
+    try {
+      p = dataFileSelection(r.m, *r.k);
+    } catch (const BackToMainMenu&) {
+      toMenu = true;
+    }
+    EXPECT_EQ(toMenu, !c.loaded);
+    EXPECT_EQ(r.k->dataLoaded, c.loaded);
+    EXPECT_EQ(r.k->dataFile.isOpen(), c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(p, Place::Register);
+      EXPECT_EQ(r.k->trcCount, 1);
+    }
+    EXPECT_GE(f.console.beeps(), 1);
+    if (!c.loaded) {  // Menu leaves the box on the screen for the main menu to replace
+      EXPECT_EQ(f.text(20, 23, 28), "[K.O.B.R. MAIN MODULE ERROR]");
+      EXPECT_NE(f.text(22, 23, 40).find(" 410 /"), std::string::npos) << f.text(22, 23, 40);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kobr
+
+namespace kobr {
+namespace {
+
+TEST(OpenDataFile, StopInTheMainBoxClosesEverythingAndStops) {
+  test::Flow f;
+  test::Rig r(f);
+  f.write("89HOME.DAT", std::string(100, '\0'));
+  int opens = 0;
+  r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "open" && ++opens > 1 ? EIO : 0; });
+  f.console.type("C<Enter>s");
+  EXPECT_THROW(dataFileSelection(r.m, *r.k), ProgramExit);
+  EXPECT_EQ(f.text(18, 15, 46), "   THANK YOU FOR YOUR PATIENCE IN THIS MATTER!");
+  EXPECT_EQ(f.attr(18, 18), makeAttribute(r.m.colours.accentColor, 0));
+  EXPECT_EQ(f.attr(8, 18), makeAttribute(r.m.colours.promptColor, 0));
+  EXPECT_EQ(r.dos.openHandles(), 0);
+}
+
+}  // namespace
+}  // namespace kobr

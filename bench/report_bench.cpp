@@ -1,0 +1,115 @@
+// Report timings: a long-form report of both parts over a full year (1000 transactions,
+// 132 main and 132 sub categories), once into the report file and once to the printer.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "categories/categories.h"
+#include "datafile/datafile.h"
+#include "platform/commands.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/printer.h"
+#include "report/kobrpr18.h"
+#include "screen/screen.h"
+#include "shell/machine.h"
+
+namespace kobr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NoCommands final : CommandRunner {
+  int run(const std::string&) override { return 0; }
+};
+
+struct ReportBench {
+  ReportBench()
+      : dir(makeDir()),
+        drives(dir.string(), dir.string(), dir.string(), dir.string()),
+        scr(con),
+        dos(drives),
+        printer(std::make_unique<MemorySink>()),
+        m{scr, dos, printer, commands, colourSchemeFor(true)} {
+    cat.clear();
+    cat.categorySetName = "HOUSEHOLD";
+    for (int k = 1; k <= kCategoryLines; ++k) {
+      const std::string code = "C" + std::to_string(k) + "-";
+      cat.setMainLine(k, code + "MAIN " + std::to_string(k));
+      cat.setSubLine(k, code + "SUB");
+    }
+    cat.mainCategoryCount = cat.subCategoryCount = kCategoryLines;
+    trc.clear();
+    std::mt19937 rng(7);
+    for (int i = 1; i <= kMaxTransactions; ++i) {
+      const auto s = static_cast<size_t>(i);
+      trc.trcDate[s] = static_cast<int16_t>(100 * (1 + i % 12) + 1 + i % 28);
+      trc.trcCheckNo[s] = i % 5 == 0 ? 0 : 1000 + i;
+      trc.trcAmount[s] = static_cast<double>(rng() % 100000) / 100.0;
+      std::string payee = "C" + std::to_string(1 + static_cast<int>(rng() % kCategoryLines)) + "-SUB PAYEE";
+      payee.resize(kPayeeSize, ' ');
+      trc.trcPayee[s] = payee;
+    }
+    st.categoryChoice = "B";
+    st.reportForm = "L";
+    st.epsonAnswer = "Y";
+    st.reportPeriodStart = 101;
+    st.reportPeriodEnd = 1231;
+    st.periodText = periodTextOf(101, 1231, 90);
+  }
+  ~ReportBench() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static fs::path makeDir() {
+    std::random_device rd;
+    fs::path p = fs::temp_directory_path() / ("kobr-report-bench-" + std::to_string(rd()));
+    fs::create_directory(p);
+    return p;
+  }
+  ReportInput input() const { return ReportInput{90, kMaxTransactions, cat, trc, "C:90HOME.DAT"}; }
+
+  fs::path dir;
+  Drives drives;
+  HeadlessConsole con;
+  Screen scr;
+  Dos dos;
+  PrinterChannel printer;
+  NoCommands commands;
+  Machine m;
+  CategoryTable cat;
+  Transactions trc;
+  Report::State st;
+};
+
+void BM_LongReportToTheScreenFile(benchmark::State& state) {
+  ReportBench b;
+  const ReportInput in = b.input();
+  for (auto _ : state) {
+    prepareReportFile(b.m, b.st);
+    ScreenLayout out(b.m, b.st, in);
+    runReportBody(b.m, b.st, in, out);
+  }
+  state.counters["frames"] = static_cast<double>(fs::file_size(b.dir / kReportFileEpson) / kFrameBytes);
+}
+BENCHMARK(BM_LongReportToTheScreenFile)->Unit(benchmark::kMillisecond);
+
+void BM_LongReportToThePrinter(benchmark::State& state) {
+  ReportBench b;
+  const ReportInput in = b.input();
+  auto& sink = static_cast<MemorySink&>(b.printer.sink());
+  for (auto _ : state) {
+    sink.data().clear();
+    PrinterLayout out(b.m, b.st, in);
+    runReportBody(b.m, b.st, in, out);
+    out.endOfReport();
+  }
+  state.counters["bytes"] = static_cast<double>(sink.data().size());
+}
+BENCHMARK(BM_LongReportToThePrinter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kobr

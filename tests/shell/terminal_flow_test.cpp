@@ -1,0 +1,92 @@
+// The real binary in a real terminal (tmux): from start-up through a new data file to the
+// main menu, a backup, and the exit picture.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/command.h"
+#include "support/flow.h"
+
+namespace kobr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runCommand;
+
+class Tmux {
+ public:
+  explicit Tmux(const std::string& command)
+      : socket_("kobr-shell-" + std::to_string(getpid())) {
+    runCommand(tmux() + " new-session -d -x 80 -y 25 -s t '" + command + "'");
+  }
+  ~Tmux() { runCommand(tmux() + " kill-server"); }
+  std::string pane() const { return runCommand(tmux() + " capture-pane -p -t t").out; }
+  void keys(const std::string& k) const { runCommand(tmux() + " send-keys -t t " + k); }
+  // Waits until one of the texts shows; returns its index, or -1 after about 15 seconds.
+  int waitForAny(const std::vector<std::string>& texts) const {
+    for (int i = 0; i < 300; ++i) {
+      const std::string p = pane();
+      for (size_t t = 0; t < texts.size(); ++t)
+        if (p.find(texts[t]) != std::string::npos) return static_cast<int>(t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  bool waitFor(const std::string& text) const { return waitForAny({text}) == 0; }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+  std::string socket_;
+};
+
+TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
+  if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir tmp;
+  const fs::path work = tmp.path() / "work", backup = tmp.path() / "backup";
+  fs::create_directories(work / "A");
+  fs::create_directories(work / "B");
+  for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"})
+    fs::copy_file(fs::path(KOBR_SHARE_DIR) / f, work / f);
+  const std::string scripts = (fs::path(KOBR_SOURCE_DIR) / "scripts").string();
+  Tmux t("cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
+         ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +
+         "; echo PROGRAM ENDED $?; sleep 60");
+
+  ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
+  EXPECT_NE(t.pane().find("K.O.B.R.  Household Checkbook"), std::string::npos);
+  t.keys("x");
+  const int next = t.waitForAny({"ENTER DRIVE", "CATEGORY SELECTION MENU"});
+  ASSERT_GE(next, 0) << t.pane();
+  if (next == 1) {  // the first set is named and loaded before the data files come up
+    t.keys("H O M E Enter");
+    ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
+  }
+  t.keys("C");
+  ASSERT_TRUE(t.waitFor("Select")) << t.pane();
+  t.keys("8 9 H O M E Enter");
+  ASSERT_TRUE(t.waitFor("YOUR BALANCE")) << t.pane();
+  EXPECT_EQ(fs::file_size(work / "89HOME.DAT"), 50u);
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("C:89HOME.DAT = CURRENT FILE")) << t.pane();
+  const std::string menu = t.pane();
+  EXPECT_NE(menu.find("BALANCE: $       0.00"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("MAIN MENU"), std::string::npos);
+  EXPECT_NE(menu.find("Enter Choice (1-7/B,R) or (E)nd:"), std::string::npos);
+
+  t.keys("b");
+  for (int i = 0; i < 200 && (!fs::exists(backup) || fs::is_empty(backup)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(backup) && !fs::is_empty(backup)) << t.pane();
+  ASSERT_TRUE(t.waitFor("Enter Choice")) << t.pane();
+
+  t.keys("e");
+  ASSERT_TRUE(t.waitFor("Thank you for using K.O.B.R.")) << t.pane();
+  ASSERT_TRUE(t.waitFor("PROGRAM ENDED 0")) << t.pane();
+  const std::string last = t.pane();
+  EXPECT_NE(last.find("Thank you for using K.O.B.R."), std::string::npos) << last;
+}
+
+}  // namespace
+}  // namespace kobr
