@@ -200,7 +200,7 @@ void Register::State::run(int& count) {
   } else {
     // a fresh visit
     editField = kDateField;
-    trcCount = count;
+    trcCount = std::clamp(count, 0, kMaxTransactions);
     searchPhrase.clear();
     if (dateOrder()) {
       identityFilePos();
@@ -280,6 +280,12 @@ int Register::State::fieldIndex() const {
   return 0;
 }
 
+// trcCount from the file size; a foreign file longer than the arrays counts as full.
+void Register::State::recount() {
+  int n = trcCount;
+  if (file->count(n) == 0) trcCount = std::clamp(n, 0, kMaxTransactions);
+}
+
 std::string Register::State::dataPath() const { return dataFilePathOf(*dataDrive, *dataName); }
 
 void Register::State::identityFilePos() {
@@ -343,7 +349,7 @@ void Register::State::rebalanceFrom(int c) {
       }
       int count = 0;
       if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 42);
-      trcCount = count;
+      trcCount = std::clamp(count, 0, kMaxTransactions);
     });
     if (written) {
       p.at(kEntryRow, 70);
@@ -375,7 +381,7 @@ void Register::State::rebalanceFrom(int c) {
       }
       int count = 0;
       if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 43);
-      trcCount = count;
+      trcCount = std::clamp(count, 0, kMaxTransactions);
       *yourBalance = t.trcBalance[static_cast<size_t>(lastI)];
     });
   }
@@ -390,7 +396,7 @@ bool Register::State::storeCurrentTransaction() {
   const bool ok = runStep(*m, Module::Register, 40, [&] {
     int count = trcCount;
     if (int e = file->writeTransaction(*trc, curTrc, r, count)) throw KobrError(basicCodeForDos(e), 40);
-    trcCount = std::max(count, 0);
+    trcCount = std::clamp(count, 0, kMaxTransactions);
   });
   if (!ok) {
     // Skipped: the arrays must not claim what the file does not hold.
@@ -409,7 +415,7 @@ bool Register::State::rereadFile() {
     int e = readDataFile(m->dos, &m->scr, dataPath(), *trc, records);
     if (e == 0) e = file->open(dataPath());
     if (e == 0) {
-      file->count(trcCount);
+      recount();
       *sortKey = kDateField;
       identityFilePos();
       *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
@@ -445,7 +451,7 @@ void Register::State::reloadRegister() {
   *trc = *fresh;
   *sortKey = kDateField;
   identityFilePos();
-  file->count(trcCount);
+  recount();
   *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
   computeBankBalance();
   curTrc = std::min(curTrc, trcCount);
@@ -483,7 +489,7 @@ Register::State::FileErrorChoice Register::State::showFileError(int code) {
       scr.restoreScreen(*save);
       file->open(dataPath());
       int n = trcCount;
-      if (file->count(n) == 0) trcCount = n;
+      if (file->count(n) == 0) trcCount = std::clamp(n, 0, kMaxTransactions);
       curTrc = trcCount;
       drawRegisterScreen(false);
       return ch == 'R' ? FileErrorChoice::Retry : FileErrorChoice::Next;
@@ -1071,7 +1077,7 @@ void Register::State::dateSort() {
     drawRegisterScreen(true);
     return;
   }
-  file->count(trcCount);
+  recount();
   *yourBalance = t.trcBalance[static_cast<size_t>(trcCount)];
   identityFilePos();
   computeBankBalance();
