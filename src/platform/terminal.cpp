@@ -208,12 +208,12 @@ bool PosixTerminal::start() {
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 
+  open_ = true;  // from here on close() puts the handlers back
   if (::tcsetattr(kIn, TCSADRAIN, &g_raw) != 0) {
     close();
     return false;
   }
   g_state = kRaw;
-  open_ = true;
   send(kEnter);
   querySize();
   renderer_.invalidate();
