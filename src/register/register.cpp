@@ -884,7 +884,17 @@ void Register::State::insertOrDelete(bool insert) {
     return;
   }
   curTrc = T;
-  if (!rereadFile()) return;
+  if (!rereadFile()) {
+    // The new file could not be read back, but it holds exactly the records just written:
+    // take them, so no later write goes by the old order into the new file.
+    for (int r = 1; r <= n; ++r) unpackElement(rec(block, r), *trc, r - 1);
+    trcCount = n - 1;
+    *sortKey = kDateField;
+    identityFilePos();
+    *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
+    computeBankBalance();
+    curTrc = std::min(T, trcCount);
+  }
   drawRegisterScreen(true);
 }
 
