@@ -11,6 +11,7 @@ run() {
 }
 run "$here/build"
 if [ "${1:-}" = "--sanitize" ]; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run "$here/build-san" -DKOBR_SANITIZE=ON -DKOBR_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+  export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run "$here/build-san" -DKOBR_SANITIZE=ON -DKOBR_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 fi

@@ -50,6 +50,7 @@ class FileSelection {
         dataDrive_(dataDrive), dataName_(dataName) {}
 
   void run() {
+    nameInUse_ = dataName_;
     if (!askDrive()) {
       keyCode_ = 27;
       return;
@@ -184,6 +185,7 @@ class FileSelection {
             return;
           }
           if (!renameListed(listed, typed)) break;
+          if (dataDrive_ + listed == previousDrive_ + trimRight(nameInUse_)) nameInUse_ = typed;
           dataName_ = typed;
           load();
           return;
@@ -298,7 +300,7 @@ class FileSelection {
     });
   }
 
-  // The load error box. Retry loads the file again; Next goes on as after a load.
+  // The load error box. Retry loads the file again; Next gives up on this file.
   bool retryAfterLoadError(int code) {
     scr_.beep();
     scr_.drawWindow(22, 21, 62, 23, "", 3, 0, c_.accentColor, 0);
@@ -323,7 +325,16 @@ class FileSelection {
       drawLoading(path);
       int records = 0;
       const int code = readDataFile(m_.dos, &scr_, path, trc_, records);
-      if (code == 0 || !retryAfterLoadError(code)) break;
+      if (code == 0) break;
+      if (!retryAfterLoadError(code)) {
+        // The arrays still hold the file in use: going on as after a load would show them
+        // under this file's name and write them into it. Keep the file in use instead.
+        scr_.setColor(c_.textColor, 0);
+        dataDrive_ = previousDrive_;
+        dataName_ = nameInUse_;
+        keyCode_ = 27;
+        return;
+      }
     }
     scr_.setColor(c_.textColor, 0);
     keyCode_ = 13;
@@ -338,6 +349,7 @@ class FileSelection {
   std::string& dataDrive_;
   std::string& dataName_;
   std::vector<std::string> entries_;
+  std::string nameInUse_;  // dataName on entry: the file that stays in use when a load fails
   int slot_ = 1;
 };
 

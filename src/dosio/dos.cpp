@@ -118,6 +118,12 @@ Dos::Slot* Dos::slot(int handle) {
   return &slots_[i];
 }
 
+Drives::Resolved Dos::resolve(const std::string& name) const {
+  Drives::Resolved r = drives_.resolve(name);
+  if (pathHook_ && r.status == Drives::Status::Ok) pathHook_(r.path);
+  return r;
+}
+
 int Dos::resolveCode(const Drives::Resolved& r) const {
   switch (r.status) {
     case Drives::Status::Ok: return 0;
@@ -136,7 +142,7 @@ void Dos::dosCreate(const std::string& fullName, int attribute, int& handle, int
     error = doserr::kFileNotFound;
     return;
   }
-  const auto r = drives_.resolve(name);
+  const auto r = resolve(name);
   if (int c = resolveCode(r)) {
     error = c;
     return;
@@ -173,7 +179,7 @@ void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& han
     handle = 0;
     return;
   }
-  const auto r = drives_.resolve(name);
+  const auto r = resolve(name);
   if (int c = resolveCode(r)) {
     error = c;
     handle = 0;
@@ -329,7 +335,7 @@ void Dos::fileExists(const std::string& fullName, int& flag) {
   const std::string name = dosName(fullName);
   flag = 0;
   if (name.empty()) return;
-  const auto r = drives_.resolve(name);
+  const auto r = resolve(name);
   if (r.status != Drives::Status::Ok || !r.exists) return;
   const int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -361,7 +367,7 @@ void Dos::appendScreenToFile(const std::string& fullName, const ScreenImage& ima
 
 int Dos::dosDelete(const std::string& name) {
   if (dosName(name).empty()) return doserr::kFileNotFound;
-  const auto r = drives_.resolve(name);
+  const auto r = resolve(name);
   if (int c = resolveCode(r)) return c;
   if (!r.exists) return doserr::kFileNotFound;
   if (int e = injected("delete")) return dosCodeForErrno(e, true);
@@ -370,10 +376,10 @@ int Dos::dosDelete(const std::string& name) {
 }
 
 int Dos::dosRename(const std::string& from, const std::string& to) {
-  const auto a = drives_.resolve(from);
+  const auto a = resolve(from);
   if (int c = resolveCode(a)) return c;
   if (!a.exists) return doserr::kFileNotFound;
-  const auto b = drives_.resolve(to);
+  const auto b = resolve(to);
   if (int c = resolveCode(b)) return c;
   if (b.exists && b.path != a.path) return doserr::kFileExists;  // never rename onto a file
   if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
@@ -391,10 +397,10 @@ int Dos::dosCommit(int handle) {
 }
 
 int Dos::dosReplace(const std::string& from, const std::string& to) {
-  const auto a = drives_.resolve(from);
+  const auto a = resolve(from);
   if (int c = resolveCode(a)) return c;
   if (!a.exists) return doserr::kFileNotFound;
-  const auto b = drives_.resolve(to);
+  const auto b = resolve(to);
   if (int c = resolveCode(b)) return c;
   if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
   if (int e = injected("replace")) return dosCodeForErrno(e, true);

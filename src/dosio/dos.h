@@ -70,6 +70,9 @@ class Dos {
   // a non-zero return makes that call fail with that errno.
   using FaultHook = std::function<int(int opIndex, const char* op)>;
   void setFaultHook(FaultHook hook) { fault_ = std::move(hook); ops_ = 0; }
+  // Test seam: when set, sees the host path of every name the layer looks up.
+  using PathHook = std::function<void(const std::string& hostPath)>;
+  void setPathHook(PathHook hook) { pathHook_ = std::move(hook); }
 
  private:
   struct Slot {
@@ -81,10 +84,12 @@ class Dos {
   int newHandle(int fd, const std::string& path, int access);
   Slot* slot(int handle);
   int resolveCode(const Drives::Resolved& r) const;
+  Drives::Resolved resolve(const std::string& name) const;
 
   const Drives& drives_;
   std::vector<Slot> slots_;
   FaultHook fault_;
+  PathHook pathHook_;
   int ops_ = 0;
 };
 

@@ -57,7 +57,7 @@ const std::unordered_map<std::string, DosKey>& namedKeys() {
         {"Right", {0, 77}},  {"Home", {0, 71}},  {"End", {0, 79}},    {"PgUp", {0, 73}},
         {"PgDn", {0, 81}},   {"Ins", {0, 82}},   {"Del", {0, 83}},    {"C-Left", {0, 115}},
         {"C-Right", {0, 116}}, {"C-End", {0, 117}}, {"C-PgDn", {0, 118}}, {"C-Home", {0, 119}},
-        {"C-PgUp", {0, 132}},
+        {"C-PgUp", {0, 132}}, {"S-Tab", {0, 15}},
     };
     for (int i = 1; i <= 10; ++i) {
       const std::string n = std::to_string(i);

@@ -100,7 +100,9 @@ class HeadlessConsole final : public Console {
 // The key-script language: UTF-8 text whose plain characters are typed, with names in
 // angle brackets for other keys: <Enter> <Esc> <Tab> <BS> <Up> <Down> <Left> <Right> <Home>
 // <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F10> <S-F1>.. <C-F1>.. <A-F1>.. <A-x> <C-Left>
-// <C-Right> <C-Home> <C-End> <C-y> (Ctrl+letter) <lt> (a literal "<").
+// <C-Right> <C-Home> <C-End> <C-PgUp> <C-PgDn> <S-Tab> <A-1>..<A-0> <C-y> (Ctrl+letter) <lt>
+// (a literal "<"). Line breaks are layout only; other characters are typed as their code
+// page 437 byte.
 // Throws std::invalid_argument on an unknown name.
 std::vector<DosKey> parseKeyScript(const std::string& script);
 

@@ -36,13 +36,13 @@ constexpr int kEntryRow = 21;
 constexpr int32_t kMaxCheckNo = 99999999;
 
 // The fields of the entry line, in the order Enter and Tab visit them.
-struct FieldSpec {
+struct FieldLayout {
   const char* name;
   int col;
   int width;
   int numeric;
 };
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {kDateField, 9, 4, 0},
     {kCheckField, 18, 8, 0},
     {kAmountField, 29, 9, 1},
@@ -200,7 +200,7 @@ void Register::State::run(int& count) {
   } else {
     // a fresh visit
     editField = kDateField;
-    trcCount = count;
+    trcCount = std::clamp(count, 0, kMaxTransactions);
     searchPhrase.clear();
     if (dateOrder()) {
       identityFilePos();
@@ -212,7 +212,7 @@ void Register::State::run(int& count) {
   suspended = false;
 
   for (;;) {
-    const FieldSpec& f = kFields[fieldIndex()];
+    const FieldLayout& f = kFields[fieldIndex()];
     std::string carry;
     int code = 0;
     const ColourScheme& c = m->colours;
@@ -280,6 +280,12 @@ int Register::State::fieldIndex() const {
   return 0;
 }
 
+// trcCount from the file size; a foreign file longer than the arrays counts as full.
+void Register::State::recount() {
+  int n = trcCount;
+  if (file->count(n) == 0) trcCount = std::clamp(n, 0, kMaxTransactions);
+}
+
 std::string Register::State::dataPath() const { return dataFilePathOf(*dataDrive, *dataName); }
 
 void Register::State::identityFilePos() {
@@ -343,7 +349,7 @@ void Register::State::rebalanceFrom(int c) {
       }
       int count = 0;
       if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 42);
-      trcCount = count;
+      trcCount = std::clamp(count, 0, kMaxTransactions);
     });
     if (written) {
       p.at(kEntryRow, 70);
@@ -375,7 +381,7 @@ void Register::State::rebalanceFrom(int c) {
       }
       int count = 0;
       if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 43);
-      trcCount = count;
+      trcCount = std::clamp(count, 0, kMaxTransactions);
       *yourBalance = t.trcBalance[static_cast<size_t>(lastI)];
     });
   }
@@ -390,7 +396,7 @@ bool Register::State::storeCurrentTransaction() {
   const bool ok = runStep(*m, Module::Register, 40, [&] {
     int count = trcCount;
     if (int e = file->writeTransaction(*trc, curTrc, r, count)) throw KobrError(basicCodeForDos(e), 40);
-    trcCount = std::max(count, 0);
+    trcCount = std::clamp(count, 0, kMaxTransactions);
   });
   if (!ok) {
     // Skipped: the arrays must not claim what the file does not hold.
@@ -409,7 +415,7 @@ bool Register::State::rereadFile() {
     int e = readDataFile(m->dos, &m->scr, dataPath(), *trc, records);
     if (e == 0) e = file->open(dataPath());
     if (e == 0) {
-      file->count(trcCount);
+      recount();
       *sortKey = kDateField;
       identityFilePos();
       *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
@@ -445,7 +451,7 @@ void Register::State::reloadRegister() {
   *trc = *fresh;
   *sortKey = kDateField;
   identityFilePos();
-  file->count(trcCount);
+  recount();
   *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
   computeBankBalance();
   curTrc = std::min(curTrc, trcCount);
@@ -483,7 +489,7 @@ Register::State::FileErrorChoice Register::State::showFileError(int code) {
       scr.restoreScreen(*save);
       file->open(dataPath());
       int n = trcCount;
-      if (file->count(n) == 0) trcCount = n;
+      if (file->count(n) == 0) trcCount = std::clamp(n, 0, kMaxTransactions);
       curTrc = trcCount;
       drawRegisterScreen(false);
       return ch == 'R' ? FileErrorChoice::Retry : FileErrorChoice::Next;
@@ -878,7 +884,17 @@ void Register::State::insertOrDelete(bool insert) {
     return;
   }
   curTrc = T;
-  if (!rereadFile()) return;
+  if (!rereadFile()) {
+    // The new file could not be read back, but it holds exactly the records just written:
+    // take them, so no later write goes by the old order into the new file.
+    for (int r = 1; r <= n; ++r) unpackElement(rec(block, r), *trc, r - 1);
+    trcCount = n - 1;
+    *sortKey = kDateField;
+    identityFilePos();
+    *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
+    computeBankBalance();
+    curTrc = std::min(T, trcCount);
+  }
   drawRegisterScreen(true);
 }
 
@@ -1061,7 +1077,7 @@ void Register::State::dateSort() {
     drawRegisterScreen(true);
     return;
   }
-  file->count(trcCount);
+  recount();
   *yourBalance = t.trcBalance[static_cast<size_t>(trcCount)];
   identityFilePos();
   computeBankBalance();

@@ -23,6 +23,7 @@ class Register {
                    std::string& sortKey, ScreenImage& save);
 
   struct State;  // the register's own working state
+  State& state() { return *st_; }
 
  private:
   std::unique_ptr<State> st_;

@@ -55,6 +55,7 @@ struct Register::State {
   enum class FileErrorChoice { Retry, Next };
   FileErrorChoice showFileError(int code);
   std::string dataPath() const;
+  void recount();
 
   // --- screen ---
   void drawRegisterScreen(bool clear);

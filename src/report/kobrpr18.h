@@ -122,7 +122,7 @@ class PrinterLayout final : public ReportLayout {
 
   Machine& m_;
   const Report::State& st_;
-  const ReportInput& in_;
+  const ReportInput in_;  // a copy: it holds references and a short name only
   int step_ = 0;          // location number for the error box
   int openColumn_ = 0;    // the short form's heading line, waiting for its total
 };
@@ -147,7 +147,7 @@ class ScreenLayout final : public ReportLayout {
 
   Machine& m_;
   Report::State& st_;
-  const ReportInput& in_;
+  const ReportInput in_;  // a copy: it holds references and a short name only
   std::string openLine_;                  // the short form's heading waiting for its total
 };
 

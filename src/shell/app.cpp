@@ -61,25 +61,29 @@ int runProgram(Console& console, PrinterChannel& printer, CommandRunner& command
   Dos dos(drives);
   Machine m{scr, dos, printer, commands, colourSchemeFor(console.isColorDisplay())};
   auto k = std::make_unique<Kobr18>(dos);
+  return runProgram(m, *k);
+}
+
+int runProgram(Machine& m, Kobr18& k) {
   try {
     // Every step runs under the main module's error box; its Menu choice lands in the main menu.
     Place place = Place::CategoryMenu;
     try {
-      runStep(m, Module::Main, kLocStartUp, [&] { startUp(m, *k); });
+      runStep(m, Module::Main, kLocStartUp, [&] { startUp(m, k); });
     } catch (const BackToMainMenu&) {
       place = Place::MainMenu;
     }
     for (;;) {
       try {
         Place next = Place::MainMenu;
-        runStep(m, Module::Main, locationOf(place), [&] { next = step(m, *k, place); });
+        runStep(m, Module::Main, locationOf(place), [&] { next = step(m, k, place); });
         place = next;
       } catch (const BackToMainMenu&) {
         place = Place::MainMenu;
       }
     }
   } catch (const ProgramExit& e) {
-    console.flush();
+    m.scr.console().flush();
     return e.status;
   }
 }

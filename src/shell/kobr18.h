@@ -44,5 +44,8 @@ struct Kobr18 {
 // Runs the whole program on the given console until it ends; returns the exit status.
 // Throws nothing: the orderly stop and the exit unwind to here.
 int runProgram(Console& console, PrinterChannel& printer, CommandRunner& commands, const Drives& drives);
+// The same on a machine and shared state the caller owns (tests watch the file layer and the
+// state while the program runs).
+int runProgram(Machine& m, Kobr18& k);
 
 }  // namespace kobr

@@ -49,6 +49,8 @@ TEST(CategoryMenu, WithoutASetListTheMenuShowsTenEmptyPlacesAndWaitsForALoad) {
   EXPECT_TRUE(fs::exists(t.cur("CATEGORY.MNU")));
   EXPECT_EQ(fs::file_size(t.cur("CATEGORY.MNU")), 0u);
   EXPECT_EQ(t.state, CategoryState::StartUp);
+  EXPECT_FALSE(fs::exists(t.cur("1.CF1")));  // Enter on an empty place loads nothing
+  EXPECT_FALSE(fs::exists(t.cur("2.CF1")));
   // The screen, row by row.
   EXPECT_EQ(t.text(3, 28, 25), " CATEGORY SELECTION MENU ");
   EXPECT_EQ(t.attr(3, 28), kBright);

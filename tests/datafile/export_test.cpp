@@ -10,13 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "datafile/datafile.h"
 #include "datafile/export.h"
+#include "report/kobrpr18.h"
+#include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -121,7 +122,23 @@ TEST_F(ExportTest, BrokenBalanceIsExportedAsStoredAndHledgerRejectsThatRecord) {
   EXPECT_NE(check.out.find("A-REFUND"), std::string::npos) << check.out;
 }
 
-TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulation) {
+// Keeps only the totals block of a report part.
+class TotalsOnly final : public ReportLayout {
+ public:
+  void partHeader(ReportPartKind) override {}
+  void categoryHeading(const std::string&) override {}
+  void detailLine(int) override {}
+  void categoryTotal(double) override {}
+  void totalsBlock(double inc, double exp) override {
+    income = inc;
+    expenses = exp;
+  }
+  void endLine(ReportPartKind) override {}
+  void partSeparator() override {}
+  double income = 0, expenses = 0;
+};
+
+TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
   if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
   std::vector<TransactionRecord> recs{{101, 0, 5000.00, "OPENING", 0}};
   const char* codes[] = {"A-", "B-", "C-", "I-"};
@@ -136,17 +153,29 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulat
   const auto check = runCommand("hledger -f " + file("big.journal") + " check");
   ASSERT_EQ(check.status, 0) << check.out;
 
-  // Per category: the amounts of all its transactions (TOTAL) and of its deposits (INCOME);
-  // its journal account holds expenses less income, TOTAL - 2 * INCOME.
-  std::map<std::string, std::pair<double, double>> sums;
-  for (size_t i = 1; i < recs.size(); ++i) {
-    auto& s = sums[categoryCodeOf(recs[i].payee)];
-    s.first += recs[i].amount;
-    if (recs[i].checkNo <= 0) s.second += recs[i].amount;
-  }
-  for (const auto& [code, s] : sums) {
-    const auto bal = runCommand("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" + code.substr(0, 1) +
-                         "- -O csv");
+  // What the report computes for each category code over the whole year, from the same file
+  // as the program loads it: its part's TOTAL less twice its INCOME is expenses less income,
+  // which the category's journal account must hold.
+  test::TestMachine t;
+  ExportInput in;
+  ASSERT_EQ(loadForExport(file("26BIG.DAT"), std::nullopt, in), "");
+  for (const char* code : codes) {
+    CategoryTable cat;
+    cat.clear();
+    cat.setMainLine(1, std::string(code) + "CATEGORY");
+    cat.mainCategoryCount = 1;
+    Report::State st;
+    st.categoryChoice = "M";
+    st.reportForm = "S";
+    st.epsonAnswer = "N";
+    st.reportPeriodStart = 101;
+    st.reportPeriodEnd = 1231;
+    TotalsOnly totals;
+    runReportBody(t.m, st, ReportInput{26, in.records - 1, cat, in.trc, "C:26BIG.DAT"}, totals);
+    const double reportBalance = totals.expenses - totals.income;
+
+    const auto bal = runCommand("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" +
+                                std::string(code, 1) + "- -O csv");
     ASSERT_EQ(bal.status, 0) << bal.out;
     const auto dollar = bal.out.find('$');
     ASSERT_NE(dollar, std::string::npos) << bal.out;
@@ -155,7 +184,7 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheAccumulat
                                                        bal.out[p] == '.' || bal.out[p] == '-' || bal.out[p] == ',');
          ++p)
       if (bal.out[p] != ',') num += bal.out[p];
-    EXPECT_NEAR(std::stod(num), s.first - 2 * s.second, 0.005) << code << "\n" << bal.out;
+    EXPECT_NEAR(std::stod(num), reportBalance, 0.005) << code << "\n" << bal.out;
   }
 }
 

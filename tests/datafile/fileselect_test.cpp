@@ -349,11 +349,15 @@ TEST(DataFileSelection, LoadErrorBox) {
     EXPECT_EQ(s.console.beeps(), 1);
   }
   {
-    Selection s;  // Next: back to the caller as after a load
+    // Next: the file that failed to load is given up and the one in use stays, so its
+    // transactions are never shown or written under the other file's name.
+    Selection s;
     failFirstRead(s);
+    s.dataName = "89CHECK";
     s.run("c<Enter>n");
-    EXPECT_EQ(s.keyCode, 13);
-    EXPECT_EQ(s.dataName, "ALPHA");
+    EXPECT_EQ(s.keyCode, 27);
+    EXPECT_EQ(s.dataName, "89CHECK");
+    EXPECT_EQ(s.dataDrive, "C:");
     EXPECT_EQ(s.dos.openHandles(), 0);
   }
   {

@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <random>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/render.h"
 
-#if __has_include(<vterm.h>)
-#include <vterm.h>
-#define KOBR_HAVE_VTERM_HEADER 1
-#endif
+#include "platform/emulator.h"
 
 namespace kobr {
 namespace {
@@ -147,86 +142,7 @@ TEST(Renderer, CursorShapeFromScanLines) {
 
 #ifdef KOBR_HAVE_VTERM_HEADER
 
-// libvterm, loaded at run time so the build does not depend on it: the renderer's bytes are
-// replayed into a real terminal emulator and its cells compared with the buffer.
-class Emulator {
- public:
-  Emulator() {
-    lib_ = dlopen("libvterm.so.0", RTLD_NOW);
-    if (!lib_) return;
-    auto sym = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib_, name)); return fn != nullptr; };
-    ok_ = sym(new_, "vterm_new") && sym(free_, "vterm_free") && sym(utf8_, "vterm_set_utf8") &&
-          sym(write_, "vterm_input_write") && sym(screen_, "vterm_obtain_screen") &&
-          sym(reset_, "vterm_screen_reset") && sym(cell_, "vterm_screen_get_cell") &&
-          sym(state_, "vterm_obtain_state") && sym(cursor_, "vterm_state_get_cursorpos") &&
-          sym(callbacks_, "vterm_screen_set_callbacks") && sym(rgb_, "vterm_screen_convert_color_to_rgb") &&
-          sym(palette_, "vterm_state_get_palette_color");
-    if (!ok_) return;
-    vt_ = new_(kRows, kCols);
-    utf8_(vt_, 1);
-    scr_ = screen_(vt_);
-    cbs_.settermprop = &Emulator::onProp;
-    callbacks_(scr_, &cbs_, this);
-    reset_(scr_, 1);
-  }
-  ~Emulator() {
-    if (vt_) free_(vt_);
-    if (lib_) dlclose(lib_);
-  }
-  bool ok() const { return ok_; }
-  void feed(const std::string& bytes) { write_(vt_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell cell(int row, int col) const {
-    VTermScreenCell c{};
-    cell_(scr_, VTermPos{row - 1, col - 1}, &c);
-    return c;
-  }
-  bool sameColour(VTermColor got, int paletteIndex) const {
-    VTermColor want{};
-    palette_(state_(vt_), paletteIndex, &want);
-    rgb_(scr_, &got);
-    rgb_(scr_, &want);
-    return got.rgb.red == want.rgb.red && got.rgb.green == want.rgb.green && got.rgb.blue == want.rgb.blue;
-  }
-  bool isDefault(const VTermColor& c, bool fg) const {
-    return fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c);
-  }
-  VTermPos cursor() const {
-    VTermPos p{};
-    cursor_(state_(vt_), &p);
-    return p;
-  }
-  bool cursorVisible = true;
-  int cursorShape = 0;
-  bool cursorBlink = false;
-
- private:
-  static int onProp(VTermProp prop, VTermValue* val, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = val->boolean;
-    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = val->number;
-    if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = val->boolean;
-    return 1;
-  }
-
-  void* lib_ = nullptr;
-  bool ok_ = false;
-  decltype(&vterm_new) new_ = nullptr;
-  decltype(&vterm_free) free_ = nullptr;
-  decltype(&vterm_set_utf8) utf8_ = nullptr;
-  decltype(&vterm_input_write) write_ = nullptr;
-  decltype(&vterm_obtain_screen) screen_ = nullptr;
-  decltype(&vterm_screen_reset) reset_ = nullptr;
-  decltype(&vterm_screen_get_cell) cell_ = nullptr;
-  decltype(&vterm_obtain_state) state_ = nullptr;
-  decltype(&vterm_state_get_cursorpos) cursor_ = nullptr;
-  decltype(&vterm_screen_set_callbacks) callbacks_ = nullptr;
-  decltype(&vterm_screen_convert_color_to_rgb) rgb_ = nullptr;
-  decltype(&vterm_state_get_palette_color) palette_ = nullptr;
-  VTerm* vt_ = nullptr;
-  VTermScreen* scr_ = nullptr;
-  VTermScreenCallbacks cbs_{};
-};
+using test::Emulator;
 
 uint32_t codePoint(uint8_t ch) {
   const std::string_view s = cp437ToUtf8(ch);

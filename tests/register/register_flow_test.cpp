@@ -273,6 +273,21 @@ TEST(RegisterEntry, DownStopsAtTheThousandthTransaction) {
   EXPECT_EQ(r.bytes(), before);
 }
 
+TEST(RegisterEntry, AFileLongerThanTheArraysCountsAsFull) {
+  RegisterRig r;
+  r.writeFile(0, manyTransactions(1100));
+  const std::string before = r.bytes();
+  int records = 0;
+  ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", r.trc, records), 0);
+  ASSERT_EQ(r.file.open("C:88CHECK.DAT"), 0);
+  r.count = 1100;  // as counted from the size
+  r.run("<C-y>1231<Down><Esc>");
+  EXPECT_EQ(r.count, 1000);
+  EXPECT_EQ(std::stoi(r.t.text(21, 1, 6)), 1000);
+  EXPECT_EQ(r.records()[1000].date, 1231);
+  EXPECT_EQ(r.bytes().size(), before.size());
+}
+
 TEST(RegisterEntry, DownOnTheNewEntryStaysThere) {
   RegisterRig r;
   r.writeFile(0, {{105, 0, 1, "A-X"}});

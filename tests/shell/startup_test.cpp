@@ -66,7 +66,13 @@ TEST(TitleScreen, BannerTitleBarAndPrompt) {
         }
       EXPECT_GT(lit, 0) << "band at row " << b.top;
     }
-    for (int col = 1; col <= 80; ++col) EXPECT_EQ(f.ch(9, col), ' ');
+    // Every other row is blank as the start-up cleared it.
+    for (int row : {9, 18, 19, 20, 22, 23, 24})
+      for (int col = 1; col <= 80; ++col) {
+        EXPECT_EQ(f.ch(row, col), ' ') << row << "," << col;
+        EXPECT_EQ(f.attr(row, col), 0x07) << row << "," << col;
+      }
+    for (int col = 31; col <= 80; ++col) EXPECT_EQ(f.attr(25, col), 0x07) << col;
 
     // Title bar: the whole of row 21 in the field colours, the program name first, then the release.
     const std::string bar = f.text(21, 1, 80);

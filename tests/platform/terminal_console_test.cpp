@@ -1,0 +1,355 @@
+// The terminal console on a real pseudo-terminal: a child process runs it while the test
+// types into the terminal and reads what the child draws back through a terminal emulator.
+#include <gtest/gtest.h>
+
+#include "platform/emulator.h"
+
+#ifdef KOBR_HAVE_VTERM_HEADER
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/commands.h"
+#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "support/machine_fixture.h"
+
+namespace kobr {
+namespace {
+
+using test::Emulator;
+
+// A child process on a new pseudo-terminal, running body() with it as its terminal.
+class PtyChild {
+ public:
+  explicit PtyChild(const std::function<int()>& body) {
+    winsize ws{};
+    ws.ws_row = kRows;
+    ws.ws_col = kCols;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("NO_COLOR");
+      _exit(body());
+    }
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    // The terminal settings the child started with, to compare with at the end.
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    // Wait for the child to take the terminal over before reading the settings back.
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  pid_t pid() const { return pid_; }
+
+  // Reads what the child wrote into the emulator until done() or the time is up.
+  bool pumpUntil(Emulator& vt, const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      pump(vt, 10);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+    }
+  }
+  void pump(Emulator& vt, int ms) {
+    pollfd pf{master_, POLLIN, 0};
+    if (poll(&pf, 1, ms) > 0) {
+      char buf[8192];
+      ssize_t n;
+      while ((n = read(master_, buf, sizeof buf)) > 0) {
+        const std::string s(buf, static_cast<size_t>(n));
+        all_ += s;
+        vt.feed(s);
+      }
+    }
+  }
+  void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
+  void resize(Emulator& vt, int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    vt.resize(rows, cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Waits for the child to end, reading its last output; returns the wait status.
+  int finish(Emulator& vt) {
+    for (int i = 0; i < 500 && status_ < 0; ++i) {
+      pump(vt, 10);
+      int st = 0;
+      if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;
+    }
+    pump(vt, 20);
+    return status_;
+  }
+  termios settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  const std::string& output() const { return all_; }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string all_;
+};
+
+// What the child draws first: a marker the test waits for.
+void drawMarker(Screen& s) {
+  s.setColor(14, 1);
+  s.clearScreen();
+  s.put(2, 3, 15, 1, "READY");
+}
+
+bool cookedMode(const termios& t) {
+  return (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_lflag & ISIG) && (t.c_iflag & ICRNL) && (t.c_oflag & OPOST);
+}
+
+TEST(TerminalConsole, KeysFromTheTerminalAndTheLastScreenLeftOnTheNormalOne) {
+  Emulator vt;
+  if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+  PtyChild child([] {
+    auto con = TerminalConsole::open();
+    if (!con) return 10;
+    Screen s(*con);
+    drawMarker(s);
+    std::string seen;
+    for (int i = 0; i < 7; ++i) {
+      const DosKey k = con->waitKey();
+      seen += std::to_string(k.ch) + "/" + std::to_string(k.scan) + " ";
+    }
+    s.setColor(7, 0);
+    s.clearScreen();
+    s.put(2, 3, 15, 1, "READY");
+    s.put(3, 3, 15, 0, seen);
+    s.put(23, 1, 7, 0, "LAST ROW ABOVE THE PROMPT");
+    s.setColor(7, 0);
+    s.locate(24, 1, true);
+    con->close();
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  const termios before = child.settings();
+  ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; })) << child.output();
+  EXPECT_TRUE(vt.altScreen);
+  EXPECT_FALSE(cookedMode(child.settings()));
+  for (const char* keys : {"\x1b[1;5D", "\x1b", "\x1b" "c", "\xc3\xa9", "\x03", "\x1a", "\x7f"}) {
+    child.type(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // each on its own, a lone Esc too
+  }
+  const int status = child.finish(vt);
+  ASSERT_TRUE(WIFEXITED(status)) << "Ctrl+C or Ctrl+Z must not stop the program";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(vt.altScreen);
+  EXPECT_TRUE(vt.cursorVisible);
+  EXPECT_TRUE(cookedMode(child.settings()));
+  EXPECT_EQ(child.settings().c_lflag, before.c_lflag);
+  // The last picture stays on the normal screen, rows above the cursor, the prompt below.
+  EXPECT_EQ(vt.rowText(2).substr(0, 8), "  READY ");
+  EXPECT_EQ(vt.rowText(3).substr(2, 36), "0/115 27/0 0/46 130/0 3/0 26/0 8/0  ");
+  EXPECT_EQ(vt.rowText(23).substr(0, 25), "LAST ROW ABOVE THE PROMPT");
+  EXPECT_EQ(vt.cursor().row, 23);
+  EXPECT_EQ(vt.cursor().col, 0);
+  EXPECT_TRUE(vt.sameColour(vt.cell(2, 3).fg, 15));
+  EXPECT_TRUE(vt.sameColour(vt.cell(2, 3).bg, 4));  // PC blue
+}
+
+TEST(TerminalConsole, LastScreenStaysWithThePromptBelowIt) {
+  const struct {
+    int lastRow;    // rows 1..lastRow hold text
+    int cursorRow;  // where the program left the cursor
+    int promptRow;  // where the prompt comes; 26: below row 25, the screen scrolled one line
+  } cases[] = {
+      {23, 24, 24}, {5, 20, 20}, {0, 24, 24}, {10, 1, 11}, {24, 22, 25}, {25, 24, 26},
+  };
+  for (const auto& c : cases) {
+    Emulator vt;
+    if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+    PtyChild child([&] {
+      auto con = TerminalConsole::open();
+      if (!con) return 10;
+      Screen s(*con);
+      s.setColor(7, 0);
+      s.clearScreen();
+      for (int r = 1; r <= c.lastRow; ++r) s.put(r, 1, 7, 0, "ROW " + std::to_string(r));
+      s.locate(c.cursorRow, 1, true);
+      con->flush();
+      con->close();
+      return 0;
+    });
+    ASSERT_TRUE(child.started());
+    const int status = child.finish(vt);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int shift = c.promptRow > kRows ? 1 : 0;
+    const int prompt = c.promptRow - shift;
+    for (int r = 1; r < prompt; ++r) {
+      const int shown = r + shift;
+      const std::string want = shown <= c.lastRow ? "ROW " + std::to_string(shown) : "";
+      EXPECT_EQ(vt.rowText(r).substr(0, want.size() + 1), want + " ") << "case " << c.lastRow << "/" << c.cursorRow << " row " << r;
+    }
+    EXPECT_EQ(vt.rowText(prompt), std::string(kCols, ' ')) << "case " << c.lastRow << "/" << c.cursorRow;
+    EXPECT_EQ(vt.cursor().row, prompt - 1) << "case " << c.lastRow << "/" << c.cursorRow;
+    EXPECT_EQ(vt.cursor().col, 0);
+    EXPECT_FALSE(vt.altScreen);
+  }
+}
+
+TEST(TerminalConsole, SignalsFromOutsideGiveTheTerminalBack) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    Emulator vt;
+    if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+    PtyChild child([] {
+      auto con = TerminalConsole::open();
+      if (!con) return 10;
+      Screen s(*con);
+      drawMarker(s);
+      con->waitKey();
+      return 0;
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; })) << sig;
+    kill(child.pid(), sig);
+    const int status = child.finish(vt);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << " status " << status;
+    EXPECT_FALSE(vt.altScreen) << sig;
+    EXPECT_TRUE(vt.cursorVisible) << sig;
+    EXPECT_TRUE(cookedMode(child.settings())) << sig;
+  }
+}
+
+TEST(TerminalConsole, TooSmallMessageUntilLargeEnoughThenRepaint) {
+  Emulator vt;
+  if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+  PtyChild child([] {
+    auto con = TerminalConsole::open();
+    if (!con) return 10;
+    Screen s(*con);
+    drawMarker(s);
+    while (con->waitKey().ch != 'q') {
+    }
+    con->close();
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; }));
+  child.resize(vt, 20, 60);
+  EXPECT_TRUE(child.pumpUntil(vt, [&] {
+    return vt.rowText(1, 60).rfind("KOBR needs a terminal of at least 80 x 25.", 0) == 0 &&
+           vt.rowText(2, 60).rfind("This one is 60 x 20", 0) == 0;
+  })) << vt.rowText(1, 60);
+  child.type("x");  // keys still come while the message shows; the screen stays as it is
+  child.pump(vt, 50);
+  EXPECT_EQ(vt.rowText(1, 60).substr(0, 4), "KOBR");
+  child.resize(vt, 25, 80);
+  EXPECT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY" && vt.rowText(1).find("KOBR") == std::string::npos; }));
+  child.type("q");
+  const int status = child.finish(vt);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(TerminalConsole, CommandsRunInNormalModeOverTheScreenThenItIsRepainted) {
+  Emulator vt;
+  if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+  test::TempDir dir;
+  const std::string stty = (dir.path() / "stty.txt").string();
+  PtyChild child([&] {
+    auto con = TerminalConsole::open();
+    if (!con) return 10;
+    Screen s(*con);
+    drawMarker(s);
+    s.locate(23, 1);
+    ShellCommandRunner runner(*con);
+    const int rc = runner.run("stty -a > '" + stty + "'; echo FROM THE COMMAND; read answer; test \"$answer\" = yes");
+    s.put(4, 3, 15, 1, rc == 0 ? "BACK" : "FAIL");
+    while (con->waitKey().ch != 'q') {
+    }
+    con->close();
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  // The command's output shows from row 23 over the program's screen, which stays in view.
+  ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(23).rfind("FROM THE COMMAND", 0) == 0; })) << child.output();
+  EXPECT_EQ(vt.rowText(2).substr(2, 5), "READY");
+  EXPECT_TRUE(vt.cursorVisible);
+  EXPECT_TRUE(cookedMode(child.settings()));
+  child.type("yes\r");  // typed in normal mode: a line for the command, with echo
+  EXPECT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(4).substr(2, 4) == "BACK"; })) << vt.rowText(4);
+  EXPECT_FALSE(cookedMode(child.settings()));
+  EXPECT_EQ(vt.rowText(23).find("FROM THE COMMAND"), std::string::npos) << "the screen is drawn again";
+  EXPECT_EQ(vt.rowText(24).find("yes"), std::string::npos);
+  EXPECT_TRUE(vt.altScreen);
+  std::string s;
+  {
+    std::FILE* f = std::fopen(stty.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[4096];
+    s.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  EXPECT_NE(s.find(" icanon"), std::string::npos) << s;
+  EXPECT_NE(s.find(" echo "), std::string::npos) << s;
+  child.type("q");
+  const int status = child.finish(vt);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(TerminalConsole, SuspendFromOutsideComesBackInRawModeAndRepaints) {
+  Emulator vt;
+  if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+  PtyChild child([] {
+    auto con = TerminalConsole::open();
+    if (!con) return 10;
+    Screen s(*con);
+    drawMarker(s);
+    const DosKey k = con->waitKey();
+    s.put(5, 3, 15, 1, "GOT " + std::to_string(k.ch));
+    while (con->waitKey().ch != 'q') {
+    }
+    con->close();
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; }));
+  // Nobody here can continue a stopped job, so the stop does not happen (an orphaned process
+  // group); the terminal must be taken back all the same, and SIGCONT repaints as well.
+  const size_t sent = child.output().size();
+  kill(child.pid(), SIGTSTP);
+  EXPECT_TRUE(child.pumpUntil(vt, [&] {
+    return child.output().find("\x1b[?1049l", sent) != std::string::npos && vt.altScreen &&
+           vt.rowText(2).substr(2, 5) == "READY";
+  })) << "left the screen and came back";
+  EXPECT_FALSE(cookedMode(child.settings()));
+  vt.feed("\x1b[2J");  // forget what is shown: SIGCONT must draw it again
+  kill(child.pid(), SIGCONT);
+  EXPECT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; }));
+  EXPECT_FALSE(cookedMode(child.settings()));
+  child.type("x");
+  EXPECT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(5).substr(2, 7) == "GOT 120"; })) << vt.rowText(5);
+  child.type("q");
+  const int status = child.finish(vt);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace kobr
+
+#endif
