@@ -139,7 +139,7 @@ constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 class PosixTerminal final : public TerminalConsole {
  public:
-  explicit PosixTerminal(bool color) : color_(color), renderer_(color) {}
+  PosixTerminal(bool color, bool shiftF1AsF11) : color_(color), renderer_(color), decoder_(shiftF1AsF11) {}
   ~PosixTerminal() override { close(); }
 
   bool start();
@@ -157,6 +157,7 @@ class PosixTerminal final : public TerminalConsole {
  private:
   void send(const std::string& s) { writeAll(s.data(), s.size()); }
   void querySize();
+  int lastDrawnRow() const;
   // Waits up to timeoutMs (-1: no limit) for key bytes or a signal, and takes what came.
   void readInput(int timeoutMs);
   [[noreturn]] void hangUp();
@@ -207,12 +208,12 @@ bool PosixTerminal::start() {
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 
+  open_ = true;  // from here on close() puts the handlers back
   if (::tcsetattr(kIn, TCSADRAIN, &g_raw) != 0) {
     close();
     return false;
   }
   g_state = kRaw;
-  open_ = true;
   send(kEnter);
   querySize();
   renderer_.invalidate();
@@ -229,6 +230,17 @@ void PosixTerminal::querySize() {
     cols_ = kCols;
   }
   tooSmall_ = rows_ < kRows || cols_ < kCols;
+}
+
+// The lowest row that shows anything: a character, or a background other than black.
+int PosixTerminal::lastDrawnRow() const {
+  for (int r = kRows; r >= 1; --r)
+    for (int c = 1; c <= kCols; ++c) {
+      const uint8_t ch = charAt(r, c), bg = static_cast<uint8_t>((attrAt(r, c) >> 4) & 7);
+      const bool blankGlyph = ch == 0 || ch == ' ' || ch == 0xFF;
+      if (!blankGlyph || (color_ ? bg != 0 : bg == 7)) return r;
+    }
+  return 0;
 }
 
 void PosixTerminal::flush() {
@@ -342,16 +354,20 @@ void PosixTerminal::close() {
   if (!open_) return;
   open_ = false;
   if (g_state != kNotOwned) {
-    // Leave the alternate screen and put the last picture on the normal one, rows above the
-    // cursor, with the shell's prompt at the cursor's row: what DOS would leave in view.
+    // Leave the alternate screen and put the last picture on the normal one, as DOS would
+    // leave it in view: the shell's prompt comes at the cursor's row (row 24 after the exit
+    // picture and the stop message), or below the picture when it reaches further down.
     std::string out = kLeaveModes;
     out += "\x1b[?1049l";
-    const int promptRow = std::clamp(cursor().row, 1, kRows);
+    const int promptRow = std::max(std::clamp(cursor().row, 1, kRows), lastDrawnRow() + 1);
     const int height = std::max(rows_, kRows);
+    // Blank lines push what the normal screen held up into its scrollback.
     out += "\x1b[" + std::to_string(height) + "H" + std::string(static_cast<size_t>(height), '\n') + "\x1b[H";
     ScreenRenderer last(color_);
     last.paintRows(cells(), promptRow - 1, out);
-    out += "\x1b[" + std::to_string(promptRow) + "H\x1b[?7h";
+    if (promptRow > kRows) out += "\x1b[" + std::to_string(kRows) + "H\n";  // scroll up one line
+    else out += "\x1b[" + std::to_string(promptRow) + "H";
+    out += "\x1b[?7h";
     send(out);
     ::tcsetattr(kIn, TCSADRAIN, &g_orig);
     g_state = kNotOwned;
@@ -386,7 +402,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
   if (!::isatty(kIn) || !::isatty(kOut) || g_state != kNotOwned) return nullptr;
   const char* term = std::getenv("TERM");
   const bool color = colorDisplayFor(std::getenv("NO_COLOR"), term, terminfoColours(readTerminfo(term ? term : "")));
-  auto t = std::make_unique<PosixTerminal>(color);
+  const std::string name = term ? term : "";
+  const bool shiftF1AsF11 = name.rfind("linux", 0) == 0 || name.rfind("rxvt", 0) == 0;
+  auto t = std::make_unique<PosixTerminal>(color, shiftF1AsF11);
   if (!t->start()) return nullptr;
   return t;
 }

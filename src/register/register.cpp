@@ -36,13 +36,13 @@ constexpr int kEntryRow = 21;
 constexpr int32_t kMaxCheckNo = 99999999;
 
 // The fields of the entry line, in the order Enter and Tab visit them.
-struct FieldSpec {
+struct FieldLayout {
   const char* name;
   int col;
   int width;
   int numeric;
 };
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {kDateField, 9, 4, 0},
     {kCheckField, 18, 8, 0},
     {kAmountField, 29, 9, 1},
@@ -212,7 +212,7 @@ void Register::State::run(int& count) {
   suspended = false;
 
   for (;;) {
-    const FieldSpec& f = kFields[fieldIndex()];
+    const FieldLayout& f = kFields[fieldIndex()];
     std::string carry;
     int code = 0;
     const ColourScheme& c = m->colours;

@@ -137,7 +137,10 @@ TEST(TerminalConsole, KeysFromTheTerminalAndTheLastScreenLeftOnTheNormalOne) {
       const DosKey k = con->waitKey();
       seen += std::to_string(k.ch) + "/" + std::to_string(k.scan) + " ";
     }
-    s.put(3, 3, 15, 1, seen);
+    s.setColor(7, 0);
+    s.clearScreen();
+    s.put(2, 3, 15, 1, "READY");
+    s.put(3, 3, 15, 0, seen);
     s.put(23, 1, 7, 0, "LAST ROW ABOVE THE PROMPT");
     s.setColor(7, 0);
     s.locate(24, 1, true);
@@ -168,6 +171,46 @@ TEST(TerminalConsole, KeysFromTheTerminalAndTheLastScreenLeftOnTheNormalOne) {
   EXPECT_EQ(vt.cursor().col, 0);
   EXPECT_TRUE(vt.sameColour(vt.cell(2, 3).fg, 15));
   EXPECT_TRUE(vt.sameColour(vt.cell(2, 3).bg, 4));  // PC blue
+}
+
+TEST(TerminalConsole, LastScreenStaysWithThePromptBelowIt) {
+  const struct {
+    int lastRow;    // rows 1..lastRow hold text
+    int cursorRow;  // where the program left the cursor
+    int promptRow;  // where the prompt comes; 26: below row 25, the screen scrolled one line
+  } cases[] = {
+      {23, 24, 24}, {5, 20, 20}, {0, 24, 24}, {10, 1, 11}, {24, 22, 25}, {25, 24, 26},
+  };
+  for (const auto& c : cases) {
+    Emulator vt;
+    if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+    PtyChild child([&] {
+      auto con = TerminalConsole::open();
+      if (!con) return 10;
+      Screen s(*con);
+      s.setColor(7, 0);
+      s.clearScreen();
+      for (int r = 1; r <= c.lastRow; ++r) s.put(r, 1, 7, 0, "ROW " + std::to_string(r));
+      s.locate(c.cursorRow, 1, true);
+      con->flush();
+      con->close();
+      return 0;
+    });
+    ASSERT_TRUE(child.started());
+    const int status = child.finish(vt);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int shift = c.promptRow > kRows ? 1 : 0;
+    const int prompt = c.promptRow - shift;
+    for (int r = 1; r < prompt; ++r) {
+      const int shown = r + shift;
+      const std::string want = shown <= c.lastRow ? "ROW " + std::to_string(shown) : "";
+      EXPECT_EQ(vt.rowText(r).substr(0, want.size() + 1), want + " ") << "case " << c.lastRow << "/" << c.cursorRow << " row " << r;
+    }
+    EXPECT_EQ(vt.rowText(prompt), std::string(kCols, ' ')) << "case " << c.lastRow << "/" << c.cursorRow;
+    EXPECT_EQ(vt.cursor().row, prompt - 1) << "case " << c.lastRow << "/" << c.cursorRow;
+    EXPECT_EQ(vt.cursor().col, 0);
+    EXPECT_FALSE(vt.altScreen);
+  }
 }
 
 TEST(TerminalConsole, SignalsFromOutsideGiveTheTerminalBack) {
