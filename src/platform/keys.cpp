@@ -1,6 +1,7 @@
 #include "platform/keys.h"
 
 #include <array>
+#include <utility>
 #include <cctype>
 #include <vector>
 
@@ -70,27 +71,37 @@ std::optional<KeyId> letterKey(char c) {
   }
 }
 
-// The number of CSI n ~ (VT220 style, xterm, tmux, Linux console).
-std::optional<KeyId> tildeKey(int n) {
+// The number of CSI n ~ (VT220 style, xterm, tmux, the Linux console, rxvt), with the
+// modifier the number itself stands for. The Linux console and rxvt send Shift+F3 .. F10 as
+// 25 .. 34, and Shift+F1, F2 as 23, 24, the numbers xterm gives F11 and F12.
+std::optional<std::pair<KeyId, int>> tildeKey(int n, bool shiftF1AsF11) {
   switch (n) {
-    case 1: case 7: return Home;
-    case 2: return Ins;
-    case 3: return Del;
-    case 4: case 8: return End;
-    case 5: return PgUp;
-    case 6: return PgDn;
-    case 11: return F1;
-    case 12: return F2;
-    case 13: return F3;
-    case 14: return F4;
-    case 15: return F5;
-    case 17: return F6;
-    case 18: return F7;
-    case 19: return F8;
-    case 20: return F9;
-    case 21: return F10;
-    case 23: return F11;
-    case 24: return F12;
+    case 1: case 7: return {{Home, 0}};
+    case 2: return {{Ins, 0}};
+    case 3: return {{Del, 0}};
+    case 4: case 8: return {{End, 0}};
+    case 5: return {{PgUp, 0}};
+    case 6: return {{PgDn, 0}};
+    case 11: return {{F1, 0}};
+    case 12: return {{F2, 0}};
+    case 13: return {{F3, 0}};
+    case 14: return {{F4, 0}};
+    case 15: return {{F5, 0}};
+    case 17: return {{F6, 0}};
+    case 18: return {{F7, 0}};
+    case 19: return {{F8, 0}};
+    case 20: return {{F9, 0}};
+    case 21: return {{F10, 0}};
+    case 23: return shiftF1AsF11 ? std::pair{F1, int{kShift}} : std::pair{F11, 0};
+    case 24: return shiftF1AsF11 ? std::pair{F2, int{kShift}} : std::pair{F12, 0};
+    case 25: return {{F3, kShift}};
+    case 26: return {{F4, kShift}};
+    case 28: return {{F5, kShift}};
+    case 29: return {{F6, kShift}};
+    case 31: return {{F7, kShift}};
+    case 32: return {{F8, kShift}};
+    case 33: return {{F9, kShift}};
+    case 34: return {{F10, kShift}};
     default: return std::nullopt;
   }
 }
@@ -145,7 +156,7 @@ Parsed skip(size_t len) { return {Outcome::Skip, len, {}}; }
 Parsed incomplete() { return {Outcome::Incomplete, 0, {}}; }
 
 // "ESC [" has been seen at buf[0..1].
-Parsed parseCsi(std::string_view buf) {
+Parsed parseCsi(std::string_view buf, bool shiftF1AsF11) {
   size_t i = 2;
   if (i < buf.size() && buf[i] == '[') {  // Linux console F1-F5: ESC [ [ A .. E
     if (i + 1 >= buf.size()) return incomplete();
@@ -186,13 +197,13 @@ Parsed parseCsi(std::string_view buf) {
   const int mods = params.size() > 1 && params[1] > 1 ? params[1] - 1 : 0;
   if (final == 'Z') return key({0, 15}, len);  // Shift+Tab
   if (final == '~' || final == '^' || final == '$' || final == '@') {
-    const auto id = tildeKey(p1);
+    const auto id = tildeKey(p1, shiftF1AsF11);
     if (!id) return skip(len);
-    int m = mods;
+    int m = mods | id->second;
     if (final == '^') m |= kCtrl;
     if (final == '$') m |= kShift;
     if (final == '@') m |= kCtrl | kShift;
-    return key(scanKey(*id, m), len);
+    return key(scanKey(id->first, m), len);
   }
   if (final >= 'a' && final <= 'd') {  // rxvt: Shift with the arrows
     static const KeyId arrows[] = {Up, Down, Right, Left};
@@ -235,12 +246,12 @@ size_t utf8Length(unsigned char c) {
   return 0;
 }
 
-Parsed parse(std::string_view buf) {
+Parsed parse(std::string_view buf, bool shiftF1AsF11) {
   const unsigned char b = static_cast<unsigned char>(buf[0]);
   if (b == 0x1B) {
     if (buf.size() < 2) return incomplete();
     const unsigned char c = static_cast<unsigned char>(buf[1]);
-    if (c == '[') return parseCsi(buf);
+    if (c == '[') return parseCsi(buf, shiftF1AsF11);
     if (c == 'O') return parseSs3(buf);
     if (const auto s = altScan(c)) return key({0, *s}, 2);
     return key({27, 0}, 1);  // Esc, then the next byte on its own
@@ -271,7 +282,7 @@ void KeyDecoder::feed(std::string_view bytes, uint64_t nowMs) {
 
 void KeyDecoder::decode(bool timedOut) {
   while (!buf_.empty()) {
-    const Parsed p = parse(buf_);
+    const Parsed p = parse(buf_, shiftF1AsF11_);
     if (p.outcome == Outcome::Incomplete) {
       if (!timedOut) return;
       // Nothing more came: a lone Esc is the Esc key, Esc with "[" or "O" alone was Alt with

@@ -17,6 +17,10 @@ class KeyDecoder {
  public:
   static constexpr uint64_t kEscTimeoutMs = 25;
 
+  // shiftF1AsF11: the terminal (the Linux console, rxvt) sends Shift+F1 and Shift+F2 with the
+  // codes xterm uses for F11 and F12.
+  explicit KeyDecoder(bool shiftF1AsF11 = false) : shiftF1AsF11_(shiftF1AsF11) {}
+
   void feed(std::string_view bytes, uint64_t nowMs);
   // The next whole key, or none while the bytes so far do not yet make one.
   std::optional<DosKey> next(uint64_t nowMs);
@@ -29,6 +33,7 @@ class KeyDecoder {
   // Decodes what is in the buffer; an unfinished rest is decided only when timedOut.
   void decode(bool timedOut);
 
+  bool shiftF1AsF11_;
   std::string buf_;
   std::deque<DosKey> ready_;
   uint64_t lastFeed_ = 0;

@@ -139,7 +139,7 @@ constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 class PosixTerminal final : public TerminalConsole {
  public:
-  explicit PosixTerminal(bool color) : color_(color), renderer_(color) {}
+  PosixTerminal(bool color, bool shiftF1AsF11) : color_(color), renderer_(color), decoder_(shiftF1AsF11) {}
   ~PosixTerminal() override { close(); }
 
   bool start();
@@ -208,12 +208,12 @@ bool PosixTerminal::start() {
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 
+  open_ = true;  // from here on close() puts the handlers back
   if (::tcsetattr(kIn, TCSADRAIN, &g_raw) != 0) {
     close();
     return false;
   }
   g_state = kRaw;
-  open_ = true;
   send(kEnter);
   querySize();
   renderer_.invalidate();
@@ -402,7 +402,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
   if (!::isatty(kIn) || !::isatty(kOut) || g_state != kNotOwned) return nullptr;
   const char* term = std::getenv("TERM");
   const bool color = colorDisplayFor(std::getenv("NO_COLOR"), term, terminfoColours(readTerminfo(term ? term : "")));
-  auto t = std::make_unique<PosixTerminal>(color);
+  const std::string name = term ? term : "";
+  const bool shiftF1AsF11 = name.rfind("linux", 0) == 0 || name.rfind("rxvt", 0) == 0;
+  auto t = std::make_unique<PosixTerminal>(color, shiftF1AsF11);
   if (!t->start()) return nullptr;
   return t;
 }

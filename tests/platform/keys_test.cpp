@@ -9,8 +9,8 @@ namespace kobr {
 namespace {
 
 // Everything the bytes decode to when no further byte follows.
-std::vector<DosKey> decodeAll(std::string_view bytes) {
-  KeyDecoder d;
+std::vector<DosKey> decodeAll(std::string_view bytes, bool shiftF1AsF11 = false) {
+  KeyDecoder d(shiftF1AsF11);
   d.feed(bytes, 0);
   std::vector<DosKey> keys;
   while (auto k = d.next(1000)) keys.push_back(*k);
@@ -75,6 +75,23 @@ TEST(KeyDecoder, SequencesOfEachTerminal) {
     ASSERT_EQ(keys.size(), 1u) << c.terminal << " " << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(keys[0], c.key) << c.terminal << " " << testing::PrintToString(std::string(c.bytes)) << " gave "
                               << int(keys[0].ch) << "/" << int(keys[0].scan);
+  }
+}
+
+TEST(KeyDecoder, ShiftedFunctionKeysOfTheLinuxConsoleAndRxvt) {
+  const struct {
+    const char* bytes;
+    DosKey xterm, linux;
+  } cases[] = {
+      {"\x1b[23~", ext(133), ext(84)}, {"\x1b[24~", ext(134), ext(85)}, {"\x1b[25~", ext(86), ext(86)},
+      {"\x1b[26~", ext(87), ext(87)},  {"\x1b[28~", ext(88), ext(88)},  {"\x1b[29~", ext(89), ext(89)},
+      {"\x1b[31~", ext(90), ext(90)},  {"\x1b[32~", ext(91), ext(91)},  {"\x1b[33~", ext(92), ext(92)},
+      {"\x1b[34~", ext(93), ext(93)},  {"\x1b[[A", ext(59), ext(59)},   {"\x1b[21~", ext(68), ext(68)},
+      {"\x1b[23^", ext(137), ext(94)},  // Ctrl with Shift: Ctrl wins
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decodeAll(c.bytes), std::vector<DosKey>{c.xterm}) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(decodeAll(c.bytes, true), std::vector<DosKey>{c.linux}) << testing::PrintToString(std::string(c.bytes));
   }
 }
 
