@@ -159,9 +159,14 @@ void ScreenRenderer::render(const ScreenImage& cells, const Cursor& cursor, std:
   const bool show = cursor.visible && style != 0;
   if (show) {
     if (style != styleSent_) {
-      out += "\x1b[";
-      appendNumber(style, out);
-      out += " q";
+      if (linuxCursor_) {
+        // Full block, underline, or the lower half for the thin middle shapes.
+        out += style == 1 ? "\x1b[?6c" : style == 3 ? "\x1b[?2c" : "\x1b[?4c";
+      } else {
+        out += "\x1b[";
+        appendNumber(style, out);
+        out += " q";
+      }
       styleSent_ = style;
     }
     moveTo(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.col, 1, kCols), out);

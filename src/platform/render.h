@@ -11,7 +11,9 @@ namespace kobr {
 // The bytes go into a string so the caller can send them with one write.
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(bool color) : color_(color) {}
+  // linuxCursor: the Linux console, which sets the cursor's size with its own sequence
+  // (CSI ? n c) and would print DECSCUSR's final letter.
+  explicit ScreenRenderer(bool color, bool linuxCursor = false) : color_(color), linuxCursor_(linuxCursor) {}
   bool color() const { return color_; }
 
   // The terminal's contents are unknown (new, resized, written by a command): the next
@@ -33,6 +35,7 @@ class ScreenRenderer {
   void appendCell(uint8_t ch, uint8_t attr, std::string& out);
 
   bool color_;
+  bool linuxCursor_;
   ScreenImage sent_{};
   bool valid_ = false;
   bool sgrKnown_ = false;

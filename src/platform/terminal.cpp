@@ -38,9 +38,15 @@ constexpr int kOut = STDOUT_FILENO;
 
 // Alternate screen, no autowrap (the last column must not scroll), cursor hidden until drawn.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Normal colours, the terminal's own cursor shape, cursor shown, main screen.
-constexpr char kLeaveModes[] = "\x1b[0m\x1b[0 q\x1b[?25h";
-constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Normal colours, the terminal's own cursor shape, cursor shown, main screen; the Linux
+// console has a cursor-shape sequence of its own.
+constexpr char kLeaveModesXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h";
+constexpr char kLeaveModesLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h";
+constexpr char kLeaveXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char kLeaveLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?7h\x1b[?1049l";
+bool g_linux = false;
+
+std::string_view leaveModes() { return g_linux ? std::string_view(kLeaveModesLinux) : std::string_view(kLeaveModesXterm); }
 
 void writeAll(const char* p, size_t n) {
   while (n > 0) {
@@ -68,7 +74,8 @@ void wake() {
 
 // The terminal as it was before the program took it.
 void giveBackSignalSafe() {
-  writeAll(kLeave, sizeof kLeave - 1);
+  if (g_linux) writeAll(kLeaveLinux, sizeof kLeaveLinux - 1);
+  else writeAll(kLeaveXterm, sizeof kLeaveXterm - 1);
   ::tcsetattr(kIn, TCSADRAIN, &g_orig);
 }
 
@@ -139,7 +146,8 @@ constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 class PosixTerminal final : public TerminalConsole {
  public:
-  PosixTerminal(bool color, bool shiftF1AsF11) : color_(color), renderer_(color), decoder_(shiftF1AsF11) {}
+  PosixTerminal(bool color, bool linuxConsole, bool shiftF1AsF11)
+      : color_(color), linux_(linuxConsole), renderer_(color, linuxConsole), decoder_(shiftF1AsF11) {}
   ~PosixTerminal() override { close(); }
 
   bool start();
@@ -163,6 +171,7 @@ class PosixTerminal final : public TerminalConsole {
   [[noreturn]] void hangUp();
 
   bool color_;
+  bool linux_;
   bool open_ = false;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
@@ -175,6 +184,7 @@ class PosixTerminal final : public TerminalConsole {
 };
 
 bool PosixTerminal::start() {
+  g_linux = linux_;
   if (::tcgetattr(kIn, &g_orig) != 0) return false;
   g_raw = g_orig;
   g_raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -332,7 +342,7 @@ void PosixTerminal::suspend() {
   flush();
   // The command writes over the screen from where the caller put the cursor, as on DOS.
   const Cursor& c = cursor();
-  std::string out = kLeaveModes;
+  std::string out(leaveModes());
   out += "\x1b[?7h\x1b[" + std::to_string(std::clamp(c.row, 1, kRows)) + ";" +
          std::to_string(std::clamp(c.col, 1, kCols)) + "H";
   send(out);
@@ -357,13 +367,13 @@ void PosixTerminal::close() {
     // Leave the alternate screen and put the last picture on the normal one, as DOS would
     // leave it in view: the shell's prompt comes at the cursor's row (row 24 after the exit
     // picture and the stop message), or below the picture when it reaches further down.
-    std::string out = kLeaveModes;
+    std::string out(leaveModes());
     out += "\x1b[?1049l";
     const int promptRow = std::max(std::clamp(cursor().row, 1, kRows), lastDrawnRow() + 1);
     const int height = std::max(rows_, kRows);
     // Blank lines push what the normal screen held up into its scrollback.
     out += "\x1b[" + std::to_string(height) + "H" + std::string(static_cast<size_t>(height), '\n') + "\x1b[H";
-    ScreenRenderer last(color_);
+    ScreenRenderer last(color_, linux_);
     last.paintRows(cells(), promptRow - 1, out);
     if (promptRow > kRows) out += "\x1b[" + std::to_string(kRows) + "H\n";  // scroll up one line
     else out += "\x1b[" + std::to_string(promptRow) + "H";
@@ -403,8 +413,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
   const char* term = std::getenv("TERM");
   const bool color = colorDisplayFor(std::getenv("NO_COLOR"), term, terminfoColours(readTerminfo(term ? term : "")));
   const std::string name = term ? term : "";
-  const bool shiftF1AsF11 = name.rfind("linux", 0) == 0 || name.rfind("rxvt", 0) == 0;
-  auto t = std::make_unique<PosixTerminal>(color, shiftF1AsF11);
+  const bool linuxConsole = name.rfind("linux", 0) == 0;
+  const bool shiftF1AsF11 = linuxConsole || name.rfind("rxvt", 0) == 0;
+  auto t = std::make_unique<PosixTerminal>(color, linuxConsole, shiftF1AsF11);
   if (!t->start()) return nullptr;
   return t;
 }

@@ -138,6 +138,22 @@ TEST(Renderer, CursorShapeFromScanLines) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ScreenRenderer::cursorStyle(c.first, c.last, c.color), c.style) << c.first << "-" << c.last;
+
+  // The same shapes on the Linux console, which has a sequence of its own for them.
+  BlankScreen s;
+  ScreenRenderer linux(true, true);
+  std::string out;
+  linux.render(s.cells, Cursor{}, out);
+  const struct {
+    int first, last;
+    const char* sequence;
+  } shapes[] = {{1, 7, "\x1b[?6c"}, {6, 7, "\x1b[?2c"}, {3, 4, "\x1b[?4c"}};
+  for (const auto& sh : shapes) {
+    out.clear();
+    linux.render(s.cells, Cursor{1, 1, true, sh.first, sh.last}, out);
+    EXPECT_EQ(out.rfind(sh.sequence, 0), 0u) << sh.first << "-" << sh.last << ": " << testing::PrintToString(out);
+    EXPECT_EQ(out.find(" q"), std::string::npos);
+  }
 }
 
 #ifdef KOBR_HAVE_VTERM_HEADER
