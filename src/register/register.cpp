@@ -910,11 +910,15 @@ void Register::State::sortMenu() {
     drawRegisterScreen(false);
     return;
   }
+  const int entry = curTrc;
   curTrc = std::min(curTrc, trcCount);
   scr.saveScreen(*save);
   auto back = [&] {
     scr.restoreScreen(*save);
     drawHelpRows();
+    // The entry line must show the transaction curTrc now names, or the field left on it
+    // (a new entry's) would be written onto the one above.
+    if (curTrc != entry) positionList();
   };
   scr.drawWindow(29, 10, 59, 17, "", 2, 0, c.accentColor, 0);
   p.pieces(9, 30, {{Ink::White, "[KEY FIELDS TO SORT]"}});
@@ -1166,6 +1170,7 @@ void Register::State::gotoTransaction() {
   const ColourScheme& c = m->colours;
   Painter p{scr, c};
   std::string text;
+  const int entry = curTrc;
   for (;;) {
     p.clearRow(23);
     p.pieces(23, 1, {{Ink::White, "ENTER TRANSACTION NUMBER:"}});
@@ -1185,6 +1190,8 @@ void Register::State::gotoTransaction() {
     }
     if (code == key::kEsc) {
       drawHelpRows();
+      // A number past the last one moved curTrc: the entry line follows it.
+      if (curTrc != entry) positionList();
       return;
     }
     text.clear();

@@ -118,8 +118,26 @@ inline const char* errnoName(int e) {
   }
 }
 
+inline std::string describe(const TransactionRecord& r) {
+  std::string payee = r.payee;
+  for (char& ch : payee)
+    if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) >= 127) ch = '#';
+  return "{" + std::to_string(r.date) + ", " + std::to_string(r.checkNo) + ", " + std::to_string(r.amount) + ", \"" +
+         rtrimmed(payee) + "\", " + std::to_string(r.balance) + "}";
+}
+
+// The opening record as the reader takes it: one whose payee is blank (or starts with a control
+// character) stands for its amount alone, dated 1/1.
+inline RecordBytes readersOpening(const uint8_t* record) {
+  TransactionRecord r = unpackRecord(record);
+  const size_t first = r.payee.find_first_not_of(' ');
+  if (first != std::string::npos && static_cast<unsigned char>(r.payee[first]) >= 0x20) return packRecord(r);
+  return packRecord({101, 0, r.amount, "", r.amount});
+}
+
 // The data file against the arrays: trcCount + 1 whole records; record p + 1 is the element
-// that sits at file position p (through filePos when the arrays are in another order).
+// that sits at file position p (through filePos when the arrays are in another order); the
+// opening entry may also be the opening record as the reader takes it.
 // Returns what is wrong, or "" when all agrees.
 inline std::string fileVersusArrays(const std::string& bytes, const Transactions& t, int trcCount,
                                     const std::array<int16_t, kArraySize>* filePos) {
@@ -137,8 +155,12 @@ inline std::string fileVersusArrays(const std::string& bytes, const Transactions
   for (int p = 0; p <= trcCount; ++p) {
     const int i = at[static_cast<size_t>(p)];
     const RecordBytes want = packElement(t, i);
+    const uint8_t* have = reinterpret_cast<const uint8_t*>(bytes.data()) + static_cast<size_t>(p) * kRecordSize;
+    if (p == 0 && std::memcmp(want.data(), readersOpening(have).data(), kRecordSize) == 0) continue;
     if (std::memcmp(want.data(), bytes.data() + static_cast<size_t>(p) * kRecordSize, kRecordSize) != 0)
-      return "record " + std::to_string(p + 1) + " differs from element " + std::to_string(i);
+      return "record " + std::to_string(p + 1) + " differs from element " + std::to_string(i) + ": file " +
+             describe(unpackRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + static_cast<size_t>(p) * kRecordSize)) +
+             ", element " + describe(unpackRecord(want.data()));
   }
   return "";
 }

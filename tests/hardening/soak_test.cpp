@@ -1,0 +1,386 @@
+// The keystroke soak: random keys, weighted towards the keys each screen takes, through the
+// whole program on the scripted console. Before every key the program waits for, the data file
+// is checked against the program's state:
+//   - it holds trcCount + 1 whole records, each equal to its array element (in file order,
+//     through the register's file positions when the arrays are in another order);
+//   - after every rewrite through the scratch file, the new file is what the command makes of
+//     the old one: a date sort keeps every transaction, puts them in date order and balances
+//     them all; an insert adds the empty entry; a delete takes one record out and balances
+//     the rest;
+//   - no file outside the working directory is looked up, read or written.
+// The program starts again whenever it ends (exit or Stop).
+//
+// KOBR_SOAK_KEYS sets the number of keys (100000 by default), KOBR_SOAK_SEED the seed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "hardening/harness.h"
+#include "register/register_state.h"
+#include "shell/kobr18.h"
+#include "support/flow.h"
+
+namespace kobr {
+namespace {
+
+struct SoakDone {};
+
+struct Weighted {
+  std::string script;  // one key in the key-script language
+  int weight;
+};
+
+// A pool of keys to draw from with their weights.
+class Pool {
+ public:
+  Pool(std::initializer_list<Weighted> keys) {
+    for (const Weighted& w : keys) add(w.script, w.weight);
+  }
+  Pool& add(const std::string& script, int weight) {
+    keys_.push_back(parseKeyScript(script).at(0));
+    total_ += weight;
+    cumulative_.push_back(total_);
+    return *this;
+  }
+  Pool& addEach(const std::string& chars, int weight) {
+    for (char ch : chars) add(ch == '<' ? "<lt>" : std::string(1, ch), weight);
+    return *this;
+  }
+  DosKey draw(std::mt19937_64& rng) const {
+    const int r = static_cast<int>(rng() % static_cast<uint64_t>(total_));
+    size_t i = 0;
+    while (cumulative_[i] <= r) ++i;
+    return keys_[i];
+  }
+
+ private:
+  std::vector<DosKey> keys_;
+  std::vector<int> cumulative_;
+  int total_ = 0;
+};
+
+const std::string kDigits = "0123456789";
+const std::string kLetters = "abcdefghijklmnopqrstuvwxyz";
+
+// The screens the soak tells apart, and the keys each of them takes.
+enum class Place { ErrorBox, MainMenu, Register, SortMenu, Confirm, DrivePrompt, FileList, CategoryMenu, Other };
+
+const Pool& poolFor(Place p) {
+  static const Pool errorBox = Pool{{"r", 8}, {"n", 5}, {"m", 2}, {"s", 1}, {"<Esc>", 1}, {"<A-F1>", 1}};
+  static const Pool mainMenu = Pool{{"1", 40}, {"2", 8}, {"3", 6}, {"4", 6}, {"5", 2}, {"6", 3}, {"7", 1},
+                                    {"b", 1},  {"r", 1}, {"e", 1}, {"x", 1}, {"<Esc>", 1}};
+  static const Pool reg = Pool{{"<Enter>", 16}, {"<Tab>", 10}, {"<Down>", 8}, {"<Up>", 5},  {"<PgUp>", 2},
+                               {"<PgDn>", 2},   {"<F9>", 2},   {"<F10>", 3},  {"<F1>", 2},  {"<F2>", 2},
+                               {"<A-G>", 1},    {"<A-F>", 1},  {"<A-R>", 1},  {"<A-I>", 2}, {"<A-D>", 2},
+                               {"<A-S>", 3},    {"<A-C>", 1},  {"<A-M>", 1},  {"<Esc>", 2}, {"<C-y>", 3},
+                               {"<BS>", 2},     {"<Left>", 1}, {"<Right>", 1}, {"<Del>", 1}, {"<Home>", 1},
+                               {"<End>", 1},    {"-", 2},      {".", 3}}
+                              .addEach(kDigits, 4)
+                              .addEach(kLetters, 1);
+  static const Pool sortMenu = Pool{{"1", 4}, {"2", 3}, {"3", 3}, {"4", 3}, {"y", 4}, {"n", 1}, {"<Esc>", 1}, {"<Enter>", 1}};
+  static const Pool confirm = Pool{{"y", 6}, {"n", 2}, {"<Esc>", 1}, {"x", 1}};
+  static const Pool drive = Pool{{"c", 10}, {"a", 1}, {"b", 1}, {"<Esc>", 1}, {"<Enter>", 1}, {"d", 1}};
+  static const Pool fileList = Pool{{"<Enter>", 12}, {"<Up>", 3}, {"<Down>", 3}, {"<Esc>", 2}, {"<BS>", 1}, {"<C-y>", 1}}
+                                   .addEach(kDigits, 1)
+                                   .addEach(kLetters, 1);
+  static const Pool categoryMenu = Pool{{"<Enter>", 10}, {"<Up>", 2}, {"<Down>", 2}, {"<Esc>", 3}, {"<BS>", 1}}
+                                       .addEach("hjk", 1);
+  static const Pool other = Pool{{"<Enter>", 8}, {"<Esc>", 6}, {"y", 4}, {"n", 4}, {"s", 2}, {"l", 2}, {"m", 2},
+                                 {"<Up>", 1},    {"<Down>", 1}, {"<PgUp>", 1}, {"<PgDn>", 1}, {"<F9>", 1},
+                                 {"<F10>", 1},   {"<Tab>", 1},  {"<A-P>", 1}, {"<A-I>", 1}, {"<A-D>", 1}, {"<F1>", 1}}
+                                .addEach(kDigits, 1)
+                                .addEach("abcdefgh", 1);
+  switch (p) {
+    case Place::ErrorBox: return errorBox;
+    case Place::MainMenu: return mainMenu;
+    case Place::Register: return reg;
+    case Place::SortMenu: return sortMenu;
+    case Place::Confirm: return confirm;
+    case Place::DrivePrompt: return drive;
+    case Place::FileList: return fileList;
+    case Place::CategoryMenu: return categoryMenu;
+    case Place::Other: break;
+  }
+  return other;
+}
+
+bool shows(const Console& c, int row, int col, const std::string& text) {
+  return c.textAt(row, col, static_cast<int>(text.size())) == text;
+}
+
+bool registerOnScreen(const Console& c) {
+  return shows(c, 3, 1, " TRC#    DATE   CHECK#") || shows(c, 4, 1, " TRC#    DATE   CHECK#");
+}
+
+Place placeOf(const Console& c) {
+  if (test::errorBoxOnScreen(c)) return Place::ErrorBox;
+  if (shows(c, 5, 13, "MAIN MENU")) return Place::MainMenu;
+  if (shows(c, 9, 30, "[KEY FIELDS TO SORT]")) return Place::SortMenu;
+  if (shows(c, 11, 40, "WARNING!")) return Place::Confirm;
+  if (c.textAt(24, 1, 80).find("Are You Sure? (Y/N) TO") != std::string::npos) return Place::Confirm;
+  if (registerOnScreen(c)) return Place::Register;
+  if (shows(c, 2, 3, "ENTER DRIVE")) return Place::DrivePrompt;
+  if (shows(c, 2, 3, "Use ")) return Place::FileList;
+  if (shows(c, 3, 28, " CATEGORY SELECTION MENU ")) return Place::CategoryMenu;
+  return Place::Other;
+}
+
+std::string keyName(const DosKey& k) {
+  if (!k.extended()) {
+    if (k.ch == 13) return "<Enter>";
+    if (k.ch == 27) return "<Esc>";
+    if (k.ch == 8) return "<BS>";
+    if (k.ch == 9) return "<Tab>";
+    if (k.ch < 32) return "<C-" + std::string(1, static_cast<char>(k.ch + 96)) + ">";
+    return std::string(1, static_cast<char>(k.ch));
+  }
+  return "<scan " + std::to_string(k.scan) + ">";
+}
+
+// Draws each key from the pool of the screen it is typed into, and runs the checks first.
+class SoakConsole final : public Console {
+ public:
+  SoakConsole(uint64_t seed, long long keys) : rng_(seed), budget_(keys) {}
+  std::function<void()> beforeKey;
+
+  bool isColorDisplay() const override { return true; }
+  void flush() override {}
+  // Now and then a key is typed ahead, as while a search or report runs.
+  std::optional<DosKey> pollKey() override {
+    if (rng_() % 64 != 0) return std::nullopt;
+    return give(rng_() % 2 ? parseKeyScript("<Esc>")[0] : parseKeyScript("x")[0]);
+  }
+  DosKey waitKey() override {
+    if (beforeKey) beforeKey();
+    return give(poolFor(placeOf(*this)).draw(rng_));
+  }
+  void beep() override {}
+  Clock& clock() override { return clock_; }
+
+  long long given() const { return given_; }
+  std::string recentKeys() const {
+    std::string s;
+    for (const DosKey& k : recent_) s += keyName(k);
+    return s;
+  }
+
+ private:
+  DosKey give(DosKey k) {
+    if (given_ >= budget_) throw SoakDone{};
+    ++given_;
+    recent_.push_back(k);
+    if (recent_.size() > 60) recent_.pop_front();
+    return k;
+  }
+  std::mt19937_64 rng_;
+  long long budget_;
+  long long given_ = 0;
+  std::deque<DosKey> recent_;
+  FakeClock clock_;
+};
+
+// What a record holds apart from its balance.
+using Entry = std::tuple<int16_t, int32_t, std::string, std::string>;  // date, check, amount bytes, payee
+Entry entryOf(const TransactionRecord& r) {
+  std::string amount(sizeof r.amount, '\0');
+  std::memcpy(amount.data(), &r.amount, sizeof r.amount);
+  return {r.date, r.checkNo, amount, r.payee};
+}
+
+// The rewrite that turned `before` into `after`, checked against what the commands make.
+std::string checkRewrite(const std::string& before, const std::string& after) {
+  const auto o = test::recordsOf(before), n = test::recordsOf(after);
+  if (o.empty() || n.empty()) return "";
+  if (n.size() == o.size()) {
+    // the date sort: the same transactions, in date order, every balance by the rule
+    std::multiset<Entry> a, b;
+    for (size_t k = 1; k < o.size(); ++k) a.insert(entryOf(o[k]));
+    for (size_t k = 1; k < n.size(); ++k) b.insert(entryOf(n[k]));
+    if (a != b) return "the date sort lost or changed a transaction";
+    for (size_t k = 2; k < n.size(); ++k)
+      if (n[k].date < n[k - 1].date) return "after the date sort record " + std::to_string(k + 1) + " is out of date order";
+    if (int r = test::firstBalanceBreak(n)) return "after the date sort the balance of record " + std::to_string(r) + " is wrong";
+    return "";
+  }
+  if (n.size() == o.size() + 1) {
+    size_t t = 0;
+    while (t < o.size() && before.compare(t * kRecordSize, kRecordSize, after, t * kRecordSize, kRecordSize) == 0) ++t;
+    if (t == 0) return "the insert changed the opening record";
+    if (before.compare(t * kRecordSize, std::string::npos, after, (t + 1) * kRecordSize, std::string::npos) != 0)
+      return "the insert changed the records after the new entry";
+    const TransactionRecord& e = n[t];
+    if (e.checkNo != 0 || e.amount != 0 || e.payee != "INSERTED ENTRY              " || e.date != n[t - 1].date ||
+        std::memcmp(&e.balance, &n[t - 1].balance, sizeof e.balance) != 0)
+      return "the inserted entry at record " + std::to_string(t + 1) + " is not the empty entry";
+    return "";
+  }
+  if (n.size() + 1 == o.size()) {
+    size_t t = 0;
+    while (t < n.size() && before.compare(t * kRecordSize, kRecordSize, after, t * kRecordSize, kRecordSize) == 0) ++t;
+    if (t == 0) return "the delete changed the opening record";
+    for (size_t k = t; k < n.size(); ++k)
+      if (entryOf(n[k]) != entryOf(o[k + 1])) return "the delete moved the wrong records";
+    if (int r = test::firstBalanceBreak(n, t)) return "after the delete the balance of record " + std::to_string(r) + " is wrong";
+    return "";
+  }
+  return "a rewrite changed the number of records by more than one";
+}
+
+struct Soak {
+  Soak(uint64_t seed, long long keys) : con(seed, keys), r(f, &con) {
+    root = std::filesystem::weakly_canonical(f.dir()).string() + "/";
+    // A category set to load and a data file with a few transactions.
+    f.write("CATEGORY.MNU", "HOME      \r\n");
+    f.write("1.CF1", std::string("A-FOOD") + std::string(30, ' ') + "\r\n");
+    f.write("1.CF2", std::string("A-GROCERIES") + std::string(25, ' ') + "\r\n");
+    std::string bytes;
+    auto add = [&](const TransactionRecord& t) {
+      const RecordBytes b = packRecord(t);
+      bytes.append(b.begin(), b.end());
+    };
+    add({101, 0, 1000.00, "", 1000.00});
+    add({105, 0, 250.00, "B-PAY", 1250.00});
+    add({110, 101, 40.00, "A-FOOD", 1210.00});
+    add({203, 102, 12.34, "C-GAS", 1197.66});
+    f.write("88CHECK.DAT", bytes);
+
+    r.dos.setPathHook([this](const std::string& hostPath) {
+      const std::string p = std::filesystem::weakly_canonical(hostPath).string();
+      if (p.rfind(root, 0) != 0) fail("a file outside the working directory was used: " + hostPath);
+    });
+    con.beforeKey = [this] { check(); };
+  }
+
+  void fail(const std::string& what) {
+    if (failure.empty()) {
+      std::ostringstream s;
+      s << "after key " << con.given() << ": " << what << "\nlast keys: " << con.recentKeys() << "\nscreen:\n"
+        << dumpScreen();
+      failure = s.str();
+    }
+    throw SoakDone{};
+  }
+  std::string dumpScreen() const {
+    std::string s;
+    for (int row = 1; row <= kRows; ++row) {
+      std::string line = con.textAt(row, 1, kCols);
+      for (char& ch : line)
+        if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) >= 127) ch = '#';
+      s += line + "\n";
+    }
+    return s;
+  }
+
+  void check() {
+    ++checks;
+    Kobr18& k = *r.k;
+    if (!k.dataLoaded || !k.dataFile.isOpen()) {
+      lastBytes.clear();
+      return;
+    }
+    const std::string path = k.dataFile.path();
+    const auto resolved = f.drives.resolve(path);
+    const std::string bytes = test::slurp(resolved.path);
+    if (bytes.size() % kRecordSize != 0) fail("the data file is " + std::to_string(bytes.size()) + " bytes");
+    if (bytes.size() > static_cast<size_t>(kMaxRecords) * kRecordSize) fail("the data file holds more than 1001 records");
+    // A rewrite puts a new file in the old one's place: another inode under the same name.
+    struct stat info{};
+    const ino_t inode = ::stat(resolved.path.c_str(), &info) == 0 ? info.st_ino : 0;
+    if (path == lastPath && inode != lastInode && !lastBytes.empty()) {
+      if (std::string p = checkRewrite(lastBytes, bytes); !p.empty()) fail(p);
+      ++rewritesChecked;
+    }
+    lastBytes = bytes;
+    lastPath = path;
+    lastInode = inode;
+
+    // The state to compare with: the main module's between visits, the register's during one.
+    const Place place = placeOf(con);
+    Register::State& st = k.reg.state();
+    const bool dateOrder = k.sortKey == "DATE";
+    if (place == Place::MainMenu) {
+      if (std::string p = test::fileVersusArrays(bytes, k.trc, k.trcCount, dateOrder ? nullptr : &st.trcFilePos); !p.empty())
+        fail("at the main menu: " + p);
+      ++fileChecks;
+    } else if (place == Place::Register && st.m != nullptr) {
+      // While a field is edited the entry may show a proposed date or check number that goes
+      // back unless the field is accepted: compare the entry as it stands without it.
+      Transactions& t = k.trc;
+      const auto c = static_cast<size_t>(std::clamp(st.curTrc, 0, kArraySize - 1));
+      const int16_t date = t.trcDate[c];
+      const int32_t check = t.trcCheckNo[c];
+      const bool editing = con.cursor().row == 21 && con.cursor().visible;
+      std::string p = test::fileVersusArrays(bytes, t, st.trcCount, dateOrder ? nullptr : &st.trcFilePos);
+      if (!p.empty() && editing) {
+        if (st.editField == "DATE") t.trcDate[c] = st.savedDate;
+        if (st.editField == "CHECK#") t.trcCheckNo[c] = st.savedCheckNo;
+        p = test::fileVersusArrays(bytes, t, st.trcCount, dateOrder ? nullptr : &st.trcFilePos);
+        t.trcDate[c] = date;
+        t.trcCheckNo[c] = check;
+      }
+      if (!p.empty())
+        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(st.trcCount) +
+             ", field " + st.editField + "): " + p);
+      ++fileChecks;
+    }
+  }
+
+  void run() {
+    for (;;) {
+      try {
+        runProgram(r.m, *r.k);
+      } catch (const SoakDone&) {
+        return;
+      } catch (const KeysExhausted&) {
+        return;
+      }
+      // The program ended: start it again on the same directory.
+      ++restarts;
+      r.dos.closeAll();
+      r.k = std::make_unique<Kobr18>(r.dos);
+      lastBytes.clear();
+    }
+  }
+
+  test::Flow f;
+  SoakConsole con;
+  test::Rig r;
+  std::string root;
+  std::string failure;
+  ino_t lastInode = 0;
+  long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
+  std::string lastBytes, lastPath;
+};
+
+long long envNumber(const char* name, long long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
+TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
+  const long long keys = envNumber("KOBR_SOAK_KEYS", 100000);
+  const auto seed = static_cast<uint64_t>(envNumber("KOBR_SOAK_SEED", 19880101));
+  Soak s(seed, keys);
+  s.run();
+  EXPECT_EQ(s.failure, "") << "seed " << seed;
+  EXPECT_EQ(s.con.given(), keys);
+  std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
+            << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, "
+            << s.restarts << " restarts\n";
+}
+
+}  // namespace
+}  // namespace kobr
