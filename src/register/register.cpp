@@ -404,7 +404,14 @@ bool Register::State::storeCurrentTransaction() {
     drawRegisterScreen(false);
     return false;
   }
-  if (dateOrder()) *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
+  if (dateOrder()) {
+    const double last = trc->trcBalance[static_cast<size_t>(trcCount)];
+    // A new entry stored after its amount carries a balance the header does not show yet.
+    if (last != *yourBalance) {
+      *yourBalance = last;
+      drawYourBalance();
+    }
+  }
   return true;
 }
 
@@ -567,7 +574,7 @@ void Register::State::drawRegisterScreen(bool clear) {
   scr.writeCell(2, 60, 0xC0, fa);
   for (int col = 61; col <= 79; ++col) scr.writeCell(2, col, 0xC4, fa);
   if (dateOrder()) {
-    p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
+    drawYourBalance();
     p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
     p.clearRow(3);
     p.pieces(4, 1, {{Ink::Text, kHeading}});
@@ -583,6 +590,12 @@ void Register::State::drawRegisterScreen(bool clear) {
   }
   drawHelpRows();
   positionList();
+}
+
+void Register::State::drawYourBalance() {
+  Painter p{m->scr, m->colours};
+  p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
+  m->scr.setColor(m->colours.textColor, 0);
 }
 
 void Register::State::drawList(int first, int last, int firstRow) {
