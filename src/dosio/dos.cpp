@@ -352,12 +352,15 @@ void Dos::appendScreenToFile(const std::string& fullName, const ScreenImage& ima
   }
   int h = 0;
   dosOpen(name, 1, kDenyWrite, h, error);
-  if (error != 0) {
+  // Only a missing file is created: creating one that could not be opened would empty it.
+  if (error == doserr::kFileNotFound) {
     dosCreate(name, 0, h, error);
     if (error != 0) return;
     dosClose(h);
     dosOpen(name, 1, kDenyWrite, h, error);
     if (error != 0) return;
+  } else if (error != 0) {
+    return;
   }
   if (Slot* s = slot(h)) ::lseek(s->fd, 0, SEEK_END);
   int32_t done = 0;

@@ -66,6 +66,7 @@ class DrivenConsole final : public Console {
     for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
   }
   size_t keysLeft() const { return keys_.size() - next_; }
+  void dropKeys() { next_ = keys_.size(); }
 
   std::function<std::optional<DosKey>()> onWait;
 
