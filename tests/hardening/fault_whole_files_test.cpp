@@ -22,7 +22,6 @@ namespace {
 
 using test::FaultPlan;
 
-constexpr int kErrnos[] = {ENOSPC, EIO, EACCES, EROFS};
 
 struct TooManyBoxes {};
 
@@ -57,7 +56,7 @@ void eachFault(const std::function<void(World&, FaultPlan&)>& body,
   }
   ASSERT_FALSE(counting.ops.empty());
   for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
-    for (int err : kErrnos) {
+    for (int err : test::faultsFor(counting.ops[static_cast<size_t>(n)])) {
       World w;
       FaultPlan plan;
       plan.failAt = n;

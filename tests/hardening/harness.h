@@ -115,10 +115,22 @@ struct FaultPlan {
 inline bool isWriteOp(const std::string& op) { return op != "open" && op != "read"; }
 
 // The DOS code a failing call reports for an errno.
-inline int dosCodeFor(const std::string& op, int err) { return dosCodeForErrno(err, isWriteOp(op)); }
+// (A negative err is a write that stops half way: a short transfer.)
+inline int dosCodeFor(const std::string& op, int err) {
+  return err < 0 ? doserr::kShort : dosCodeForErrno(err, isWriteOp(op));
+}
+
+// The errors a failing call is given: full, broken, forbidden and read-only disks; a write
+// also stops half way on a disk that fills up.
+inline std::vector<int> faultsFor(const std::string& op) {
+  std::vector<int> v{ENOSPC, EIO, EACCES, EROFS};
+  if (op == "write") v.push_back(-ENOSPC);
+  return v;
+}
 
 inline const char* errnoName(int e) {
   switch (e) {
+    case -ENOSPC: return "a half-done write (ENOSPC)";
     case ENOSPC: return "ENOSPC";
     case EIO: return "EIO";
     case EACCES: return "EACCES";
