@@ -166,10 +166,16 @@ void DataFile::close() {
 
 int DataFile::writeRecord(int r, const RecordBytes& bytes) {
   if (handle_ == 0) return doserr::kInvalidHandle;
+  int32_t before = 0;
+  dos_.dosFileSize(handle_, before);
   dos_.dosSeekRecord(handle_, kRecordSize, r);
   int32_t done = 0;
   int err = 0;
   dos_.dosWrite(handle_, bytes.data(), kRecordSize, done, err);
+  // A new record that went in only in part (a disk filling up) is cut off again, so the file
+  // keeps whole records and its size keeps giving the count.
+  long long size = 0;
+  if (err != 0 && done > 0 && fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
   return err;
 }
 

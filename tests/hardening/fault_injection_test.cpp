@@ -22,7 +22,6 @@ namespace {
 using test::BoxSeen;
 using test::FaultPlan;
 
-constexpr int kErrnos[] = {ENOSPC, EIO, EACCES, EROFS};
 constexpr const char* kFileBox = "[KOBREDIT SUB-MODULE FILE ECODE ERROR]";
 constexpr const char* kRegisterBox = "[KOBR INPUT/EDIT SUB-MODULE ERROR]";
 
@@ -181,7 +180,7 @@ TEST(FaultInjection, EveryFileCallOfEveryRegisterOperation) {
     }
     ASSERT_FALSE(counting.ops.empty()) << op.what;
     for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
-      for (int err : kErrnos)
+      for (int err : test::faultsFor(counting.ops[static_cast<size_t>(n)]))
         for (char answer : {'R', 'N'}) {
           const std::string p = faultedRun(op, oldBytes, newBytes, n, err, answer);
           if (!p.empty())
