@@ -200,7 +200,8 @@ int DataFile::count(int& trcCount) {
 }
 
 int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
-                    const std::string& dataName, const std::vector<uint8_t>& records) {
+                    const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
+  if (replaced) *replaced = false;
   const std::string target = dataFilePathOf(dataDrive, dataName);
   // A data file that is itself called TEMP (a scratch file left by an interrupted rewrite and
   // opened to recover it) must not be its own scratch file.
@@ -221,6 +222,7 @@ int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& da
   if (err == 0) err = dos.dosCommit(h);
   dos.dosClose(h);
   if (err == 0) err = dos.dosReplace(temp, target);
+  if (replaced) *replaced = err == 0;
   const int reopen = file.open(target);
   return err != 0 ? err : reopen;
 }

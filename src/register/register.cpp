@@ -889,13 +889,15 @@ void Register::State::insertOrDelete(bool insert) {
       std::copy(b.begin(), b.end(), rec(block, r));
     }
   }
-  err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block);
-  if (err != 0) {
-    showFileError(err);
+  bool replaced = false;
+  err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block, &replaced);
+  if (err != 0) showFileError(err);
+  if (err != 0 && !replaced) {
     rereadFile();
     drawRegisterScreen(true);
     return;
   }
+  // The new file is in place (if only reopening it failed, the box has reopened it).
   curTrc = T;
   if (!rereadFile()) {
     // The new file could not be read back, but it holds exactly the records just written:
@@ -1060,6 +1062,8 @@ void Register::State::dateSort() {
   auto byDate = [&](int a, int b) { return t.trcDate[static_cast<size_t>(a)] > t.trcDate[static_cast<size_t>(b)]; };
   auto byCheck = [&](int a, int b) { return t.trcCheckNo[static_cast<size_t>(a)] > t.trcCheckNo[static_cast<size_t>(b)]; };
   const int n = trcCount;
+  // The arrays as they stand, in case the file keeps its old order and cannot be read again.
+  const auto unsorted = std::make_unique<Transactions>(t);
   exchangeSort(0, n, byDate, exchange);
   // Within each day, by check number (deposits, 0, before checks). Every run of one date from
   // 1/1 on is grouped, dates past the last day of the year included.
@@ -1086,14 +1090,30 @@ void Register::State::dateSort() {
     const RecordBytes b = packElement(t, r);
     std::copy(b.begin(), b.end(), block.begin() + static_cast<long>(k * kRecordSize));
   }
-  const int err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block);
-  if (err != 0) {
-    showFileError(err);
-    // The arrays hold the new order, the file may still hold the old: read it again.
-    rereadFile();
+  bool replaced = false;
+  const int err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block, &replaced);
+  if (err != 0) showFileError(err);
+  if (err != 0 && !replaced) {
+    // The arrays hold the new order, the file still the old: read it again, and when even that
+    // fails put the arrays back as the file holds them, so nothing is written by the new order.
+    if (!rereadFile()) {
+      for (int i = 0; i <= trcCount; ++i) {
+        const auto to = static_cast<size_t>(trcFilePos[static_cast<size_t>(i)]);
+        const auto k = static_cast<size_t>(i);
+        t.trcDate[to] = unsorted->trcDate[k];
+        t.trcCheckNo[to] = unsorted->trcCheckNo[k];
+        t.trcAmount[to] = unsorted->trcAmount[k];
+        t.trcPayee[to] = unsorted->trcPayee[k];
+        t.trcBalance[to] = unsorted->trcBalance[k];
+      }
+      identityFilePos();
+      *yourBalance = t.trcBalance[static_cast<size_t>(trcCount)];
+      computeBankBalance();
+    }
     drawRegisterScreen(true);
     return;
   }
+  // The new file is in place and holds what the arrays hold.
   recount();
   *yourBalance = t.trcBalance[static_cast<size_t>(trcCount)];
   identityFilePos();
