@@ -386,6 +386,8 @@ void Register::State::rebalanceFrom(int c) {
     });
   }
   if (!written) rereadFile();  // the file may hold part of the change: take it as it stands
+  // The opening amount and reconciled amounts make up the bank balance too.
+  if (dateOrder()) computeBankBalance();
   editField = kPayeeField;
   drawRegisterScreen(false);
 }
@@ -411,6 +413,10 @@ bool Register::State::storeCurrentTransaction() {
       *yourBalance = last;
       drawYourBalance();
     }
+    // A changed check number can turn a reconciled deposit into a check.
+    const double bank = bankBalance;
+    computeBankBalance();
+    if (bankBalance != bank) drawBankBalance();
   }
   return true;
 }
@@ -575,7 +581,7 @@ void Register::State::drawRegisterScreen(bool clear) {
   for (int col = 61; col <= 79; ++col) scr.writeCell(2, col, 0xC4, fa);
   if (dateOrder()) {
     drawYourBalance();
-    p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+    drawBankBalance();
     p.clearRow(3);
     p.pieces(4, 1, {{Ink::Text, kHeading}});
     p.clearRow(22);
@@ -595,6 +601,12 @@ void Register::State::drawRegisterScreen(bool clear) {
 void Register::State::drawYourBalance() {
   Painter p{m->scr, m->colours};
   p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
+  m->scr.setColor(m->colours.textColor, 0);
+}
+
+void Register::State::drawBankBalance() {
+  Painter p{m->scr, m->colours};
+  p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
   m->scr.setColor(m->colours.textColor, 0);
 }
 
@@ -1243,7 +1255,7 @@ void Register::State::reconcile(bool mark) {
   statusWindow();
   p.pieces(24, 24, {{Ink::Blink, "--"}, {Ink::Frame, " RECONCILING "}, {Ink::Blink, "-->"}, {Ink::Text, "TRANSACTIONS"}});
   computeBankBalance();
-  p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+  drawBankBalance();
   drawHelpRows();
   m->scr.setColor(m->colours.textColor, 0);
   prepareField();
