@@ -180,10 +180,16 @@ void DataFile::close() {
 
 int DataFile::writeRecord(int r, const RecordBytes& bytes) {
   if (handle_ == 0) return doserr::kInvalidHandle;
+  int32_t before = 0;
+  dos_.dosFileSize(handle_, before);
   dos_.dosSeekRecord(handle_, kRecordSize, r);
   int32_t done = 0;
   int err = 0;
   dos_.dosWrite(handle_, bytes.data(), kRecordSize, done, err);
+  // A new record that went in only in part (a disk filling up) is cut off again, so the file
+  // keeps whole records and its size keeps giving the count.
+  long long size = 0;
+  if (err != 0 && done > 0 && fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
   return err;
 }
 
@@ -208,7 +214,8 @@ int DataFile::count(int& trcCount) {
 }
 
 int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
-                    const std::string& dataName, const std::vector<uint8_t>& records) {
+                    const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
+  if (replaced) *replaced = false;
   const std::string target = dataFilePathOf(dataDrive, dataName);
   // A data file that is itself called TEMP (a scratch file left by an interrupted rewrite and
   // opened to recover it) must not be its own scratch file.
@@ -229,6 +236,7 @@ int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& da
   if (err == 0) err = dos.dosCommit(h);
   dos.dosClose(h);
   if (err == 0) err = dos.dosReplace(temp, target);
+  if (replaced) *replaced = err == 0;
   const int reopen = file.open(target);
   return err != 0 ? err : reopen;
 }

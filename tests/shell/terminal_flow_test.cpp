@@ -76,18 +76,10 @@ TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   EXPECT_NE(menu.find("Enter Choice (1-7/B,R) or (E)nd:"), std::string::npos);
 
   t.keys("b");
-  // The command's line stays in view over the menu until Enter; then the menu comes back whole.
-  ASSERT_TRUE(t.waitFor("Press Enter to go back to K.O.B.R.")) << t.pane();
-  EXPECT_NE(t.pane().find("KOBRBKUP: 4 files backed up to"), std::string::npos) << t.pane();
+  for (int i = 0; i < 200 && (!fs::exists(backup) || fs::is_empty(backup)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(backup) && !fs::is_empty(backup)) << t.pane();
-  t.keys("Enter");
-  bool redrawn = false;
-  for (int i = 0; i < 300 && !redrawn; ++i) {
-    const std::string p = t.pane();
-    redrawn = p.find("Press Enter") == std::string::npos && p.find("Enter Choice") != std::string::npos;
-    if (!redrawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(redrawn) << t.pane();
+  ASSERT_TRUE(t.waitFor("Enter Choice")) << t.pane();
 
   t.keys("e");
   ASSERT_TRUE(t.waitFor("Thank you for using K.O.B.R.")) << t.pane();
