@@ -13,6 +13,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 work=${KOBR_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kobr}
 mkdir -p "$work" "$work/A" "$work/B"
+# Backups go beside the working directory unless told otherwise.
+KOBR_BACKUP_DIR=${KOBR_BACKUP_DIR:-$work/backup}
+export KOBR_BACKUP_DIR
 for f in "$prefix"/share/kobr/*; do
   [ -e "$work/$(basename "$f")" ] || cp "$f" "$work/"
 done

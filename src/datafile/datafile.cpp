@@ -19,6 +19,18 @@ void Transactions::clear() {
 }
 
 namespace {
+// Elements from `from` on are made empty, so that none keeps a transaction of a file read
+// before: the count follows the file's size, which may name a record the reader did not fill.
+void clearFrom(Transactions& t, int from) {
+  for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(kArraySize); ++k) {
+    t.trcDate[k] = 0;
+    t.trcCheckNo[k] = 0;
+    t.trcAmount[k] = 0;
+    t.trcPayee[k].clear();
+    t.trcBalance[k] = 0;
+  }
+}
+
 template <class T>
 void putLE(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);  // the machine is little-endian, as the file is
@@ -102,6 +114,7 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
     t.trcAmount[0] = 0;
     t.trcPayee[0].clear();
     t.trcBalance[0] = 0;
+    clearFrom(t, 1);
     dos.dosClose(h);
     return 0;
   }
@@ -141,6 +154,7 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
     unpackElement(rec1, t, 0);
   }
   for (long long k = 1; k < n; ++k) unpackElement(block.data() + k * kRecordSize, t, static_cast<int>(k));
+  clearFrom(t, static_cast<int>(n));
   records = static_cast<int>(n);
   return 0;
 }
@@ -166,10 +180,16 @@ void DataFile::close() {
 
 int DataFile::writeRecord(int r, const RecordBytes& bytes) {
   if (handle_ == 0) return doserr::kInvalidHandle;
+  int32_t before = 0;
+  dos_.dosFileSize(handle_, before);
   dos_.dosSeekRecord(handle_, kRecordSize, r);
   int32_t done = 0;
   int err = 0;
   dos_.dosWrite(handle_, bytes.data(), kRecordSize, done, err);
+  // A new record that went in only in part (a disk filling up) is cut off again, so the file
+  // keeps whole records and its size keeps giving the count.
+  long long size = 0;
+  if (err != 0 && done > 0 && fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
   return err;
 }
 
@@ -194,7 +214,8 @@ int DataFile::count(int& trcCount) {
 }
 
 int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
-                    const std::string& dataName, const std::vector<uint8_t>& records) {
+                    const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
+  if (replaced) *replaced = false;
   const std::string target = dataFilePathOf(dataDrive, dataName);
   // A data file that is itself called TEMP (a scratch file left by an interrupted rewrite and
   // opened to recover it) must not be its own scratch file.
@@ -215,6 +236,7 @@ int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& da
   if (err == 0) err = dos.dosCommit(h);
   dos.dosClose(h);
   if (err == 0) err = dos.dosReplace(temp, target);
+  if (replaced) *replaced = err == 0;
   const int reopen = file.open(target);
   return err != 0 ? err : reopen;
 }

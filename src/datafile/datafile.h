@@ -76,9 +76,10 @@ class DataFile {
 // TEMP.DAT is written completely and flushed, then takes the data file's name in one atomic
 // step, so an interruption leaves the old or the new file, never neither. The record file is
 // closed first and reopened after; a failure before the replacement leaves the data file as
-// it was. Returns 0 or the DOS code.
+// it was. Returns 0 or the DOS code; `replaced`, when given, tells whether the new file took
+// the data file's place (an error then came only from reopening it).
 int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
-                    const std::string& dataName, const std::vector<uint8_t>& records);
+                    const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced = nullptr);
 
 // dataDrive + dataName without trailing blanks + ".DAT"
 std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName);

@@ -291,15 +291,17 @@ void Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done, 
     error = doserr::kAccessDenied;
     return;
   }
-  if (int e = injected("write")) {
+  const int e = injected("write");
+  if (e > 0) {
     done = 0;
     error = dosCodeForErrno(e, true);
     return;
   }
+  const int32_t upTo = e < 0 ? count / 2 : count;  // a short write stops half way
   int32_t put = 0;
   const auto* p = static_cast<const uint8_t*>(block);
-  while (put < count) {
-    const ssize_t n = ::write(s->fd, p + put, static_cast<size_t>(count - put));
+  while (put < upTo) {
+    const ssize_t n = ::write(s->fd, p + put, static_cast<size_t>(upTo - put));
     if (n < 0) {
       if (errno == EINTR) continue;
       const int code = dosCodeForErrno(errno, true);
@@ -311,7 +313,7 @@ void Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done, 
     put += static_cast<int32_t>(n);
   }
   done = put;
-  error = 0;
+  error = e < 0 ? (put > 0 ? doserr::kShort : dosCodeForErrno(-e, true)) : 0;
 }
 
 void Dos::dosSeekRecord(int handle, int recordLength, int32_t recordNumber) {
@@ -352,16 +354,22 @@ void Dos::appendScreenToFile(const std::string& fullName, const ScreenImage& ima
   }
   int h = 0;
   dosOpen(name, 1, kDenyWrite, h, error);
-  if (error != 0) {
+  // Only a missing file is created: creating one that could not be opened would empty it.
+  if (error == doserr::kFileNotFound) {
     dosCreate(name, 0, h, error);
     if (error != 0) return;
     dosClose(h);
     dosOpen(name, 1, kDenyWrite, h, error);
     if (error != 0) return;
+  } else if (error != 0) {
+    return;
   }
-  if (Slot* s = slot(h)) ::lseek(s->fd, 0, SEEK_END);
+  off_t end = 0;
+  if (Slot* s = slot(h)) end = ::lseek(s->fd, 0, SEEK_END);
   int32_t done = 0;
   dosWrite(h, image.data(), static_cast<int32_t>(image.size()), done, error);
+  // A screen that did not go in whole is taken out again: the file keeps whole screens only.
+  if (error != 0 && done > 0 && end >= 0) dosSetSize(h, end);
   dosClose(h);
 }
 
@@ -385,6 +393,15 @@ int Dos::dosRename(const std::string& from, const std::string& to) {
   if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
   if (int e = injected("rename")) return dosCodeForErrno(e, true);
   if (::rename(a.path.c_str(), b.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  return 0;
+}
+
+int Dos::dosSetSize(int handle, int64_t size) {
+  Slot* s = slot(handle);
+  if (!s) return doserr::kInvalidHandle;
+  if (s->access == 0) return doserr::kAccessDenied;
+  if (int e = injected("truncate")) return dosCodeForErrno(e, true);
+  if (::ftruncate(s->fd, static_cast<off_t>(size)) != 0) return dosCodeForErrno(errno, true);
   return 0;
 }
 

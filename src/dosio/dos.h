@@ -60,6 +60,9 @@ class Dos {
   int dosDelete(const std::string& name);
   int dosRename(const std::string& from, const std::string& to);  // fails with 80 if `to` exists
   int dosCommit(int handle);                                       // flush to the disk
+  // Cuts the file to `size` bytes (on DOS a write of no bytes at that place), so a write that
+  // stopped part way leaves no torn record behind.
+  int dosSetSize(int handle, int64_t size);
   // Makes `from` take the place of `to` in one atomic step (replacing it), then syncs the
   // directory, so the name `to` always names a whole old or whole new file.
   int dosReplace(const std::string& from, const std::string& to);
@@ -67,7 +70,9 @@ class Dos {
   int openHandles() const;
 
   // Test seam: when set, called before each system call of the layer with a running count;
-  // a non-zero return makes that call fail with that errno.
+  // a non-zero return makes that call fail with that errno. A negative return on a write
+  // writes the first half of the block and then fails with the errno negated, as a disk that
+  // fills up part way through does.
   using FaultHook = std::function<int(int opIndex, const char* op)>;
   void setFaultHook(FaultHook hook) { fault_ = std::move(hook); ops_ = 0; }
   // Test seam: when set, sees the host path of every name the layer looks up.

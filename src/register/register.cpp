@@ -386,6 +386,8 @@ void Register::State::rebalanceFrom(int c) {
     });
   }
   if (!written) rereadFile();  // the file may hold part of the change: take it as it stands
+  // The opening amount and reconciled amounts make up the bank balance too.
+  if (dateOrder()) computeBankBalance();
   editField = kPayeeField;
   drawRegisterScreen(false);
 }
@@ -404,7 +406,18 @@ bool Register::State::storeCurrentTransaction() {
     drawRegisterScreen(false);
     return false;
   }
-  if (dateOrder()) *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
+  if (dateOrder()) {
+    const double last = trc->trcBalance[static_cast<size_t>(trcCount)];
+    // A new entry stored after its amount carries a balance the header does not show yet.
+    if (last != *yourBalance) {
+      *yourBalance = last;
+      drawYourBalance();
+    }
+    // A changed check number can turn a reconciled deposit into a check.
+    const double bank = bankBalance;
+    computeBankBalance();
+    if (bankBalance != bank) drawBankBalance();
+  }
   return true;
 }
 
@@ -567,8 +580,8 @@ void Register::State::drawRegisterScreen(bool clear) {
   scr.writeCell(2, 60, 0xC0, fa);
   for (int col = 61; col <= 79; ++col) scr.writeCell(2, col, 0xC4, fa);
   if (dateOrder()) {
-    p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
-    p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+    drawYourBalance();
+    drawBankBalance();
     p.clearRow(3);
     p.pieces(4, 1, {{Ink::Text, kHeading}});
     p.clearRow(22);
@@ -583,6 +596,18 @@ void Register::State::drawRegisterScreen(bool clear) {
   }
   drawHelpRows();
   positionList();
+}
+
+void Register::State::drawYourBalance() {
+  Painter p{m->scr, m->colours};
+  p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
+  m->scr.setColor(m->colours.textColor, 0);
+}
+
+void Register::State::drawBankBalance() {
+  Painter p{m->scr, m->colours};
+  p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+  m->scr.setColor(m->colours.textColor, 0);
 }
 
 void Register::State::drawList(int first, int last, int firstRow) {
@@ -876,13 +901,15 @@ void Register::State::insertOrDelete(bool insert) {
       std::copy(b.begin(), b.end(), rec(block, r));
     }
   }
-  err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block);
-  if (err != 0) {
-    showFileError(err);
+  bool replaced = false;
+  err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block, &replaced);
+  if (err != 0) showFileError(err);
+  if (err != 0 && !replaced) {
     rereadFile();
     drawRegisterScreen(true);
     return;
   }
+  // The new file is in place (if only reopening it failed, the box has reopened it).
   curTrc = T;
   if (!rereadFile()) {
     // The new file could not be read back, but it holds exactly the records just written:
@@ -1047,6 +1074,8 @@ void Register::State::dateSort() {
   auto byDate = [&](int a, int b) { return t.trcDate[static_cast<size_t>(a)] > t.trcDate[static_cast<size_t>(b)]; };
   auto byCheck = [&](int a, int b) { return t.trcCheckNo[static_cast<size_t>(a)] > t.trcCheckNo[static_cast<size_t>(b)]; };
   const int n = trcCount;
+  // The arrays as they stand, in case the file keeps its old order and cannot be read again.
+  const auto unsorted = std::make_unique<Transactions>(t);
   exchangeSort(0, n, byDate, exchange);
   // Within each day, by check number (deposits, 0, before checks). Every run of one date from
   // 1/1 on is grouped, dates past the last day of the year included.
@@ -1073,14 +1102,30 @@ void Register::State::dateSort() {
     const RecordBytes b = packElement(t, r);
     std::copy(b.begin(), b.end(), block.begin() + static_cast<long>(k * kRecordSize));
   }
-  const int err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block);
-  if (err != 0) {
-    showFileError(err);
-    // The arrays hold the new order, the file may still hold the old: read it again.
-    rereadFile();
+  bool replaced = false;
+  const int err = rewriteDataFile(m->dos, &scr, *file, *dataDrive, *dataName, block, &replaced);
+  if (err != 0) showFileError(err);
+  if (err != 0 && !replaced) {
+    // The arrays hold the new order, the file still the old: read it again, and when even that
+    // fails put the arrays back as the file holds them, so nothing is written by the new order.
+    if (!rereadFile()) {
+      for (int i = 0; i <= trcCount; ++i) {
+        const auto to = static_cast<size_t>(trcFilePos[static_cast<size_t>(i)]);
+        const auto k = static_cast<size_t>(i);
+        t.trcDate[to] = unsorted->trcDate[k];
+        t.trcCheckNo[to] = unsorted->trcCheckNo[k];
+        t.trcAmount[to] = unsorted->trcAmount[k];
+        t.trcPayee[to] = unsorted->trcPayee[k];
+        t.trcBalance[to] = unsorted->trcBalance[k];
+      }
+      identityFilePos();
+      *yourBalance = t.trcBalance[static_cast<size_t>(trcCount)];
+      computeBankBalance();
+    }
     drawRegisterScreen(true);
     return;
   }
+  // The new file is in place and holds what the arrays hold.
   recount();
   *yourBalance = t.trcBalance[static_cast<size_t>(trcCount)];
   identityFilePos();
@@ -1210,7 +1255,7 @@ void Register::State::reconcile(bool mark) {
   statusWindow();
   p.pieces(24, 24, {{Ink::Blink, "--"}, {Ink::Frame, " RECONCILING "}, {Ink::Blink, "-->"}, {Ink::Text, "TRANSACTIONS"}});
   computeBankBalance();
-  p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+  drawBankBalance();
   drawHelpRows();
   m->scr.setColor(m->colours.textColor, 0);
   prepareField();

@@ -22,7 +22,6 @@ namespace {
 using test::BoxSeen;
 using test::FaultPlan;
 
-constexpr int kErrnos[] = {ENOSPC, EIO, EACCES, EROFS};
 constexpr const char* kFileBox = "[KOBREDIT SUB-MODULE FILE ECODE ERROR]";
 constexpr const char* kRegisterBox = "[KOBR INPUT/EDIT SUB-MODULE ERROR]";
 
@@ -181,13 +180,62 @@ TEST(FaultInjection, EveryFileCallOfEveryRegisterOperation) {
     }
     ASSERT_FALSE(counting.ops.empty()) << op.what;
     for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
-      for (int err : kErrnos)
+      for (int err : test::faultsFor(counting.ops[static_cast<size_t>(n)]))
         for (char answer : {'R', 'N'}) {
           const std::string p = faultedRun(op, oldBytes, newBytes, n, err, answer);
           if (!p.empty())
             findings += std::string(op.what) + ", call " + std::to_string(n) + " (" + counting.ops[static_cast<size_t>(n)] +
                         ") fails with " + test::errnoName(err) + ", answered " + answer + ": " + p + "\n";
         }
+  }
+  EXPECT_EQ(findings, "");
+}
+
+// A disk that goes away for a while (a diskette taken out): from call n on every call fails
+// until two boxes have been answered with Next. However the operation stopped, the arrays
+// must say what the file holds, or the next record written would land on another transaction.
+TEST(FaultInjection, ADiskGoneForTwoBoxes) {
+  const std::string oldBytes = threeTransactions();
+  std::string findings;
+  for (const Operation& op : kOperations) {
+    if (op.kind != Kind::WholeFile) continue;
+    FaultPlan counting;
+    {
+      World w(oldBytes);
+      w.r.dos.setFaultHook(counting.hook());
+      visit(w, op.keys);
+    }
+    for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
+      for (int err : {EIO, EROFS}) {
+        World w(oldBytes);
+        int answered = 0;
+        w.r.dos.setFaultHook([&](int i, const char*) { return i >= n && answered < 2 ? err : 0; });
+        w.con.type(op.keys);
+        w.con.onWait = [&]() -> std::optional<DosKey> {
+          if (!test::errorBoxOnScreen(w.con)) return std::nullopt;
+          if (++answered > 6) throw TooManyBoxes{};
+          return DosKey{'N', 0};
+        };
+        try {
+          registerChoice(w.r.m, *w.r.k);
+        } catch (const KeysExhausted&) {
+          findings += std::string(op.what) + ": the visit did not end\n";
+        } catch (const TooManyBoxes&) {
+          findings += std::string(op.what) + ": the box keeps coming\n";
+        }
+        w.con.onWait = nullptr;
+        const std::string after = w.bytes();
+        std::string p;
+        if (std::string a = w.arraysProblem(); !a.empty()) p += "arrays: " + a + "; ";
+        if (!w.r.k->dataFile.isOpen()) {
+          // Left with the file closed: the next visit must still find it and agree with it.
+          visit(w, "<Esc>");
+          if (std::string a = w.arraysProblem(); !a.empty()) p += "arrays after the next visit: " + a + "; ";
+        }
+        if (!p.empty())
+          findings += std::string(op.what) + ", from call " + std::to_string(n) + " (" +
+                      counting.ops[static_cast<size_t>(n)] + ") " + test::errnoName(err) + ": " + p + "\n";
+      }
   }
   EXPECT_EQ(findings, "");
 }

@@ -30,16 +30,24 @@ inline std::string rtrimmed(std::string s) {
   return s;
 }
 
+// Characters of a row from a column on, read straight from the cells (the soak asks often).
+inline std::string rowText(const Console& c, int row, int col = 1, int len = kCols) {
+  std::string s(static_cast<size_t>(std::max(0, std::min(len, kCols - col + 1))), ' ');
+  const uint8_t* cells = c.cells().data() + cellOffset(row, col);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>(cells[2 * i]);
+  return s;
+}
+
 // Every box with a choice of Retry shows "(R)etry or (" in one of the last two rows, its
 // header in brackets on the row above its window and "--->" before the message.
 inline std::optional<BoxSeen> errorBoxOnScreen(const Console& c) {
   bool choices = false;
   for (int row = 24; row <= 25; ++row)
-    if (c.textAt(row, 1, 80).find("(R)etry or (") != std::string::npos) choices = true;
+    if (rowText(c, row).find("(R)etry or (") != std::string::npos) choices = true;
   if (!choices) return std::nullopt;
   BoxSeen b;
   for (int row = 19; row <= 23; ++row) {
-    const std::string line = c.textAt(row, 1, 80);
+    const std::string line = rowText(c, row);
     const size_t open = line.find('[');
     const size_t close = line.find(']', open == std::string::npos ? 0 : open);
     if (b.header.empty() && open != std::string::npos && close != std::string::npos &&
@@ -66,6 +74,7 @@ class DrivenConsole final : public Console {
     for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
   }
   size_t keysLeft() const { return keys_.size() - next_; }
+  void dropKeys() { next_ = keys_.size(); }
 
   std::function<std::optional<DosKey>()> onWait;
 
@@ -106,10 +115,22 @@ struct FaultPlan {
 inline bool isWriteOp(const std::string& op) { return op != "open" && op != "read"; }
 
 // The DOS code a failing call reports for an errno.
-inline int dosCodeFor(const std::string& op, int err) { return dosCodeForErrno(err, isWriteOp(op)); }
+// (A negative err is a write that stops half way: a short transfer.)
+inline int dosCodeFor(const std::string& op, int err) {
+  return err < 0 ? doserr::kShort : dosCodeForErrno(err, isWriteOp(op));
+}
+
+// The errors a failing call is given: full, broken, forbidden and read-only disks; a write
+// also stops half way on a disk that fills up.
+inline std::vector<int> faultsFor(const std::string& op) {
+  std::vector<int> v{ENOSPC, EIO, EACCES, EROFS};
+  if (op == "write") v.push_back(-ENOSPC);
+  return v;
+}
 
 inline const char* errnoName(int e) {
   switch (e) {
+    case -ENOSPC: return "a half-done write (ENOSPC)";
     case ENOSPC: return "ENOSPC";
     case EIO: return "EIO";
     case EACCES: return "EACCES";

@@ -12,7 +12,9 @@
 //
 // KOBR_SOAK_KEYS sets the number of keys (100000 by default), KOBR_SOAK_SEED the seed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -118,7 +120,10 @@ const Pool& poolFor(Place p) {
 }
 
 bool shows(const Console& c, int row, int col, const std::string& text) {
-  return c.textAt(row, col, static_cast<int>(text.size())) == text;
+  const uint8_t* cells = c.cells().data() + cellOffset(row, col);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (cells[2 * i] != static_cast<uint8_t>(text[i])) return false;
+  return true;
 }
 
 bool registerOnScreen(const Console& c) {
@@ -130,7 +135,7 @@ Place placeOf(const Console& c) {
   if (shows(c, 5, 13, "MAIN MENU")) return Place::MainMenu;
   if (shows(c, 9, 30, "[KEY FIELDS TO SORT]")) return Place::SortMenu;
   if (shows(c, 11, 40, "WARNING!")) return Place::Confirm;
-  if (c.textAt(24, 1, 80).find("Are You Sure? (Y/N) TO") != std::string::npos) return Place::Confirm;
+  if (test::rowText(c, 24).find("Are You Sure? (Y/N) TO") != std::string::npos) return Place::Confirm;
   if (registerOnScreen(c)) return Place::Register;
   if (shows(c, 2, 3, "ENTER DRIVE")) return Place::DrivePrompt;
   if (shows(c, 2, 3, "Use ")) return Place::FileList;
@@ -154,7 +159,7 @@ std::string keyName(const DosKey& k) {
 class SoakConsole final : public Console {
  public:
   SoakConsole(uint64_t seed, long long keys) : rng_(seed), budget_(keys) {}
-  std::function<void()> beforeKey;
+  std::function<void(Place)> beforeKey;
 
   bool isColorDisplay() const override { return true; }
   void flush() override {}
@@ -164,8 +169,9 @@ class SoakConsole final : public Console {
     return give(rng_() % 2 ? parseKeyScript("<Esc>")[0] : parseKeyScript("x")[0]);
   }
   DosKey waitKey() override {
-    if (beforeKey) beforeKey();
-    return give(poolFor(placeOf(*this)).draw(rng_));
+    const Place place = placeOf(*this);
+    if (beforeKey) beforeKey(place);
+    return give(poolFor(place).draw(rng_));
   }
   void beep() override {}
   Clock& clock() override { return clock_; }
@@ -239,9 +245,19 @@ std::string checkRewrite(const std::string& before, const std::string& after) {
   return "a rewrite changed the number of records by more than one";
 }
 
+std::string fileBytes(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+
 struct Soak {
   Soak(uint64_t seed, long long keys) : con(seed, keys), r(f, &con) {
-    root = std::filesystem::weakly_canonical(f.dir()).string() + "/";
+    root = f.dir().string() + "/";
     // A category set to load and a data file with a few transactions.
     f.write("CATEGORY.MNU", "HOME      \r\n");
     f.write("1.CF1", std::string("A-FOOD") + std::string(30, ' ') + "\r\n");
@@ -257,11 +273,17 @@ struct Soak {
     add({203, 102, 12.34, "C-GAS", 1197.66});
     f.write("88CHECK.DAT", bytes);
 
+    // Host paths are the drive's directory and a name: inside it unless a name climbs out.
     r.dos.setPathHook([this](const std::string& hostPath) {
-      const std::string p = std::filesystem::weakly_canonical(hostPath).string();
-      if (p.rfind(root, 0) != 0) fail("a file outside the working directory was used: " + hostPath);
+      auto inside = [&] {
+        if (hostPath.rfind(root, 0) != 0 || hostPath.find("/..") != std::string::npos) return false;
+        std::string rest = hostPath.substr(root.size());
+        if (rest.rfind("A/", 0) == 0 || rest.rfind("B/", 0) == 0) rest.erase(0, 2);
+        return !rest.empty() && rest.find('/') == std::string::npos;
+      };
+      if (!inside()) fail("a file outside the working directory was used: " + hostPath);
     });
-    con.beforeKey = [this] { check(); };
+    con.beforeKey = [this](Place place) { check(place); };
   }
 
   void fail(const std::string& what) {
@@ -284,7 +306,7 @@ struct Soak {
     return s;
   }
 
-  void check() {
+  void check(Place place) {
     ++checks;
     Kobr18& k = *r.k;
     if (!k.dataLoaded || !k.dataFile.isOpen()) {
@@ -293,7 +315,7 @@ struct Soak {
     }
     const std::string path = k.dataFile.path();
     const auto resolved = f.drives.resolve(path);
-    const std::string bytes = test::slurp(resolved.path);
+    const std::string bytes = fileBytes(resolved.path);
     if (bytes.size() % kRecordSize != 0) fail("the data file is " + std::to_string(bytes.size()) + " bytes");
     if (bytes.size() > static_cast<size_t>(kMaxRecords) * kRecordSize) fail("the data file holds more than 1001 records");
     // A rewrite puts a new file in the old one's place: another inode under the same name.
@@ -308,7 +330,6 @@ struct Soak {
     lastInode = inode;
 
     // The state to compare with: the main module's between visits, the register's during one.
-    const Place place = placeOf(con);
     Register::State& st = k.reg.state();
     const bool dateOrder = k.sortKey == "DATE";
     if (place == Place::MainMenu) {
