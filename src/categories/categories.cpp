@@ -204,6 +204,19 @@ bool loadCategorySet(Machine& m, CategoryTable& cat, int place) {
   return true;
 }
 
+void reloadCategorySet(Machine& m, CategoryTable& cat) {
+  // The place is the number the loaded set's file names begin with ("3.CF1").
+  const std::string& file = cat.mainCategoryFile;
+  const size_t dot = file.find('.');
+  if (dot == 0 || dot == std::string::npos || dot > 2) return;
+  int place = 0;
+  for (size_t i = 0; i < dot; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(file[i]))) return;
+    place = place * 10 + (file[i] - '0');
+  }
+  if (place >= 1 && place <= 10) loadCategorySet(m, cat, place);
+}
+
 // --- the selection menu ------------------------------------------------------------------
 
 namespace {

@@ -40,6 +40,9 @@ CategoryOutcome selectCategorySet(Machine& m, CategoryTable& cat, CategoryState&
 // Reads the set's two files into the table. Returns false when the load error box was left
 // with Retry or Next (lines not read stay blank).
 bool loadCategorySet(Machine& m, CategoryTable& cat, int place);
+// Reads the loaded set's two files again (a restore may have put older ones back); nothing
+// when no set is loaded.
+void reloadCategorySet(Machine& m, CategoryTable& cat);
 
 // The budget-category editor (both lists side by side), from main-menu choice 6 and Alt-C.
 void editCategories(Machine& m, CategoryTable& cat);

@@ -237,6 +237,9 @@ Place mainMenu(Machine& m, Kobr18& k) {
       k.dataName.clear();
       k.dataLoaded = false;  // closed: no choice may use the file, even if the command fails to start
       runExternalCommand(m, "KOBRRSTR", kLocRestore);
+      // The restore puts category files back as well: the loaded set follows them, or the
+      // editor's next save would write the old lines over the restored file.
+      reloadCategorySet(m, k.cat);
       return Place::ResetTransactions;
     }
     const int choice = (ch >= '0' && ch <= '9') ? ch - '0' : 0;

@@ -451,3 +451,42 @@ TEST(RestoreDialog, CommandThatCannotStartLeavesNoFileLoaded) {
 
 }  // namespace
 }  // namespace kobr
+
+namespace kobr {
+namespace {
+
+// The restore command puts category files back too; the loaded set must then be the restored
+// one, or the next save in the editor would write the old lines over the restored file.
+TEST(RestoreDialog, TheLoadedCategorySetIsReadAgainFromTheRestoredFiles) {
+  test::Flow f;
+  test::Rig r(f);
+  const auto line = [](const std::string& text) { return text + std::string(36 - text.size(), ' ') + "\r\n"; };
+  f.write("3.CF1", line("A-NEW") + line("B-NEWER"));
+  f.write("3.CF2", line("A-MARKET"));
+  ASSERT_TRUE(loadCategorySet(r.m, r.k->cat, 3));
+  r.k->cat.categorySetName = "HOUSE     ";
+  f.commands.onRun = [&](const std::string&) {
+    f.write("3.CF1", line("A-OLD"));
+    f.write("3.CF2", line("A-SHOP") + line("B-GAS") + line("C-RENT"));
+    return 0;
+  };
+  f.console.type("ry");
+  EXPECT_EQ(mainMenu(r.m, *r.k), Place::ResetTransactions);
+  const CategoryTable& cat = r.k->cat;
+  EXPECT_EQ(cat.mainLine(1), "A-OLD" + std::string(31, ' '));
+  EXPECT_EQ(cat.mainLine(2), std::string(36, ' '));
+  EXPECT_EQ(cat.subLine(3), "C-RENT" + std::string(30, ' '));
+  EXPECT_EQ(cat.mainCategoryCount, 1);
+  EXPECT_EQ(cat.subCategoryCount, 3);
+  EXPECT_EQ(cat.mainCategoryFile, "3.CF1");
+  EXPECT_EQ(cat.categorySetName, "HOUSE     ");
+
+  // Restore answered No reads nothing again.
+  f.write("3.CF1", line("A-CHANGED"));
+  f.console.type("rn");
+  EXPECT_EQ(mainMenu(r.m, *r.k), Place::MainMenu);
+  EXPECT_EQ(cat.mainLine(1), "A-OLD" + std::string(31, ' '));
+}
+
+}  // namespace
+}  // namespace kobr
