@@ -308,6 +308,7 @@ struct Soak {
 
   void check(Place place) {
     ++checks;
+    ++keysAt[static_cast<size_t>(place)];
     Kobr18& k = *r.k;
     if (!k.dataLoaded || !k.dataFile.isOpen()) {
       lastBytes.clear();
@@ -382,6 +383,7 @@ struct Soak {
   std::string root;
   std::string failure;
   ino_t lastInode = 0;
+  std::array<long long, 9> keysAt{};
   long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
   std::string lastBytes, lastPath;
 };
@@ -400,7 +402,10 @@ TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
   EXPECT_EQ(s.con.given(), keys);
   std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
             << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, "
-            << s.restarts << " restarts\n";
+            << s.restarts << " restarts\n[ soak     ] keys waited for at: ";
+  const char* names[] = {"error box", "main menu", "register", "sort menu", "confirmation", "drive prompt",
+                         "file list", "category menu", "other screens"};
+  for (size_t i = 0; i < s.keysAt.size(); ++i) std::cout << names[i] << " " << s.keysAt[i] << (i + 1 < s.keysAt.size() ? ", " : "\n");
 }
 
 }  // namespace
