@@ -386,6 +386,8 @@ void Register::State::rebalanceFrom(int c) {
     });
   }
   if (!written) rereadFile();  // the file may hold part of the change: take it as it stands
+  // The opening amount and reconciled amounts make up the bank balance too.
+  if (dateOrder()) computeBankBalance();
   editField = kPayeeField;
   drawRegisterScreen(false);
 }
@@ -404,7 +406,18 @@ bool Register::State::storeCurrentTransaction() {
     drawRegisterScreen(false);
     return false;
   }
-  if (dateOrder()) *yourBalance = trc->trcBalance[static_cast<size_t>(trcCount)];
+  if (dateOrder()) {
+    const double last = trc->trcBalance[static_cast<size_t>(trcCount)];
+    // A new entry stored after its amount carries a balance the header does not show yet.
+    if (last != *yourBalance) {
+      *yourBalance = last;
+      drawYourBalance();
+    }
+    // A changed check number can turn a reconciled deposit into a check.
+    const double bank = bankBalance;
+    computeBankBalance();
+    if (bankBalance != bank) drawBankBalance();
+  }
   return true;
 }
 
@@ -567,8 +580,8 @@ void Register::State::drawRegisterScreen(bool clear) {
   scr.writeCell(2, 60, 0xC0, fa);
   for (int col = 61; col <= 79; ++col) scr.writeCell(2, col, 0xC4, fa);
   if (dateOrder()) {
-    p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
-    p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+    drawYourBalance();
+    drawBankBalance();
     p.clearRow(3);
     p.pieces(4, 1, {{Ink::Text, kHeading}});
     p.clearRow(22);
@@ -583,6 +596,18 @@ void Register::State::drawRegisterScreen(bool clear) {
   }
   drawHelpRows();
   positionList();
+}
+
+void Register::State::drawYourBalance() {
+  Painter p{m->scr, m->colours};
+  p.pieces(1, 27, {{Ink::White, "YOUR BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, *yourBalance)}});
+  m->scr.setColor(m->colours.textColor, 0);
+}
+
+void Register::State::drawBankBalance() {
+  Painter p{m->scr, m->colours};
+  p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+  m->scr.setColor(m->colours.textColor, 0);
 }
 
 void Register::State::drawList(int first, int last, int firstRow) {
@@ -1230,7 +1255,7 @@ void Register::State::reconcile(bool mark) {
   statusWindow();
   p.pieces(24, 24, {{Ink::Blink, "--"}, {Ink::Frame, " RECONCILING "}, {Ink::Blink, "-->"}, {Ink::Text, "TRANSACTIONS"}});
   computeBankBalance();
-  p.pieces(2, 27, {{Ink::White, "BANK BALANCE: $ "}, {Ink::Field, formatPicture(kHeaderPicture, bankBalance)}});
+  drawBankBalance();
   drawHelpRows();
   m->scr.setColor(m->colours.textColor, 0);
   prepareField();

@@ -59,6 +59,8 @@ struct Register::State {
 
   // --- screen ---
   void drawRegisterScreen(bool clear);
+  void drawYourBalance();              // header row 1 in date order
+  void drawBankBalance();              // header row 2 in date order
   void positionList();
   void drawList(int first, int last, int firstRow);
   void drawEntryLine();

@@ -452,5 +452,30 @@ TEST(RegisterReconcile, BankBalanceCountsTheMarkAnywhere) {
   EXPECT_EQ(r.t.text(2, 27, 27), "BANK BALANCE: $      90.00 ");
 }
 
+TEST(RegisterReconcile, BankBalanceFollowsEditsOfItsFigures) {
+  struct Case {
+    const char* keys;
+    const char* bank;  // row 2 from column 27
+  };
+  // opening 100; a reconciled deposit of 50; a reconciled check of 10: 140 in the bank
+  const Case cases[] = {
+      {"<Esc>", "BANK BALANCE: $     140.00 "},
+      {"<F9><Tab><Tab>20000<Enter><Esc>", "BANK BALANCE: $     240.00 "},  // the opening amount
+      {"<Tab><Tab>2500<Enter><Esc>", "BANK BALANCE: $     125.00 "},       // a reconciled check's amount
+      {"<Up><Tab><C-y>9<Enter><Esc>", "BANK BALANCE: $      40.00 "},     // a reconciled deposit made a check
+  };
+  for (const auto& c : cases) {
+    RegisterRig r;
+    std::string pay = pad28("A-PAY"), fee = pad28("B-FEE");
+    pay[27] = kReconciledMark;
+    fee[27] = kReconciledMark;
+    r.writeFile(100, {{105, 0, 50, pay}, {106, 5, 10, fee}});
+    r.open();
+    r.run(c.keys);
+    EXPECT_EQ(r.t.text(2, 27, 27), c.bank) << c.keys;
+    r.expectFileMatchesArrays(2);
+  }
+}
+
 }  // namespace
 }  // namespace kobr::test

@@ -260,6 +260,16 @@ TEST(RegisterEntry, AmountOfAnUnstoredEntryWritesNothingButKeepsTheRunningBalanc
   r.run("<Down><Tab><Tab>1000<Enter>c-x<Enter><Esc>");
   r.expectRunningBalances();
   EXPECT_DOUBLE_EQ(r.records()[2].balance, 35.00);
+  // the header follows the balance the store made the last one
+  EXPECT_DOUBLE_EQ(r.yourBalance, 35.00);
+  EXPECT_EQ(r.t.text(1, 27, 27), "YOUR BALANCE: $      35.00 ");
+  // the same when F1 is what stores such an entry
+  RegisterRig f;
+  f.writeFile(20, {{1107, 0, 5, "A-X"}});
+  f.open();
+  f.run("<Down><Tab><Tab>1000<Enter><F1><Esc>");
+  EXPECT_DOUBLE_EQ(f.records()[2].balance, 35.00);
+  EXPECT_EQ(f.t.text(1, 27, 27), "YOUR BALANCE: $      35.00 ");
 }
 
 TEST(RegisterEntry, DownStopsAtTheThousandthTransaction) {
