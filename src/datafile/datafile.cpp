@@ -19,6 +19,18 @@ void Transactions::clear() {
 }
 
 namespace {
+// Elements from `from` on are made empty, so that none keeps a transaction of a file read
+// before: the count follows the file's size, which may name a record the reader did not fill.
+void clearFrom(Transactions& t, int from) {
+  for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(kArraySize); ++k) {
+    t.trcDate[k] = 0;
+    t.trcCheckNo[k] = 0;
+    t.trcAmount[k] = 0;
+    t.trcPayee[k].clear();
+    t.trcBalance[k] = 0;
+  }
+}
+
 template <class T>
 void putLE(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);  // the machine is little-endian, as the file is
@@ -102,6 +114,7 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
     t.trcAmount[0] = 0;
     t.trcPayee[0].clear();
     t.trcBalance[0] = 0;
+    clearFrom(t, 1);
     dos.dosClose(h);
     return 0;
   }
@@ -141,6 +154,7 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
     unpackElement(rec1, t, 0);
   }
   for (long long k = 1; k < n; ++k) unpackElement(block.data() + k * kRecordSize, t, static_cast<int>(k));
+  clearFrom(t, static_cast<int>(n));
   records = static_cast<int>(n);
   return 0;
 }

@@ -335,6 +335,7 @@ void Register::State::rebalanceFrom(int c) {
     written = runStep(*m, Module::Register, 41, [&] {
       if (int e = file->writeTransaction(t, 0, 1, trcCount)) throw KobrError(basicCodeForDos(e), 41);
     });
+    if (written) *yourBalance = t.trcBalance[0];
   } else if (dateOrder()) {
     if (c < trcCount) {
       statusWindow();

@@ -87,6 +87,15 @@ class ReportLayout {
   virtual void partSeparator() = 0;
 };
 
+// Location numbers of the report's printer steps, shown in its error box.
+enum ReportLocation {
+  kLocPrintHeader = 701, kLocPrintHeading, kLocPrintDetail, kLocPrintTotal, kLocPrintTotals, kLocPrintEndLine,
+  kLocPrintSeparator, kLocPrintEndOfReport, kLocPrintFrame, kLocPrinterSetUp, kLocPrintJobEnd,
+};
+
+// Ends the print job under the report's error box: a printer command may fail only then.
+void endPrintJob(Machine& m);
+
 // Thrown when Esc stops the report (the body's polling or a stored frame's poll).
 struct ReportStopped {};
 // Thrown when the report must end at once (an error box was shown).

@@ -274,10 +274,9 @@ class ReportSetup {
     showAnswer(kPrinterReady.row, kReadyAnswerCol, upper(k));
     askEpson();
     if (st_.epson()) {
-      constexpr int kStepSetUp = 10;
-      runStep(m_, Module::Report, kStepSetUp, [&] {
+      runStep(m_, Module::Report, kLocPrinterSetUp, [&] {
         // initialise, then skip 4 lines over the perforation
-        if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kStepSetUp);
+        if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kLocPrinterSetUp);
       });
     }
     draw(kStopPrinting);

@@ -25,18 +25,23 @@ constexpr HelpSpan kKeyHelp[] = {
 constexpr uint8_t kScanPgUp = 73, kScanPgDn = 81, kScanF9 = 67, kScanF10 = 68, kScanAltP = 25;
 
 void sendToPrinter(Machine& m, std::string_view bytes, bool withLineEnd) {
-  constexpr int kStepFramePrint = 9;
   if (!bytes.empty())
-    runStep(m, Module::Report, kStepFramePrint, [&] {
-      if (int e = m.printer.print(bytes)) throw KobrError(e, kStepFramePrint);
+    runStep(m, Module::Report, kLocPrintFrame, [&] {
+      if (int e = m.printer.print(bytes)) throw KobrError(e, kLocPrintFrame);
     });
   if (withLineEnd)
-    runStep(m, Module::Report, kStepFramePrint, [&] {
-      if (int e = m.printer.lineEnd()) throw KobrError(e, kStepFramePrint);
+    runStep(m, Module::Report, kLocPrintFrame, [&] {
+      if (int e = m.printer.lineEnd()) throw KobrError(e, kLocPrintFrame);
     });
 }
 
 }  // namespace
+
+void endPrintJob(Machine& m) {
+  runStep(m, Module::Report, kLocPrintJobEnd, [&] {
+    if (int e = m.printer.endJob()) throw KobrError(e, kLocPrintJobEnd);
+  });
+}
 
 void showReportFileError(Machine& m, const std::string& message) {
   Screen& s = m.scr;
@@ -157,7 +162,7 @@ void printFrame(Machine& m, const Report::State& st) {
     }
     sendToPrinter(m, row, !(r == 1 && st.epsonAnswer == "Y"));
   }
-  m.printer.endJob();
+  endPrintJob(m);
 }
 
 }  // namespace kobr

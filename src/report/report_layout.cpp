@@ -21,10 +21,6 @@ const std::string kStars(79, '*');
 const std::string kDashes42(42, '-');
 const std::string kDashes68(68, '-');
 
-// Where a failing printer step is: shown as the location number of the error box.
-enum PrintStep { kStepHeader = 1, kStepHeading, kStepDetail, kStepTotal, kStepTotals, kStepEndLine,
-                 kStepSeparator, kStepEndOfReport };
-
 // A line composed by columns. The column counts the bytes of code 32 and above, so control
 // bytes (ESC) do not move it while the letters after ESC do.
 class LineText {
@@ -139,7 +135,7 @@ void PrinterLayout::lineEnd() {
 }
 
 void PrinterLayout::partHeader(ReportPartKind part) {
-  step_ = kStepHeader;
+  step_ = kLocPrintHeader;
   const HeaderTexts h = headerTexts(m_, st_, in_, part);
   if (st_.epson()) {
     const int c = centred(40, h.fileName.size());
@@ -163,7 +159,7 @@ void PrinterLayout::partHeader(ReportPartKind part) {
 }
 
 void PrinterLayout::categoryHeading(const std::string& name) {
-  step_ = kStepHeading;
+  step_ = kLocPrintHeading;
   if (!st_.longForm()) {
     const LineText t = LineText().at(14, name);
     openColumn_ = t.column();
@@ -184,12 +180,12 @@ void PrinterLayout::categoryHeading(const std::string& name) {
 }
 
 void PrinterLayout::detailLine(int slot) {
-  step_ = kStepDetail;
+  step_ = kLocPrintDetail;
   line(detailLineText(in_.trc, slot, in_.dataYear));
 }
 
 void PrinterLayout::categoryTotal(double categoryTotal) {
-  step_ = kStepTotal;
+  step_ = kLocPrintTotal;
   if (!st_.longForm()) {
     line(LineText(openColumn_).at(53, formatPicture("#,###,###.##", categoryTotal)).str());
     return;
@@ -203,7 +199,7 @@ void PrinterLayout::categoryTotal(double categoryTotal) {
 }
 
 void PrinterLayout::totalsBlock(double income, double expenses) {
-  step_ = kStepTotals;
+  step_ = kLocPrintTotals;
   const bool e = st_.epson();
   const std::string setName = reportSetName(in_.cat.categorySetName);
   if (!st_.longForm()) {
@@ -224,17 +220,17 @@ void PrinterLayout::totalsBlock(double income, double expenses) {
 }
 
 void PrinterLayout::endLine(ReportPartKind part) {
-  step_ = kStepEndLine;
+  step_ = kLocPrintEndLine;
   item(endLineText(st_, part));  // the form feed after it ends the line
 }
 
 void PrinterLayout::partSeparator() {
-  step_ = kStepSeparator;
+  step_ = kLocPrintSeparator;
   line(kFormFeed);
 }
 
 void PrinterLayout::endOfReport() {
-  step_ = kStepEndOfReport;
+  step_ = kLocPrintEndOfReport;
   line(kFormFeed);
   Screen& s = m_.scr;
   const ColourScheme& c = m_.colours;
@@ -244,7 +240,7 @@ void PrinterLayout::endOfReport() {
   s.printText(" " + st_.periodText + " ");
   s.setColor(c.textColor, 0);
   if (st_.epson()) item(kInitialise);
-  m_.printer.endJob();
+  endPrintJob(m_);
 }
 
 // ---------------------------------------------------------------- screen

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "categories/categories.h"
+#include "categories/catfiles.h"
 #include "datafile/fileselect.h"
 #include "register/numform.h"
 #include "report/report.h"
@@ -135,7 +136,8 @@ bool confirmRestore(Machine& m) {
 
 // ---- opening the chosen data file ------------------------------------------------------------
 
-[[noreturn]] void dosFailure(int dosCode, int location) { throw KobrError(basicCodeForDos(dosCode), location); }
+// The main module's table lacks some codes a DOS failure maps to; the box shows one it has.
+[[noreturn]] void dosFailure(int dosCode, int location) { throw KobrError(mainModuleCode(dosCode), location); }
 
 }  // namespace
 

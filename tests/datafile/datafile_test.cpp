@@ -130,6 +130,40 @@ TEST(ReadDataFile, RecordCountsAndPartialRecords) {
   }
 }
 
+TEST(ReadDataFile, NothingOfTheFileReadBeforeStaysInTheArrays) {
+  // The count follows the size (a trailing partial record of 25 bytes or more counts), so an
+  // element the reader does not fill must not keep another file's transaction.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"opening only", recordsOf({{101, 0, 5, "", 5}})},
+      {"partial record counted", [] {
+         auto b = recordsOf({{101, 0, 5, "", 5}, {102, 1, 2, "A-ONE", 3}});
+         b.insert(b.end(), 30, 'Z');
+         return b;
+       }()},
+  };
+  for (const auto& c : cases) {
+    TestMachine rig;
+    std::vector<TransactionRecord> before{{101, 0, 100, "", 100}};
+    for (int k = 1; k <= 5; ++k) before.push_back({static_cast<int16_t>(110 + k), k, 1, "B-OLD", 100.0 - k});
+    writeBytes(rig.drive("C") / "OLD.DAT", recordsOf(before));
+    writeBytes(rig.drive("C") / "NEW.DAT", c.bytes);
+    Transactions t;
+    int records = 0;
+    ASSERT_EQ(readDataFile(rig.dos, nullptr, "C:OLD.DAT", t, records), 0);
+    ASSERT_EQ(readDataFile(rig.dos, nullptr, "C:NEW.DAT", t, records), 0) << c.what;
+    for (int k = std::max(records, 1); k <= 5; ++k) {
+      EXPECT_EQ(t.trcDate[k], 0) << c.what << " element " << k;
+      EXPECT_EQ(t.trcCheckNo[k], 0) << c.what << " element " << k;
+      EXPECT_EQ(t.trcBalance[k], 0) << c.what << " element " << k;
+      EXPECT_EQ(t.trcPayee[k], "") << c.what << " element " << k;
+    }
+  }
+}
+
 TEST(ReadDataFile, EmptyOrMissingFileGivesTheFreshOpeningEntry) {
   for (bool exists : {true, false}) {
     TestMachine rig;

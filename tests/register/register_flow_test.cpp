@@ -272,6 +272,18 @@ TEST(RegisterEntry, AmountOfAnUnstoredEntryWritesNothingButKeepsTheRunningBalanc
   EXPECT_EQ(f.t.text(1, 27, 27), "YOUR BALANCE: $      35.00 ");
 }
 
+TEST(RegisterEntry, OpeningAmountOnAnEmptyFileIsTheBalance) {
+  RegisterRig r;
+  r.writeRaw("");
+  r.open();
+  r.run("<Tab><Tab>50000<Enter><Esc>");
+  ASSERT_EQ(r.records().size(), 1u);
+  EXPECT_DOUBLE_EQ(r.records()[0].balance, 500.00);
+  EXPECT_DOUBLE_EQ(r.yourBalance, 500.00);
+  EXPECT_EQ(r.t.text(1, 27, 27), "YOUR BALANCE: $     500.00 ");
+  EXPECT_EQ(r.t.text(2, 27, 27), "BANK BALANCE: $     500.00 ");
+}
+
 TEST(RegisterEntry, DownStopsAtTheThousandthTransaction) {
   RegisterRig r;
   r.writeFile(0, manyTransactions(1000));

@@ -196,5 +196,56 @@ TEST_F(PrinterLayoutTest, RetryResendsAndNextSkipsTheFailedItem) {
   }
 }
 
+// A print job the printer refuses only when it is finished (a print command that fails).
+class FailAtJobEnd final : public PrinterSink {
+ public:
+  int write(std::string_view bytes) override {
+    data.append(bytes);
+    return 0;
+  }
+  int endJob() override { return std::exchange(code_, 0); }
+  std::string data;
+
+ private:
+  int code_ = 25;
+};
+
+TEST_F(PrinterLayoutTest, AFailedPrintJobGoesToTheReportBox) {
+  // Each run types the answer for the box just before the job ends (the body takes keys itself).
+  struct Case {
+    const char* what;
+    void (*run)(PrinterLayoutTest& t, Machine& mm, const char* answer);
+  };
+  const Case cases[] = {
+      {"the end of a print report",
+       [](PrinterLayoutTest& t, Machine& mm, const char* answer) {
+         t.settings("M", "S", "N");
+         PrinterLayout out(mm, t.st, t.input());
+         runReportBody(mm, t.st, t.input(), out);
+         t.con.type(answer);
+         out.endOfReport();
+       }},
+      {"a frame printout",
+       [](PrinterLayoutTest& t, Machine& mm, const char* answer) {
+         t.st.epsonAnswer = "N";
+         t.scr.put(1, 1, 14, 0, "A ROW");
+         t.con.type(answer);
+         printFrame(mm, t.st);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      PrinterChannel channel(std::make_unique<FailAtJobEnd>());
+      Machine mm{scr, dos, channel, commands, m.colours};
+      c.run(*this, mm, "n");  // (N)ext in the report's box
+      EXPECT_EQ(con.keysLeft(), 0u) << "no error box was shown";
+    }
+    PrinterChannel channel(std::make_unique<FailAtJobEnd>());
+    Machine mm{scr, dos, channel, commands, m.colours};
+    EXPECT_THROW(c.run(*this, mm, "s"), ProgramExit);  // (S)top ends the program
+  }
+}
+
 }  // namespace
 }  // namespace kobr::testing

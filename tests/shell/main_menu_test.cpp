@@ -390,3 +390,36 @@ TEST(OpenDataFile, StopInTheMainBoxClosesEverythingAndStops) {
 
 }  // namespace
 }  // namespace kobr
+
+namespace kobr {
+namespace {
+
+// The main module's table lacks some of the codes a DOS failure maps to (70 "Permission
+// denied" for a file another program holds, for one); the box must still name the failure
+// with a message of its own table, never "Cannot identify error! 999".
+TEST(OpenDataFile, EveryDosFailureShowsAMessageOfTheMainTable) {
+  struct Case {
+    int err;
+    const char* message;
+  } cases[] = {
+      {EACCES, "Path/file access error"},  // held by another program, or read-only
+      {EIO, "Device I/O error"},
+      {EMFILE, "Too many files"},
+      {ENOSPC, "Disk full"},
+  };
+  for (const Case& c : cases) {
+    test::Flow f;
+    test::Rig r(f);
+    f.write("89HOME.DAT", std::string(100, '\0'));
+    int opens = 0;
+    r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "open" && ++opens > 1 ? c.err : 0; });
+    f.console.type("C<Enter>m");
+    SCOPED_TRACE(c.message);
+    EXPECT_THROW(dataFileSelection(r.m, *r.k), BackToMainMenu);
+    EXPECT_EQ(f.text(20, 23, 28), "[K.O.B.R. MAIN MODULE ERROR]");
+    EXPECT_NE(f.text(22, 23, 40).find(std::string(" 410 /") + c.message), std::string::npos) << f.text(22, 23, 40);
+  }
+}
+
+}  // namespace
+}  // namespace kobr
