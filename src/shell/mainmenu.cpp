@@ -235,6 +235,7 @@ Place mainMenu(Machine& m, Kobr18& k) {
       k.dataFile.close();
       m.dos.closeAll();
       k.dataName.clear();
+      k.dataLoaded = false;  // closed: no choice may use the file, even if the command fails to start
       runExternalCommand(m, "KOBRRSTR", kLocRestore);
       return Place::ResetTransactions;
     }

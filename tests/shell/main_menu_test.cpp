@@ -423,3 +423,31 @@ TEST(OpenDataFile, EveryDosFailureShowsAMessageOfTheMainTable) {
 
 }  // namespace
 }  // namespace kobr
+
+namespace kobr {
+namespace {
+
+// Once the files are closed for a restore no data file is open, even when the restore command
+// cannot be started and the box is left with Menu: the register must not run on a closed file.
+TEST(RestoreDialog, CommandThatCannotStartLeavesNoFileLoaded) {
+  test::Flow f;
+  test::Rig r(f);
+  f.write("89HOME.DAT", std::string(100, '\0'));
+  r.k->dataDrive = "C:";
+  r.k->dataName = "89HOME";
+  openDataFile(r.m, *r.k);
+  ASSERT_TRUE(r.k->dataLoaded);
+  f.commands.onRun = [](const std::string&) { return -1; };
+  f.console.type("rym");
+  EXPECT_THROW(mainMenu(r.m, *r.k), BackToMainMenu);
+  EXPECT_FALSE(r.k->dataFile.isOpen());
+  EXPECT_TRUE(r.k->dataName.empty());
+  EXPECT_FALSE(r.k->dataLoaded);
+  // Choice 1 now gives the notice (its beep) instead of entering the register.
+  const int beeps = f.console.beeps();
+  EXPECT_EQ(registerChoice(r.m, *r.k), Place::MainMenu);
+  EXPECT_EQ(f.console.beeps(), beeps + 1);
+}
+
+}  // namespace
+}  // namespace kobr
