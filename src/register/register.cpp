@@ -506,6 +506,9 @@ Register::State::FileErrorChoice Register::State::showFileError(int code) {
       if (file->count(n) == 0) trcCount = std::clamp(n, 0, kMaxTransactions);
       curTrc = trcCount;
       drawRegisterScreen(false);
+      // The callers go on with the file and redraw again: a date or check number proposed for
+      // the entry line just now must not stay in the arrays and be taken for the stored one.
+      withdrawProposal();
       return ch == 'R' ? FileErrorChoice::Retry : FileErrorChoice::Next;
     }
     if (ch == 'S') {

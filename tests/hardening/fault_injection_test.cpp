@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,13 @@ enum class Kind {
   RecordWrite,  // records written in place: the register's module box, Retry writes again
 };
 
+std::string openingOnly() { return recordBytes({101, 0, 500.00, "", 500.00}); }
+
 struct Operation {
   const char* what;
   Kind kind;
   std::string keys;  // from a fresh visit, ending it
+  std::string (*file)() = threeTransactions;
 };
 
 // F9 and two Downs reach transaction 2 wherever a visit starts.
@@ -109,6 +113,12 @@ const Operation kOperations[] = {
     {"payee of transaction 2", Kind::RecordWrite, "<F9><Down><Down><Tab><Tab><Tab><C-y>x-test<Enter><Esc>"},
     {"a new transaction at the end", Kind::RecordWrite, "<F10><Down>0501<Esc>"},
     {"reconcile mark on transaction 2", Kind::RecordWrite, "<F9><Down><Down><F1><Esc>"},
+    {"amount of the opening entry, nothing else stored", Kind::RecordWrite, "<Tab><Tab><C-y>777<Enter><Esc>",
+     openingOnly},
+    // Sorted on another key the arrays are permuted: writes go by the file positions.
+    {"payee, sorted on amount", Kind::RecordWrite, "<A-S>3<F9><Down><Tab><Tab><Tab><C-y>x-test<Enter><Esc>"},
+    {"amount, sorted on amount (balances by file position)", Kind::RecordWrite,
+     "<A-S>3<F9><Down><Tab><Tab><C-y>999<Enter><Esc>"},
 };
 
 // What is wrong with the box the failing call brought up ("" when it is the right one).
@@ -163,9 +173,9 @@ std::string faultedRun(const Operation& op, const std::string& oldBytes, const s
 }
 
 TEST(FaultInjection, EveryFileCallOfEveryRegisterOperation) {
-  const std::string oldBytes = threeTransactions();
   std::string findings;
   for (const Operation& op : kOperations) {
+    const std::string oldBytes = op.file();
     // Without faults: the calls the operation makes and the file it leaves.
     FaultPlan counting;
     std::string newBytes;
@@ -179,6 +189,9 @@ TEST(FaultInjection, EveryFileCallOfEveryRegisterOperation) {
       ASSERT_EQ(w.arraysProblem(), "") << op.what;
     }
     ASSERT_FALSE(counting.ops.empty()) << op.what;
+    std::string calls;
+    for (const std::string& c : counting.ops) calls += " " + c;
+    std::cout << "[ faults   ] " << op.what << ": " << counting.ops.size() << " calls:" << calls << "\n";
     for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
       for (int err : test::faultsFor(counting.ops[static_cast<size_t>(n)]))
         for (char answer : {'R', 'N'}) {
@@ -195,10 +208,10 @@ TEST(FaultInjection, EveryFileCallOfEveryRegisterOperation) {
 // until two boxes have been answered with Next. However the operation stopped, the arrays
 // must say what the file holds, or the next record written would land on another transaction.
 TEST(FaultInjection, ADiskGoneForTwoBoxes) {
-  const std::string oldBytes = threeTransactions();
   std::string findings;
   for (const Operation& op : kOperations) {
     if (op.kind != Kind::WholeFile) continue;
+    const std::string oldBytes = op.file();
     FaultPlan counting;
     {
       World w(oldBytes);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "categories/catfiles.h"
@@ -55,6 +56,8 @@ void eachFault(const std::function<void(World&, FaultPlan&)>& body,
     body(w, counting);
   }
   ASSERT_FALSE(counting.ops.empty());
+  std::cout << "[ faults   ] " << ::testing::UnitTest::GetInstance()->current_test_info()->name() << ": "
+            << counting.ops.size() << " calls\n";
   for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
     for (int err : test::faultsFor(counting.ops[static_cast<size_t>(n)])) {
       World w;

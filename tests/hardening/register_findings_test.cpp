@@ -1,6 +1,7 @@
 // Register faults the soak turned up, each as the smallest key sequence that shows it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "datafile/datafile.h"
@@ -81,6 +82,45 @@ TEST(RegisterFindings, GotoPastTheEndThenEscMovesTheEntryLineToo) {
     v.run(c.keys);
     EXPECT_EQ(v.arraysProblem(), "");
     EXPECT_EQ(v.f.read("88CHECK.DAT").substr(0, kFile.size()), kFile) << "a stored transaction changed";
+  }
+}
+
+// A date sort whose new file is in place but cannot be reopened at once: the box reopens it
+// and the register goes on from the new file. The entry line is set up twice on the way (by
+// the box and by the redraw after it); the check number proposed for the last transaction the
+// first time must not be kept as if it were the stored one.
+TEST(RegisterFindings, ReopenFailingAfterADateSortKeepsNoProposedCheckNumber) {
+  struct Case {
+    const char* what;
+    char answer;
+  } cases[] = {{"Retry", 'r'}, {"Next", 'n'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit v;
+    // Not in date order; by date the last one is check 500, with check 101 before it.
+    v.f.write("88CHECK.DAT", recordBytes({101, 0, 100.00, "", 100.00}) + recordBytes({220, 500, 5.00, "C-GAS", 95.00}) +
+                                 recordBytes({105, 0, 50.00, "B-PAY", 145.00}) +
+                                 recordBytes({110, 101, 20.00, "A-FOOD", 125.00}));
+    int records = 0;
+    ASSERT_EQ(readDataFile(v.r.dos, nullptr, "C:88CHECK.DAT", v.r.k->trc, records), 0);
+    openDataFile(v.r.m, *v.r.k);
+    bool replaced = false;
+    v.r.dos.setFaultHook([&](int, const char* op) {
+      if (std::string(op) == "replace") replaced = true;
+      else if (replaced && std::string(op) == "open") return replaced = false, EIO;
+      return 0;
+    });
+    v.con.onWait = [&]() -> std::optional<DosKey> {
+      if (test::errorBoxOnScreen(v.con)) return DosKey{static_cast<uint8_t>(c.answer), 0};
+      return std::nullopt;
+    };
+    // The check-number field of the last transaction, then the date sort.
+    v.run("<Tab><A-S>1y<Esc>");
+    EXPECT_EQ(v.arraysProblem(), "");
+    const auto recs = test::recordsOf(v.f.read("88CHECK.DAT"));
+    ASSERT_EQ(recs.size(), 4u);
+    EXPECT_EQ(recs[3].checkNo, 500);
+    EXPECT_EQ(v.r.k->trc.trcCheckNo[3], 500);
   }
 }
 

@@ -256,7 +256,11 @@ std::string fileBytes(const std::string& path) {
 }
 
 struct Soak {
-  Soak(uint64_t seed, long long keys) : con(seed, keys), r(f, &con) {
+  // `faultEvery`: when not 0, about one file-layer call in that many fails, with one of the
+  // errors of a full, broken, forbidden or read-only disk (a write may stop half way). Faults
+  // come one at a time: the calls that follow one (the box, Retry, reading the file again)
+  // succeed.
+  Soak(uint64_t seed, long long keys, int faultEvery = 0) : con(seed, keys), r(f, &con), faultRng(seed * 7 + 1) {
     root = f.dir().string() + "/";
     // A category set to load and a data file with a few transactions.
     f.write("CATEGORY.MNU", "HOME      \r\n");
@@ -284,6 +288,18 @@ struct Soak {
       if (!inside()) fail("a file outside the working directory was used: " + hostPath);
     });
     con.beforeKey = [this](Place place) { check(place); };
+    if (faultEvery > 0)
+      r.dos.setFaultHook([this, faultEvery](int, const char* op) {
+        if (quiet > 0) {
+          --quiet;
+          return 0;
+        }
+        if (faultRng() % static_cast<uint64_t>(faultEvery) != 0) return 0;
+        const auto errs = test::faultsFor(op);
+        ++faults;
+        quiet = 40;
+        return errs[faultRng() % errs.size()];
+      });
   }
 
   void fail(const std::string& what) {
@@ -308,7 +324,11 @@ struct Soak {
 
   void check(Place place) {
     ++checks;
+    ++keysAt[static_cast<size_t>(place)];
     Kobr18& k = *r.k;
+    // Between keys no file is left open but the data file.
+    if (r.dos.openHandles() > (k.dataFile.isOpen() ? 1 : 0))
+      fail(std::to_string(r.dos.openHandles()) + " files open while waiting for a key");
     if (!k.dataLoaded || !k.dataFile.isOpen()) {
       lastBytes.clear();
       return;
@@ -382,6 +402,10 @@ struct Soak {
   std::string root;
   std::string failure;
   ino_t lastInode = 0;
+  std::array<long long, 9> keysAt{};
+  std::mt19937_64 faultRng;
+  long long faults = 0;
+  int quiet = 0;
   long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
   std::string lastBytes, lastPath;
 };
@@ -389,6 +413,21 @@ struct Soak {
 long long envNumber(const char* name, long long fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
+// The same on a disk that fails now and then: whatever the boxes are answered, the file and
+// the arrays still agree whenever the main menu or the register's entry line waits for a key.
+TEST(KeystrokeSoak, OnAFailingDisk) {
+  const long long keys = envNumber("KOBR_SOAK_KEYS", 100000) / 4;
+  const auto seed = static_cast<uint64_t>(envNumber("KOBR_SOAK_SEED", 19880101));
+  Soak s(seed, keys, 25);
+  s.run();
+  EXPECT_EQ(s.failure, "") << "seed " << seed;
+  EXPECT_EQ(s.con.given(), keys);
+  EXPECT_GT(s.faults, 0);
+  std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ", " << s.faults << " failed file calls: "
+            << s.checks << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
+            << " rewrites checked, " << s.restarts << " restarts\n";
 }
 
 TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
@@ -400,7 +439,10 @@ TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
   EXPECT_EQ(s.con.given(), keys);
   std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
             << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, "
-            << s.restarts << " restarts\n";
+            << s.restarts << " restarts\n[ soak     ] keys waited for at: ";
+  const char* names[] = {"error box", "main menu", "register", "sort menu", "confirmation", "drive prompt",
+                         "file list", "category menu", "other screens"};
+  for (size_t i = 0; i < s.keysAt.size(); ++i) std::cout << names[i] << " " << s.keysAt[i] << (i + 1 < s.keysAt.size() ? ", " : "\n");
 }
 
 }  // namespace
