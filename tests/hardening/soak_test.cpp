@@ -158,10 +158,10 @@ std::string keyName(const DosKey& k) {
 // Draws each key from the pool of the screen it is typed into, and runs the checks first.
 class SoakConsole final : public Console {
  public:
-  SoakConsole(uint64_t seed, long long keys) : rng_(seed), budget_(keys) {}
+  SoakConsole(uint64_t seed, long long keys, bool color) : color_(color), rng_(seed), budget_(keys) {}
   std::function<void(Place)> beforeKey;
 
-  bool isColorDisplay() const override { return true; }
+  bool isColorDisplay() const override { return color_; }
   void flush() override {}
   // Now and then a key is typed ahead, as while a search or report runs.
   std::optional<DosKey> pollKey() override {
@@ -191,6 +191,7 @@ class SoakConsole final : public Console {
     if (recent_.size() > 60) recent_.pop_front();
     return k;
   }
+  bool color_;
   std::mt19937_64 rng_;
   long long budget_;
   long long given_ = 0;
@@ -260,7 +261,8 @@ struct Soak {
   // errors of a full, broken, forbidden or read-only disk (a write may stop half way). Faults
   // come one at a time: the calls that follow one (the box, Retry, reading the file again)
   // succeed.
-  Soak(uint64_t seed, long long keys, int faultEvery = 0) : con(seed, keys), r(f, &con), faultRng(seed * 7 + 1) {
+  Soak(uint64_t seed, long long keys, int faultEvery = 0, bool color = true)
+      : con(seed, keys, color), r(f, &con), faultRng(seed * 7 + 1) {
     root = f.dir().string() + "/";
     // A category set to load and a data file with a few transactions.
     f.write("CATEGORY.MNU", "HOME      \r\n");
@@ -420,7 +422,7 @@ long long envNumber(const char* name, long long fallback) {
 TEST(KeystrokeSoak, OnAFailingDisk) {
   const long long keys = envNumber("KOBR_SOAK_KEYS", 100000) / 4;
   const auto seed = static_cast<uint64_t>(envNumber("KOBR_SOAK_SEED", 19880101));
-  Soak s(seed, keys, 25);
+  Soak s(seed, keys, 25, false);  // on the monochrome display, for its colours and exit picture
   s.run();
   EXPECT_EQ(s.failure, "") << "seed " << seed;
   EXPECT_EQ(s.con.given(), keys);
