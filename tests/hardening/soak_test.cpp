@@ -261,7 +261,7 @@ struct Soak {
   // errors of a full, broken, forbidden or read-only disk (a write may stop half way). Faults
   // come one at a time: the calls that follow one (the box, Retry, reading the file again)
   // succeed.
-  Soak(uint64_t seed, long long keys, int faultEvery = 0, bool color = true)
+  Soak(uint64_t seed, long long keys, int faultEvery = 0, bool color = true, int stored = 3)
       : con(seed, keys, color), r(f, &con), faultRng(seed * 7 + 1) {
     root = f.dir().string() + "/";
     // A category set to load and a data file with a few transactions.
@@ -277,6 +277,14 @@ struct Soak {
     add({105, 0, 250.00, "B-PAY", 1250.00});
     add({110, 101, 40.00, "A-FOOD", 1210.00});
     add({203, 102, 12.34, "C-GAS", 1197.66});
+    // More transactions, up to `stored`, for the limits of a full file.
+    double balance = 1197.66;
+    for (int i = 4; i <= stored; ++i) {
+      const bool check = i % 3 != 0;
+      const double amount = (i % 17) + 0.25;
+      balance = check ? balance - amount : balance + amount;
+      add({static_cast<int16_t>(101 + (i * 7) % 1130), check ? 1000 + i : 0, amount, check ? "A-FOOD" : "B-PAY", balance});
+    }
     f.write("88CHECK.DAT", bytes);
 
     // Host paths are the drive's directory and a name: inside it unless a name climbs out.
@@ -349,6 +357,7 @@ struct Soak {
     }
     lastBytes = bytes;
     lastPath = path;
+    mostRecords = std::max(mostRecords, static_cast<long long>(bytes.size() / kRecordSize));
     lastInode = inode;
 
     // The state to compare with: the main module's between visits, the register's during one.
@@ -407,6 +416,7 @@ struct Soak {
   std::array<long long, 9> keysAt{};
   std::mt19937_64 faultRng;
   long long faults = 0;
+  long long mostRecords = 0;
   int quiet = 0;
   long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
   std::string lastBytes, lastPath;
@@ -429,6 +439,20 @@ TEST(KeystrokeSoak, OnAFailingDisk) {
   EXPECT_GT(s.faults, 0);
   std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ", " << s.faults << " failed file calls: "
             << s.checks << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
+            << " rewrites checked, " << s.restarts << " restarts\n";
+}
+
+// Starting from a file a few transactions short of the 1000 the arrays hold: inserts and new
+// entries run into the limit.
+TEST(KeystrokeSoak, NearlyFullFile) {
+  const long long keys = envNumber("KOBR_SOAK_KEYS", 100000) / 10;
+  const auto seed = static_cast<uint64_t>(envNumber("KOBR_SOAK_SEED", 19880101));
+  Soak s(seed, keys, 0, true, 995);
+  s.run();
+  EXPECT_EQ(s.failure, "") << "seed " << seed;
+  EXPECT_EQ(s.con.given(), keys);
+  std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ", from 995 transactions (at most " << s.mostRecords << " records seen): " << s.checks
+            << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
             << " rewrites checked, " << s.restarts << " restarts\n";
 }
 
