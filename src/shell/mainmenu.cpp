@@ -158,11 +158,12 @@ void openDataFile(Machine&, Kobr18& k) {
   if (int e = k.dataFile.count(k.trcCount)) dosFailure(e, kLocOpenDataFile);
   // The arrays hold no more than the readers load; a longer file must not index past them.
   k.trcCount = std::min(k.trcCount, kMaxTransactions);
-  k.dataLoaded = true;
   if (k.trcCount <= 0) {
     k.trcCount = 0;
     if (int e = k.dataFile.writeTransaction(k.trc, 0, 1, k.trcCount)) dosFailure(e, kLocWriteOpeningEntry);
   }
+  // Loaded only once the file holds at least its opening record.
+  k.dataLoaded = true;
   k.yourBalance = k.trc.trcBalance[static_cast<size_t>(k.trcCount)];
   k.sortKey = "DATE";
 }
@@ -182,7 +183,15 @@ void showNotLoaded(Machine& m) {
 
 Place dataFileSelection(Machine& m, Kobr18& k) {
   selectDataFile(m, k.trc, k.keyCode, k.previousDrive, k.dataDrive, k.dataName);
-  if (k.keyCode != key::kEnter) return Place::MainMenu;
+  if (k.keyCode != key::kEnter) {
+    // The file in use may have been renamed before a load failed: what is shown as the current
+    // file, and the year its name gives, follow the name it has now.
+    if (k.dataLoaded) {
+      k.dataFilePath = dataFilePathOf(k.dataDrive, k.dataName);
+      k.dataYear = dataYearOf(k.dataName);
+    }
+    return Place::MainMenu;
+  }
   runStep(m, Module::Main, kLocOpenDataFile, [&] { openDataFile(m, k); });
   return Place::Register;
 }

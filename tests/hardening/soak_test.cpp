@@ -333,7 +333,7 @@ struct Soak {
       lastBytes.clear();
       return;
     }
-    const std::string path = k.dataFile.path();
+    const std::string path = k.dataFilePath;
     const auto resolved = f.drives.resolve(path);
     const std::string bytes = fileBytes(resolved.path);
     if (bytes.size() % kRecordSize != 0) fail("the data file is " + std::to_string(bytes.size()) + " bytes");
@@ -354,7 +354,7 @@ struct Soak {
     const bool dateOrder = k.sortKey == "DATE";
     if (place == Place::MainMenu) {
       if (std::string p = test::fileVersusArrays(bytes, k.trc, k.trcCount, dateOrder ? nullptr : &st.trcFilePos); !p.empty())
-        fail("at the main menu: " + p);
+        fail("at the main menu (open file " + path + ", chosen " + k.dataDrive + k.dataName + "): " + p);
       ++fileChecks;
     } else if (place == Place::Register && st.m != nullptr) {
       // While a field is edited the entry may show a proposed date or check number that goes
