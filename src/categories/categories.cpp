@@ -214,7 +214,16 @@ void reloadCategorySet(Machine& m, CategoryTable& cat) {
     if (!std::isdigit(static_cast<unsigned char>(file[i]))) return;
     place = place * 10 + (file[i] - '0');
   }
-  if (place >= 1 && place <= 10) loadCategorySet(m, cat, place);
+  if (place < 1 || place > 10) return;
+  // The set keeps the name its place has in the list as it now stands (an unreadable list or
+  // an empty place leaves the name as it was).
+  std::vector<uint8_t> bytes;
+  if (readWholeFile(m.dos, kSetListFile, bytes, false, 64 * 1024) == 0) {
+    const CategorySetNames names = parseSetNames(bytes);
+    const std::string& name = names[static_cast<size_t>(place - 1)];
+    if (!trimRight(name).empty()) cat.categorySetName = name;
+  }
+  loadCategorySet(m, cat, place);
 }
 
 // --- the selection menu ------------------------------------------------------------------

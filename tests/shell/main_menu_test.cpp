@@ -466,6 +466,7 @@ TEST(RestoreDialog, TheLoadedCategorySetIsReadAgainFromTheRestoredFiles) {
   ASSERT_TRUE(loadCategorySet(r.m, r.k->cat, 3));
   r.k->cat.categorySetName = "HOUSE     ";
   f.commands.onRun = [&](const std::string&) {
+    f.write("CATEGORY.MNU", "\r\n\r\nOLD HOUSE\r\n");
     f.write("3.CF1", line("A-OLD"));
     f.write("3.CF2", line("A-SHOP") + line("B-GAS") + line("C-RENT"));
     return 0;
@@ -479,7 +480,7 @@ TEST(RestoreDialog, TheLoadedCategorySetIsReadAgainFromTheRestoredFiles) {
   EXPECT_EQ(cat.mainCategoryCount, 1);
   EXPECT_EQ(cat.subCategoryCount, 3);
   EXPECT_EQ(cat.mainCategoryFile, "3.CF1");
-  EXPECT_EQ(cat.categorySetName, "HOUSE     ");
+  EXPECT_EQ(cat.categorySetName, "OLD HOUSE ");  // the place's name as the restored list has it
 
   // Restore answered No reads nothing again.
   f.write("3.CF1", line("A-CHANGED"));
