@@ -168,15 +168,17 @@ class FileSelection {
         case 13: {
           const std::string typed = trimRight(text);
           if (typed.empty()) break;
-          if (typed == "KILL" || typed == "DELETE") {
-            if (listed == trimRight(dataName_)) break;  // never the file in use
-            deleteListed(listed);
-            break;
-          }
+          // The listed name as it stands chooses that file, even one called KILL or DELETE:
+          // choosing a file must never delete it.
           if (!listed.empty() && typed == listed) {
             dataName_ = typed;
             load();
             return;
+          }
+          if (typed == "KILL" || typed == "DELETE") {
+            if (listed == trimRight(dataName_)) break;  // never the file in use
+            deleteListed(listed);
+            break;
           }
           if (!acceptableName(typed)) break;
           if (listed.empty()) {

@@ -309,6 +309,33 @@ TEST(DataFileSelection, KillDeletesAnyFileButTheOneInUse) {
   EXPECT_EQ(s.text(6, 1, 80), std::string(80, ' '));
 }
 
+// Enter on a listed name left as it stands chooses that file, even when the file is called
+// KILL or DELETE (a file brought in from elsewhere): choosing a file never deletes it.
+TEST(DataFileSelection, EnterOnAFileCalledKillOrDeleteLoadsIt) {
+  struct Case {
+    const char* keys;
+    const char* name;
+  } cases[] = {
+      {"c<Enter>", "DELETE"},
+      {"c<Down><Enter>", "KILL"},
+      {"c<Down><C-y>kill<Enter>", "KILL"},  // typed again over its own name: still the same file
+  };
+  for (const auto& c : cases) {
+    Selection s;
+    s.files("C", {"KILL.DAT", "DELETE.DAT", "ZETA.DAT"});
+    s.run(c.keys);
+    EXPECT_EQ(s.keyCode, 13) << c.keys;
+    EXPECT_EQ(s.dataName, c.name) << c.keys;
+    EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"KILL.DAT", "DELETE.DAT", "ZETA.DAT"})) << c.keys;
+    EXPECT_EQ(s.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
+  }
+  // Over another file KILL still deletes it.
+  Selection s;
+  s.files("C", {"KILL.DAT", "ZETA.DAT"});
+  s.run("c<Down><C-y>kill<Enter><Esc>");
+  EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"KILL.DAT"}));
+}
+
 TEST(DataFileSelection, ADriveWithoutADiskGoesToTheModuleBox) {
   Selection s;
   fs::remove_all(s.drive("A"));
