@@ -336,6 +336,9 @@ struct Soak {
     ++checks;
     ++keysAt[static_cast<size_t>(place)];
     Kobr18& k = *r.k;
+    const Cursor& cur = con.cursor();
+    if (cur.row < 1 || cur.row > kRows || cur.col < 1 || cur.col > kCols)
+      fail("the cursor is off the screen at row " + std::to_string(cur.row) + ", column " + std::to_string(cur.col));
     // Between keys no file is left open but the data file.
     if (r.dos.openHandles() > (k.dataFile.isOpen() ? 1 : 0))
       fail(std::to_string(r.dos.openHandles()) + " files open while waiting for a key");
