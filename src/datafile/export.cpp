@@ -45,7 +45,7 @@ bool validDate(int date, int year) {
 }
 
 std::string isoDate(int date, int year) {
-  char buf[16];
+  char buf[40];  // room for any int, though dates are checked before
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, date / 100, date % 100);
   return buf;
 }
