@@ -7,10 +7,14 @@
 //     the old one: a date sort keeps every transaction, puts them in date order and balances
 //     them all; an insert adds the empty entry; a delete takes one record out and balances
 //     the rest;
-//   - no file outside the working directory is looked up, read or written.
-// The program starts again whenever it ends (exit or Stop).
+//   - no file outside the working directory is looked up, read or written;
+//   - no file but the data file is open, and the cursor is on the screen.
+// The program starts again whenever it ends (exit or Stop). Three runs: plain keys; keys on a
+// disk that fails now and then; keys from a file a few transactions short of full.
 //
-// KOBR_SOAK_KEYS sets the number of keys (100000 by default), KOBR_SOAK_SEED the seed.
+// KOBR_SOAK_KEYS sets the number of keys of the plain run (100000 by default; the failing-disk
+// run takes a quarter of it, the full-file run a tenth), KOBR_SOAK_SEED the seed. A failure
+// names the key, the last keys typed and the screen, and repeats with the same seed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,6 +159,11 @@ std::string keyName(const DosKey& k) {
   return "<scan " + std::to_string(k.scan) + ">";
 }
 
+long long envNumber(const char* name, long long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
 // Draws each key from the pool of the screen it is typed into, and runs the checks first.
 class SoakConsole final : public Console {
  public:
@@ -163,9 +172,10 @@ class SoakConsole final : public Console {
 
   bool isColorDisplay() const override { return color_; }
   void flush() override {}
-  // Now and then a key is typed ahead, as while a search or report runs.
+  // Now and then (one poll in KOBR_SOAK_TYPEAHEAD, 64 by default) a key is typed ahead, as
+  // while a search or report runs.
   std::optional<DosKey> pollKey() override {
-    if (rng_() % 64 != 0) return std::nullopt;
+    if (rng_() % typeAhead_ != 0) return std::nullopt;
     return give(rng_() % 2 ? parseKeyScript("<Esc>")[0] : parseKeyScript("x")[0]);
   }
   DosKey waitKey() override {
@@ -192,6 +202,7 @@ class SoakConsole final : public Console {
     return k;
   }
   bool color_;
+  uint64_t typeAhead_ = static_cast<uint64_t>(std::max(1LL, envNumber("KOBR_SOAK_TYPEAHEAD", 64)));
   std::mt19937_64 rng_;
   long long budget_;
   long long given_ = 0;
@@ -424,11 +435,6 @@ struct Soak {
   long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
   std::string lastBytes, lastPath;
 };
-
-long long envNumber(const char* name, long long fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
-}
 
 // The same on a disk that fails now and then: whatever the boxes are answered, the file and
 // the arrays still agree whenever the main menu or the register's entry line waits for a key.
