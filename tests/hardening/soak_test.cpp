@@ -34,6 +34,7 @@
 #include <tuple>
 #include <vector>
 
+#include "categories/catfiles.h"
 #include "hardening/harness.h"
 #include "register/register_state.h"
 #include "shell/kobr18.h"
@@ -378,6 +379,7 @@ struct Soak {
     Register::State& st = k.reg.state();
     const bool dateOrder = k.sortKey == "DATE";
     if (place == Place::MainMenu) {
+      checkCategoryFiles();
       if (std::string p = test::fileVersusArrays(bytes, k.trc, k.trcCount, dateOrder ? nullptr : &st.trcFilePos); !p.empty())
         fail("at the main menu (open file " + path + ", chosen " + k.dataDrive + k.dataName + "): " + p);
       ++fileChecks;
@@ -402,6 +404,22 @@ struct Soak {
              ", field " + st.editField + "): " + p);
       ++fileChecks;
     }
+  }
+
+  // The category lists are whole lines of 36 characters and CR LF, at most 132 of them, and the
+  // list of sets whole lines of 10 and CR LF, at most 10: a save never leaves half of one.
+  void checkCategoryFiles() {
+    auto whole = [&](const std::string& name, size_t line, size_t most) {
+      const auto where = f.drives.resolve(name);
+      if (!where.exists) return;
+      const size_t size = fileBytes(where.path).size();
+      if (size % line != 0 || size / line > most)
+        fail(name + " is " + std::to_string(size) + " bytes: not whole lines");
+    };
+    const CategoryTable& cat = r.k->cat;
+    if (!cat.mainCategoryFile.empty()) whole(cat.mainCategoryFile, kCategoryRecord, kCategoryLines);
+    if (!cat.subCategoryFile.empty()) whole(cat.subCategoryFile, kCategoryRecord, kCategoryLines);
+    whole(kSetListFile, kSetNameWidth + 2, 10);
   }
 
   void run() {
