@@ -320,14 +320,17 @@ struct Soak {
         const auto errs = test::faultsFor(op);
         ++faults;
         quiet = 40;
-        return errs[faultRng() % errs.size()];
+        const int err = errs[faultRng() % errs.size()];
+        lastFault = std::string(op) + " failing with " + test::errnoName(err) + " at key " + std::to_string(con.given());
+        return err;
       });
   }
 
   void fail(const std::string& what) {
     if (failure.empty()) {
       std::ostringstream s;
-      s << "after key " << con.given() << ": " << what << "\nlast keys: " << con.recentKeys() << "\nscreen:\n"
+      s << "after key " << con.given() << ": " << what << "\nlast keys: " << con.recentKeys()
+        << (lastFault.empty() ? "" : "\nlast fault: " + lastFault) << "\nscreen:\n"
         << dumpScreen();
       failure = s.str();
     }
@@ -361,7 +364,12 @@ struct Soak {
     const std::string path = k.dataFilePath;
     const auto resolved = f.drives.resolve(path);
     const std::string bytes = fileBytes(resolved.path);
-    if (bytes.size() % kRecordSize != 0) fail("the data file is " + std::to_string(bytes.size()) + " bytes");
+    // A file chosen with a part record at its end (a scratch file left half-written by a failed
+    // rewrite, renamed and opened) is taken as it comes; the program itself never leaves one.
+    const bool tail = bytes.size() % kRecordSize != 0;
+    if (path != lastPath || lastBytes.empty()) tailAtLoad = tail;
+    if (!tail) tailAtLoad = false;
+    if (tail && !tailAtLoad) fail("the data file is " + std::to_string(bytes.size()) + " bytes");
     if (bytes.size() > static_cast<size_t>(kMaxRecords) * kRecordSize) fail("the data file holds more than 1001 records");
     // A rewrite puts a new file in the old one's place: another inode under the same name.
     struct stat info{};
@@ -375,6 +383,10 @@ struct Soak {
     mostRecords = std::max(mostRecords, static_cast<long long>(bytes.size() / kRecordSize));
     lastInode = inode;
 
+    if (tailAtLoad) {
+      ++foreignTailChecks;
+      return;  // its count follows the size rounded, not the records it holds
+    }
     // The state to compare with: the main module's between visits, the register's during one.
     Register::State& st = k.reg.state();
     const bool dateOrder = k.sortKey == "DATE";
@@ -450,6 +462,9 @@ struct Soak {
   long long faults = 0;
   long long mostRecords = 0;
   int quiet = 0;
+  bool tailAtLoad = false;
+  long long foreignTailChecks = 0;
+  std::string lastFault;
   long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
   std::string lastBytes, lastPath;
 };
