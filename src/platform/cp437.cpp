@@ -44,7 +44,18 @@ constexpr std::array<uint16_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x0020,  // F0
 };
 
-std::string utf8(uint32_t cp) {
+const std::array<std::string, 256>& encoded() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (size_t i = 0; i < 256; ++i) t[i] = encodeUtf8(kGlyphs[i]);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string encodeUtf8(uint32_t cp) {
   std::string s;
   if (cp < 0x80) {
     s.push_back(static_cast<char>(cp));
@@ -58,17 +69,6 @@ std::string utf8(uint32_t cp) {
   }
   return s;
 }
-
-const std::array<std::string, 256>& encoded() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (size_t i = 0; i < 256; ++i) t[i] = utf8(kGlyphs[i]);
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
 
 std::string_view cp437ToUtf8(uint8_t byte) { return encoded()[byte]; }
 

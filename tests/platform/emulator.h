@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 #define KOBR_HAVE_VTERM_HEADER 1
 
@@ -72,16 +73,7 @@ class Emulator {
     for (int c = 1; c <= cols; ++c) {
       uint32_t cp = cell(row, c).chars[0];
       if (cp == 0) cp = ' ';
-      if (cp < 0x80) {
-        s.push_back(static_cast<char>(cp));
-      } else if (cp < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else {
-        s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      }
+      s += encodeUtf8(cp);
     }
     return s;
   }

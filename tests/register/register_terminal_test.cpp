@@ -8,6 +8,7 @@
 
 #include "datafile/datafile.h"
 #include "support/command.h"
+#include "support/tmux.h"
 #include "support/flow.h"
 
 namespace kobr {
@@ -16,30 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::runCommand;
 
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) : socket_("kobr-register-" + std::to_string(getpid())) {
-    runCommand(tmux() + " new-session -d -x 80 -y 25 -s t '" + command + "'");
-  }
-  ~Tmux() { runCommand(tmux() + " kill-server"); }
-  std::string pane() const { return runCommand(tmux() + " capture-pane -p -t t").out; }
-  void keys(const std::string& k) const { runCommand(tmux() + " send-keys -t t " + k); }
-  int waitForAny(const std::vector<std::string>& texts) const {
-    for (int i = 0; i < 300; ++i) {
-      const std::string p = pane();
-      for (size_t t = 0; t < texts.size(); ++t)
-        if (p.find(texts[t]) != std::string::npos) return static_cast<int>(t);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-  bool waitFor(const std::string& text) const { return waitForAny({text}) == 0; }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
-
 TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
   if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::TempDir tmp;
@@ -47,7 +24,7 @@ TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
   fs::create_directories(work / "A");
   fs::create_directories(work / "B");
   for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"}) fs::copy_file(fs::path(KOBR_SHARE_DIR) / f, work / f);
-  Tmux t("cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
+  testing::TmuxSession t("register", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
 
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   t.keys("x");

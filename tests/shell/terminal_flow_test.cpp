@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/command.h"
+#include "support/tmux.h"
 #include "support/flow.h"
 
 namespace kobr {
@@ -14,32 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::runCommand;
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& command)
-      : socket_("kobr-shell-" + std::to_string(getpid())) {
-    runCommand(tmux() + " new-session -d -x 80 -y 25 -s t '" + command + "'");
-  }
-  ~Tmux() { runCommand(tmux() + " kill-server"); }
-  std::string pane() const { return runCommand(tmux() + " capture-pane -p -t t").out; }
-  void keys(const std::string& k) const { runCommand(tmux() + " send-keys -t t " + k); }
-  // Waits until one of the texts shows; returns its index, or -1 after about 15 seconds.
-  int waitForAny(const std::vector<std::string>& texts) const {
-    for (int i = 0; i < 300; ++i) {
-      const std::string p = pane();
-      for (size_t t = 0; t < texts.size(); ++t)
-        if (p.find(texts[t]) != std::string::npos) return static_cast<int>(t);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-  bool waitFor(const std::string& text) const { return waitForAny({text}) == 0; }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
 
 TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
@@ -50,7 +25,7 @@ TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"})
     fs::copy_file(fs::path(KOBR_SHARE_DIR) / f, work / f);
   const std::string scripts = (fs::path(KOBR_SOURCE_DIR) / "scripts").string();
-  Tmux t("cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
+  testing::TmuxSession t("shell", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
          ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +
          "; echo PROGRAM ENDED $?; sleep 60");
 

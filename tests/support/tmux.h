@@ -1,0 +1,44 @@
+#pragma once
+// The real binary in a real terminal: a tmux server of its own (one socket per test process)
+// with one 80 x 25 session running a command line.
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/command.h"
+
+namespace kobr::testing {
+
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& name, const std::string& command)
+      : socket_("kobr-" + name + "-" + std::to_string(getpid())) {
+    runCommand(tmux() + " new-session -d -x 80 -y 25 -s t '" + command + "'");
+  }
+  ~TmuxSession() { runCommand(tmux() + " kill-server"); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  std::string pane() const { return runCommand(tmux() + " capture-pane -p -t t").out; }
+  void keys(const std::string& k) const { runCommand(tmux() + " send-keys -t t " + k); }
+  // Waits until one of the texts shows; returns its index, or -1 after about 15 seconds.
+  int waitForAny(const std::vector<std::string>& texts) const {
+    for (int i = 0; i < 300; ++i) {
+      const std::string p = pane();
+      for (size_t t = 0; t < texts.size(); ++t)
+        if (p.find(texts[t]) != std::string::npos) return static_cast<int>(t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  bool waitFor(const std::string& text) const { return waitForAny({text}) == 0; }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+  std::string socket_;
+};
+
+}  // namespace kobr::testing
