@@ -23,6 +23,20 @@ int codeForErrno(int e) {
   return 57;
 }
 
+// Writes all of bytes to fd; a printer code for the first failure.
+int writeAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return codeForErrno(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 class FileSink final : public PrinterSink {
  public:
   explicit FileSink(std::string path) : path_(std::move(path)) {}
@@ -34,16 +48,7 @@ class FileSink final : public PrinterSink {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
       if (fd_ < 0) return 24;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return codeForErrno(errno);
-      }
-      done += static_cast<size_t>(n);
-    }
-    return 0;
+    return writeAll(fd_, bytes);
   }
   int endJob() override {
     if (fd_ >= 0) {
@@ -66,16 +71,7 @@ class PipeSink final : public PrinterSink {
     if (fd_ < 0) {
       if (int e = start()) return e;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return codeForErrno(errno);
-      }
-      done += static_cast<size_t>(n);
-    }
-    return 0;
+    return writeAll(fd_, bytes);
   }
   int endJob() override {
     if (fd_ < 0) return 0;
