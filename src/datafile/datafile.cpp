@@ -178,18 +178,43 @@ void DataFile::close() {
   handle_ = 0;
 }
 
-int DataFile::writeRecord(int r, const RecordBytes& bytes) {
+int DataFile::writeRecord(int r, const RecordBytes& bytes) { return writeRecords(r, bytes.data(), 1); }
+
+int DataFile::writeRecords(int first, const uint8_t* bytes, int n) {
   if (handle_ == 0) return doserr::kInvalidHandle;
+  if (n <= 0) return 0;
+  const int32_t length = n * kRecordSize;
   int32_t before = 0;
   dos_.dosFileSize(handle_, before);
-  dos_.dosSeekRecord(handle_, kRecordSize, r);
+  // The records being replaced, so that a write that stops half way can put them back.
+  const long long start = static_cast<long long>(first - 1) * kRecordSize;
+  const int32_t existing =
+      first >= 1 && start < before ? static_cast<int32_t>(std::min<long long>(length, before - start)) : 0;
+  std::vector<uint8_t> old(static_cast<size_t>(existing));
+  if (existing > 0) {
+    dos_.dosSeekRecord(handle_, kRecordSize, first);
+    int32_t got = 0;
+    int rerr = 0;
+    dos_.dosRead(handle_, old.data(), existing, got, rerr);
+    if (rerr != 0) return rerr;  // a disk that cannot read the records back is not written on
+  }
+  dos_.dosSeekRecord(handle_, kRecordSize, first);
   int32_t done = 0;
   int err = 0;
-  dos_.dosWrite(handle_, bytes.data(), kRecordSize, done, err);
-  // A new record that went in only in part (a disk filling up) is cut off again, so the file
-  // keeps whole records and its size keeps giving the count.
-  long long size = 0;
-  if (err != 0 && done > 0 && fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
+  dos_.dosWrite(handle_, bytes, length, done, err);
+  if (err != 0 && done > 0) {
+    // Written only in part (a disk filling up, a failing disk): the records replaced get their
+    // old bytes back and what went past the old end is cut off, so no record is ever half old
+    // and half new and the size keeps giving the count.
+    if (existing > 0) {
+      int32_t again = 0;
+      int werr = 0;
+      dos_.dosSeekRecord(handle_, kRecordSize, first);
+      dos_.dosWrite(handle_, old.data(), existing, again, werr);
+    }
+    long long size = 0;
+    if (fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
+  }
   return err;
 }
 

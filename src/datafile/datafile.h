@@ -63,6 +63,9 @@ class DataFile {
   // Writes element i as record r (from 1); then trcCount is recomputed from the file size.
   int writeTransaction(const Transactions& t, int i, int r, int& trcCount);
   int writeRecord(int r, const RecordBytes& bytes);
+  // n whole records from record `first` on, in one request; a write that stops part way
+  // leaves the file as it was.
+  int writeRecords(int first, const uint8_t* bytes, int n);
   int fileSize(long long& size);
   int count(int& trcCount);            // trcCount from the file size
 

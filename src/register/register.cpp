@@ -343,11 +343,16 @@ void Register::State::rebalanceFrom(int c) {
     }
     written = runStep(*m, Module::Register, 42, [&] {
       const int last = trcCount;
+      // The balances from c on go to disk in one request, all of them or none.
+      std::vector<uint8_t> block;
+      block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
       for (int k = c; k <= last; ++k) {
         const auto kk = static_cast<size_t>(k);
         t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : step(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
-        if (int e = file->writeRecord(k + 1, packElement(t, k))) throw KobrError(basicCodeForDos(e), 42);
+        const RecordBytes b = packElement(t, k);
+        block.insert(block.end(), b.begin(), b.end());
       }
+      if (int e = file->writeRecords(c + 1, block.data(), last - c + 1)) throw KobrError(basicCodeForDos(e), 42);
       int count = 0;
       if (int e = file->count(count)) throw KobrError(basicCodeForDos(e), 42);
       trcCount = std::clamp(count, 0, kMaxTransactions);
