@@ -21,9 +21,7 @@ TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
   if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::TempDir tmp;
   const fs::path work = tmp.path() / "work";
-  fs::create_directories(work / "A");
-  fs::create_directories(work / "B");
-  for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"}) fs::copy_file(fs::path(KOBR_SHARE_DIR) / f, work / f);
+  testing::prepareWorkingDirectory(work);
   testing::TmuxSession t("register", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
 
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();

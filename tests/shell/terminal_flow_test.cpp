@@ -20,10 +20,7 @@ TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::TempDir tmp;
   const fs::path work = tmp.path() / "work", backup = tmp.path() / "backup";
-  fs::create_directories(work / "A");
-  fs::create_directories(work / "B");
-  for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"})
-    fs::copy_file(fs::path(KOBR_SHARE_DIR) / f, work / f);
+  testing::prepareWorkingDirectory(work);
   const std::string scripts = (fs::path(KOBR_SOURCE_DIR) / "scripts").string();
   testing::TmuxSession t("shell", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
          ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +

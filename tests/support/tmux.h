@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "support/command.h"
 
 namespace kobr::testing {
+
+// A working directory the program can start in: drives A and B and the supplied files.
+inline void prepareWorkingDirectory(const std::filesystem::path& work) {
+  namespace fs = std::filesystem;
+  fs::create_directories(work / "A");
+  fs::create_directories(work / "B");
+  for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"}) fs::copy_file(fs::path(KOBR_SHARE_DIR) / f, work / f);
+}
 
 class TmuxSession {
  public:
