@@ -1,33 +1,81 @@
-// kobr-print2pdf: a raw printer file (such as PRINTER.PRN) as the pages it would print.
+// kobr-print2pdf: a raw printer file (such as PRINTER.PRN) as the pages it would print; with
+// --job, the program's PDF printer: one print job from standard input as a new file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/supplier.h"
 #include "platform/printlayout.h"
 
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::puts(
-        "usage: kobr-print2pdf IN OUT.pdf\n"
-        "Renders a raw printer stream (plain text with CR LF, form feeds and Epson control\n"
-        "codes) as letter-size pages of 66 lines at 10 characters an inch.");
-    return 0;
+namespace {
+
+const char* kHelp =
+    "usage: kobr-print2pdf IN OUT.pdf\n"
+    "       kobr-print2pdf --job DIR\n"
+    "       kobr-print2pdf --help | --version\n"
+    "\n"
+    "Renders a raw printer stream IN (plain text with CR LF, form feeds and Epson\n"
+    "control codes, such as the PRINTER.PRN that kobr writes) as the letter-size\n"
+    "pages a dot-matrix printer would print: 66 lines at 10 characters an inch,\n"
+    "with the skip over the perforation and double-width lines. Says how many pages\n"
+    "it wrote to OUT.pdf.\n"
+    "\n"
+    "  --job DIR  reads one print job from standard input and writes it as a new\n"
+    "             DIR/KOBR-YYYYMMDD-HHMMSS.pdf, named after the time the job ended\n"
+    "             (-2, -3, ... when more end within a second). kobr runs this for\n"
+    "             every print job when KOBR_PRINTER is pdf:DIR.\n"
+    "\n"
+    "Exit status 0 when written, 1 when IN cannot be read or OUT.pdf cannot be\n"
+    "written (or it was built without cairo), 2 for a usage error.\n"
+    "\n"
+    "Settings: none; it reads no environment variables.\n"
+    "Files: kobr prints to PRINTER.PRN in its working directory (KOBR_HOME, by\n"
+    "default ~/.local/share/kobr) unless KOBR_PRINTER says otherwise.\n"
+    "The manual: man kobr-print2pdf.\n";
+
+int usage(const std::string& why) {
+  std::fprintf(stderr, "kobr-print2pdf: %s (kobr-print2pdf --help explains)\n", why.c_str());
+  return 2;
+}
+
+// DIR/KOBR-YYYYMMDD-HHMMSS.pdf after the time now, -2, -3, ... added when jobs end within
+// the same second; the name is taken (created empty) here, so two jobs never share one.
+std::string takeJobName(const std::string& dir) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "KOBR-%Y%m%d-%H%M%S", &tm);
+  for (int n = 1; n < 10000; ++n) {
+    std::string name = dir + "/" + stamp;
+    if (n > 1) name += '-' + std::to_string(n);
+    name += ".pdf";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) {
+      std::fprintf(stderr, "kobr-print2pdf: %s: %s\n", name.c_str(), std::strerror(errno));
+      return "";
+    }
   }
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kobr-print2pdf IN OUT.pdf\n");
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kobr-print2pdf: cannot read %s\n", argv[1]);
-    return 1;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const kobr::PrintLayout layout = kobr::layoutPrinterStream(ss.str());
-  if (const std::string err = kobr::writePrintLayoutPdf(layout, argv[2]); !err.empty()) {
-    std::fprintf(stderr, "kobr-print2pdf: %s: %s\n", argv[2], err.c_str());
+  return "";
+}
+
+int render(const std::string& stream, const std::string& outPath) {
+  const kobr::PrintLayout layout = kobr::layoutPrinterStream(stream);
+  if (const std::string err = kobr::writePrintLayoutPdf(layout, outPath); !err.empty()) {
+    std::fprintf(stderr, "kobr-print2pdf: %s: %s\n", outPath.c_str(), err.c_str());
     return 1;
   }
   if (layout.truncated)
@@ -35,6 +83,55 @@ int main(int argc, char** argv) {
   if (layout.unknownControls > 0)
     std::fprintf(stderr, "kobr-print2pdf: %lld control bytes were not understood and were left out\n",
                  layout.unknownControls);
-  std::printf("%s: %zu page%s\n", argv[2], layout.pages.size(), layout.pages.size() == 1 ? "" : "s");
+  std::printf("%s: %zu page%s\n", outPath.c_str(), layout.pages.size(), layout.pages.size() == 1 ? "" : "s");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> files;
+  std::string jobDir;
+  bool job = false, options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (options && (a == "--help" || a == "-h")) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (options && a == "--version") {
+      std::fputs(kobr::versionText("kobr-print2pdf").c_str(), stdout);
+      return 0;
+    }
+    if (options && a == "--job") {
+      if (i + 1 >= argc) return usage("--job needs DIR");
+      job = true;
+      jobDir = argv[++i];
+    } else if (options && a == "--") {
+      options = false;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return usage("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (job) {
+    if (!files.empty()) return usage("--job takes the job from standard input, not from a file");
+    std::stringstream ss;
+    ss << std::cin.rdbuf();
+    const std::string name = takeJobName(jobDir);
+    if (name.empty()) return 1;
+    const int status = render(ss.str(), name);
+    if (status != 0) ::unlink(name.c_str());  // no half-made file behind a failed job
+    return status;
+  }
+  if (files.size() != 2) return usage("needs IN and OUT.pdf");
+  std::ifstream in(files[0], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kobr-print2pdf: cannot read %s\n", files[0].c_str());
+    return 1;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return render(ss.str(), files[1]);
 }

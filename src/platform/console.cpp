@@ -24,18 +24,26 @@ std::string Console::textAt(int row, int col, int len) const {
 
 void HeadlessConsole::type(const std::string& script) {
   for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
+  setKeyMayBeWaiting(next_ < keys_.size());
 }
 
-void HeadlessConsole::pushKey(DosKey k) { keys_.push_back(k); }
+void HeadlessConsole::pushKey(DosKey k) {
+  keys_.push_back(k);
+  setKeyMayBeWaiting(true);
+}
 
 std::optional<DosKey> HeadlessConsole::pollKey() {
   if (next_ >= keys_.size()) return std::nullopt;
-  return keys_[next_++];
+  const DosKey k = keys_[next_++];
+  setKeyMayBeWaiting(next_ < keys_.size());
+  return k;
 }
 
 DosKey HeadlessConsole::waitKey() {
   if (next_ >= keys_.size()) throw KeysExhausted{};
-  return keys_[next_++];
+  const DosKey k = keys_[next_++];
+  setKeyMayBeWaiting(next_ < keys_.size());
+  return k;
 }
 
 std::string HeadlessConsole::dump() const {

@@ -54,6 +54,10 @@ class Console {
   virtual void suspend() {}
   virtual void resume() {}
 
+  // False only when the console knows that a poll now would find no key, so a caller that
+  // polls in a tight loop may skip the call; a console that cannot tell says true.
+  bool keyMayBeWaiting() const { return keyMayBeWaiting_; }
+
   uint8_t charAt(int row, int col) const { return cells_[cellOffset(row, col)]; }
   uint8_t attrAt(int row, int col) const { return cells_[cellOffset(row, col) + 1]; }
   // Characters row, col .. col+len-1 as a string (tests and tools).
@@ -62,16 +66,18 @@ class Console {
  protected:
   Console() { clearCells(); }
   void clearCells();
+  void setKeyMayBeWaiting(bool may) { keyMayBeWaiting_ = may; }
 
  private:
   ScreenImage cells_{};
+  bool keyMayBeWaiting_ = true;
   Cursor cursor_{};
 };
 
 // Keys from a script, the screen in memory, a fake clock: whole flows run in milliseconds.
 class HeadlessConsole final : public Console {
  public:
-  explicit HeadlessConsole(bool color = true) : color_(color) {}
+  explicit HeadlessConsole(bool color = true) : color_(color) { setKeyMayBeWaiting(false); }
   // Appends keys written in the key-script language (see parseKeyScript).
   void type(const std::string& script);
   void pushKey(DosKey k);

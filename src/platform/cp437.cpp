@@ -1,6 +1,11 @@
 #include "platform/cp437.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
+#include <cctype>
+#include <clocale>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +49,37 @@ constexpr std::array<uint16_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x0020,  // F0
 };
 
+// Plain ASCII for the bytes outside 0x20-0x7E, 16 to a line (the control-code pictures first);
+// for frames, shades and blocks the line-drawing set below is used instead.
+constexpr char kAsciiLow[] = " oo****.#oOmfdd*><|!PS_|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"  // 80
+    "EaAooouuyOUcLYPf"  // 90
+    "aiounNao?--%%!<>"  // A0
+    "###|+++++|++++++"  // B0
+    "++++-++++++++=++"  // C0
+    "+++++++++++#####"  // D0
+    "aBGpSsutFOOd8fen"  // E0
+    "=+><||/~o..vn2# ";  // F0
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);
+
+// The line-drawing set's letter for the bytes it can show: ┘ j, ┐ k, ┌ l, └ m, ┼ n, ─ q,
+// ├ t, ┤ u, ┴ v, ┬ w, │ x, ▒ a, ◆ `, ° f, ± g, ≤ y, ≥ z, π {, £ }, · ~.
+constexpr struct {
+  uint8_t byte;
+  char letter;
+} kLineDrawing[] = {
+    {0x04, '`'}, {0x07, '~'}, {0x9C, '}'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xB3, 'x'},
+    {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xB9, 'u'}, {0xBA, 'x'},
+    {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xC1, 'v'},
+    {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'}, {0xC8, 'm'},
+    {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'}, {0xCE, 'n'}, {0xCF, 'v'},
+    {0xD0, 'v'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'}, {0xD6, 'l'},
+    {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'}, {0xDB, 'a'}, {0xDC, 'a'}, {0xDD, 'a'},
+    {0xDE, 'a'}, {0xDF, 'a'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'},
+    {0xF9, '~'}, {0xFA, '~'}, {0xFE, 'a'},
+};
+
 const std::array<std::string, 256>& encoded() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
@@ -71,6 +107,35 @@ std::string encodeUtf8(uint32_t cp) {
 }
 
 std::string_view cp437ToUtf8(uint8_t byte) { return encoded()[byte]; }
+
+AsciiGlyph cp437ToAscii(uint8_t byte) {
+  static const std::array<AsciiGlyph, 256> table = [] {
+    std::array<AsciiGlyph, 256> t{};
+    for (size_t b = 0; b < 256; ++b) {
+      char c = static_cast<char>(b);
+      if (b < 0x20) c = kAsciiLow[b];
+      else if (b == 0x7F) c = '^';  // the house
+      else if (b >= 0x80) c = kAsciiHigh[b - 0x80];
+      t[b] = {c, false};
+    }
+    for (const auto& d : kLineDrawing) t[d.byte] = {d.letter, true};
+    return t;
+  }();
+  return table[byte];
+}
+
+TerminalCharset localeCharset() {
+  // The user's character-type locale is taken only to read its character set, then the one
+  // in force before is put back, so that upper-casing and the like keep working on PC bytes.
+  // (Through setlocale, which a program linked whole can load too; newlocale there gives C.)
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = current ? current : "C";
+  if (!std::setlocale(LC_CTYPE, "")) return TerminalCharset::Ascii;  // not installed: as "C"
+  std::string codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, before.c_str());
+  for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return codeset == "UTF-8" || codeset == "UTF8" ? TerminalCharset::Utf8 : TerminalCharset::Ascii;
+}
 
 std::optional<uint8_t> unicodeToCp437(uint32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<uint8_t>(codePoint);

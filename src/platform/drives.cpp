@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace kobr {
@@ -26,11 +27,6 @@ std::string upper(std::string s) {
 std::string envOr(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return (v && *v) ? std::string(v) : fallback;
-}
-
-bool isDirectory(const std::string& p) {
-  struct stat st{};
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -83,25 +79,52 @@ Drives::Resolved Drives::resolve(const std::string& dosName) const {
     r.status = Status::InvalidName;
     return r;
   }
-  if (!isDirectory(*dir)) {
+  const std::string want = upper(name);
+  r.path = *dir + "/" + want;
+  // The upper-case spelling is the DOS file whenever it is there.
+  struct stat st{};
+  if (::lstat(r.path.c_str(), &st) == 0) {
+    r.exists = true;
+    return r;
+  }
+  if (errno == ENOTDIR) {
     r.status = Status::NotReady;
     return r;
   }
-  const std::string want = upper(name);
-  std::string found;
-  if (DIR* d = opendir(dir->c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (upper(n) == want) {
-        found = n;
-        if (n == want) break;  // prefer the exact upper-case spelling
-      }
-    }
-    closedir(d);
+  struct stat ds{};
+  if (::stat(dir->c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) {
+    r.status = Status::NotReady;
+    return r;
   }
-  r.exists = !found.empty();
-  r.path = *dir + "/" + (found.empty() ? want : found);
+  Listing& l = listings_[*dir];
+  const bool same = l.device == ds.st_dev && l.inode == ds.st_ino && l.mtimeSec == ds.st_mtim.tv_sec &&
+                    l.mtimeNsec == ds.st_mtim.tv_nsec;
+  if (!same) {
+    l = Listing{static_cast<unsigned long long>(ds.st_dev), static_cast<unsigned long long>(ds.st_ino),
+                static_cast<long long>(ds.st_mtim.tv_sec), static_cast<long long>(ds.st_mtim.tv_nsec), {}};
+    if (DIR* d = opendir(dir->c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (isValidDosName(n)) l.names.emplace_back(upper(n), n);
+      }
+      closedir(d);
+    } else {
+      listings_.erase(*dir);  // unreadable now, perhaps not later
+      return r;
+    }
+  }
+  for (const auto& [u, onDisk] : l.names)
+    if (u == want) {
+      r.exists = true;
+      r.path = *dir + "/" + onDisk;
+      break;
+    }
   return r;
+}
+
+void Drives::forget(const std::string& hostPath) const {
+  const size_t slash = hostPath.rfind('/');
+  listings_.erase(slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash));
 }
 
 Drives::Status Drives::list(const std::string& drive, const std::string& ext, std::vector<DirEntry>& out) const {
@@ -118,8 +141,9 @@ Drives::Status Drives::list(const std::string& drive, const std::string& ext, st
     const std::string base = upper(n.substr(0, dot));
     const std::string x = dot == std::string::npos ? "" : upper(n.substr(dot + 1));
     if (x != wantExt) continue;
+    // The entry itself, not what a symbolic link names: only regular files are listed.
     struct stat st{};
-    if (stat((*dir + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (lstat((*dir + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({base, x, static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime)});
   }
   closedir(d);

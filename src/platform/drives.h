@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,12 @@ namespace kobr {
 
 // Where DOS names live: drives A:, B:, C: are directories; a name without a drive is in the
 // current directory. DOS names are looked up case-insensitively and created in upper case.
+//
+// A name is looked up as it is created, in upper case, with one lstat (links are entries like
+// any other, never followed); only when no such entry is there is the directory read, to find
+// another spelling. What a directory read found is kept until the directory changes: the
+// program says so for its own creates, renames and deletes (forget), and a change made by
+// anything else shows in the directory's modification time.
 class Drives {
  public:
   // Directories from KOBR_DRIVE_A / _B / _C; defaults ./A, ./B and the current directory.
@@ -31,12 +39,24 @@ class Drives {
     long long size = 0;
     long long mtime = 0;    // seconds since the epoch
   };
-  // Files of a drive whose extension matches ext (case-insensitive), names valid for DOS.
+  // Regular files of a drive (no links, directories or devices) whose extension matches ext
+  // (case-insensitive), names valid for DOS.
   // NotReady when the drive's directory is missing.
   Status list(const std::string& drive, const std::string& ext, std::vector<DirEntry>& out) const;
 
+  // The program has created, renamed or deleted hostPath (or tried to): the names kept for
+  // its directory are read again when next needed.
+  void forget(const std::string& hostPath) const;
+
  private:
+  // One directory's names as last read, and the directory as it was then.
+  struct Listing {
+    unsigned long long device = 0, inode = 0;
+    long long mtimeSec = 0, mtimeNsec = 0;
+    std::vector<std::pair<std::string, std::string>> names;  // (upper case, as on the disk)
+  };
   std::string a_, b_, c_, cur_;
+  mutable std::map<std::string, Listing> listings_;  // by directory
 };
 
 // 1-8 name characters, optional "." and 1-3 extension characters, all allowed by DOS.

@@ -246,6 +246,19 @@ size_t utf8Length(unsigned char c) {
   return 0;
 }
 
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The 8-bit form of Alt with a letter: the letter's byte with the high bit set, as xterm and
+// rxvt send it when they neither put an Esc before it nor encode it as UTF-8. Taken only
+// where it cannot be part of UTF-8 text (see parse); the same key encoded as UTF-8 ("æ" for
+// Alt+F) is a character a user types and stays one.
+std::optional<DosKey> metaLetter(unsigned char b) {
+  const unsigned char c = static_cast<unsigned char>(b & 0x7F);
+  if (b < 0x80 || !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return std::nullopt;
+  if (const auto s = altScan(c)) return DosKey{0, *s};
+  return std::nullopt;
+}
+
 Parsed parse(std::string_view buf, bool shiftF1AsF11) {
   const unsigned char b = static_cast<unsigned char>(buf[0]);
   if (b == 0x1B) {
@@ -258,12 +271,22 @@ Parsed parse(std::string_view buf, bool shiftF1AsF11) {
   }
   if (b < 0x80) return key(plainByte(b), 1);
   const size_t len = utf8Length(b);
-  if (len == 0) return skip(1);
-  if (buf.size() < len) return incomplete();
+  // A byte that begins no UTF-8 character, or one that the next byte does not continue, is
+  // the 8-bit form of an Alt key when it is one, else dropped. (A lone byte that may still
+  // begin a character is decided by the timeout.)
+  if (len == 0 || (buf.size() >= 2 && !continuation(static_cast<unsigned char>(buf[1])))) {
+    if (const auto alt = metaLetter(b)) return key(*alt, 1);
+    return skip(1);
+  }
+  if (buf.size() < len) {
+    for (size_t k = 2; k < buf.size(); ++k)
+      if (!continuation(static_cast<unsigned char>(buf[k]))) return skip(k);
+    return incomplete();
+  }
   uint32_t cp = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
   for (size_t k = 1; k < len; ++k) {
     const unsigned char cc = static_cast<unsigned char>(buf[k]);
-    if ((cc & 0xC0) != 0x80) return skip(k);
+    if (!continuation(cc)) return skip(k);
     cp = (cp << 6) | (cc & 0x3F);
   }
   if (const auto pc = unicodeToCp437(cp)) return key({*pc, 0}, len);
@@ -286,12 +309,20 @@ void KeyDecoder::decode(bool timedOut) {
     if (p.outcome == Outcome::Incomplete) {
       if (!timedOut) return;
       // Nothing more came: a lone Esc is the Esc key, Esc with "[" or "O" alone was Alt with
-      // that key, a cut-off character is dropped.
+      // that key, a lone byte that could have begun a character is the 8-bit form of Alt
+      // with a letter, a cut-off character is dropped.
       const bool esc = buf_[0] == '\x1b';
       if (esc && buf_.size() == 2) {
         if (const auto s = altScan(static_cast<unsigned char>(buf_[1]))) {
           buf_.clear();
           ready_.push_back({0, *s});
+          return;
+        }
+      }
+      if (buf_.size() == 1) {
+        if (const auto alt = metaLetter(static_cast<unsigned char>(buf_[0]))) {
+          buf_.clear();
+          ready_.push_back(*alt);
           return;
         }
       }

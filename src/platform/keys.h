@@ -12,7 +12,9 @@ namespace kobr {
 // Turns the bytes a terminal sends for keys (xterm, tmux, the Linux console, rxvt) into PC
 // keys: a character, or 0 and the keyboard's scan code. An Esc byte may start a sequence or
 // stand alone (the Esc key) or prefix a character (Alt held down); a lone Esc is decided when
-// no further byte has come within kEscTimeoutMs. Time is passed in, so this is testable.
+// no further byte has come within kEscTimeoutMs. Alt with a letter also comes as the letter's
+// byte with the high bit set where that byte is no UTF-8 (text is read as UTF-8, so "æ" is a
+// character, never Alt+F). Time is passed in, so this is testable.
 class KeyDecoder {
  public:
   static constexpr uint64_t kEscTimeoutMs = 25;

@@ -1,6 +1,6 @@
 #include "platform/printer.h"
 
-#include "platform/printlayout.h"
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +10,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
+
+#include "platform/commands.h"
 
 extern char** environ;
 
@@ -43,12 +47,20 @@ class FileSink final : public PrinterSink {
   ~FileSink() override {
     if (fd_ >= 0) ::close(fd_);
   }
+  // The file may be a named pipe with a program reading it. With no reader there the printer
+  // is off line (opening does not wait for one), and a reader that goes away mid-job is the
+  // printer going off line: the descriptor stays open, so a reader that comes back takes the
+  // bytes the last one left unread, and the item that failed is printed once, on Retry.
   int write(std::string_view bytes) override {
     if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
       if (fd_ < 0) return 24;
+      // Writes wait for a slow reader as they would for a slow printer.
+      const int flags = ::fcntl(fd_, F_GETFL);
+      if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     }
-    return writeAll(fd_, bytes);
+    const int e = writeAll(fd_, bytes);
+    return e == 25 ? 24 : e;  // a broken pipe: the reader has gone
   }
   int endJob() override {
     if (fd_ >= 0) {
@@ -63,35 +75,45 @@ class FileSink final : public PrinterSink {
   int fd_ = -1;
 };
 
-class PipeSink final : public PrinterSink {
+// Runs a program for each print job and writes the job into its standard input; the job
+// ends when the pipe is closed and the program has exited.
+class ProcessSink final : public PrinterSink {
  public:
-  explicit PipeSink(std::string command) : command_(std::move(command)) {}
-  ~PipeSink() override { endJob(); }
+  explicit ProcessSink(std::vector<std::string> argv) : argv_(std::move(argv)) {}
+  ~ProcessSink() override { endJob(); }
   int write(std::string_view bytes) override {
     if (fd_ < 0) {
       if (int e = start()) return e;
     }
     return writeAll(fd_, bytes);
   }
-  int endJob() override {
+  // 0 when the program exited with 0; otherwise its exit status, or -1 when it did not exit
+  // normally (the caller turns that into a printer code).
+  int finish() {
     if (fd_ < 0) return 0;
     ::close(fd_);
     fd_ = -1;
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0) {
-      if (errno != EINTR) return 57;
+      if (errno != EINTR) return -1;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return 25;  // the command was not found
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 57;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  int endJob() override {
+    const int status = finish();
+    if (status == 127) return 25;  // the shell did not find the command
+    return status == 0 ? 0 : 57;
+  }
+  bool inJob() const { return fd_ >= 0; }
 
  private:
-  // The job's command reads the bytes from a pipe. Its own output would land on the
-  // program's screen, so it goes nowhere; its exit status tells how the job went.
+  // The program reads the bytes from a pipe. Its own output would land on this program's
+  // screen, so it goes nowhere; its exit status tells how the job went.
   int start() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return 25;
-    // A command that stops reading must give an error code here, not end the program.
+    // A program that stops reading must give an error code here, not end this one (the
+    // program ignores SIGPIPE from the start; this keeps the sink safe on its own too).
     std::signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -107,8 +129,10 @@ class PipeSink final : public PrinterSink {
     sigaddset(&dfl, SIGQUIT);
     posix_spawnattr_setsigdefault(&attr, &dfl);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
-    const int rc = posix_spawn(&pid_, "/bin/sh", &fa, &attr, const_cast<char* const*>(argv), environ);
+    std::vector<char*> argv;
+    for (std::string& a : argv_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, argv_[0].c_str(), &fa, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     ::close(fds[0]);
@@ -120,21 +144,52 @@ class PipeSink final : public PrinterSink {
     return 0;
   }
 
-  std::string command_;
+  std::vector<std::string> argv_;
   int fd_ = -1;
   pid_t pid_ = -1;
+};
+
+// Each print job goes to the PDF helper, which lays it out as printed pages and writes a new
+// PDF file in the directory when the job ends. Drawing stays in that process, so this
+// program needs no drawing library.
+class PdfSink final : public PrinterSink {
+ public:
+  PdfSink(std::string dir, const std::string& helper) : dir_(std::move(dir)), job_({helper, "--job", dir_}) {}
+  int write(std::string_view bytes) override {
+    if (!job_.inJob()) {
+      struct stat st {};
+      if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 24;  // not on line
+      if (bytes.empty()) return 0;  // a job with nothing in it makes no file
+    }
+    return job_.write(bytes);
+  }
+  int endJob() override { return job_.finish() == 0 ? 0 : 57; }  // device I/O error
+
+ private:
+  std::string dir_;
+  ProcessSink job_;
 };
 
 }  // namespace
 
 std::unique_ptr<PrinterSink> makeFileSink(const std::string& path) { return std::make_unique<FileSink>(path); }
-std::unique_ptr<PrinterSink> makePipeSink(const std::string& command) { return std::make_unique<PipeSink>(command); }
+std::unique_ptr<PrinterSink> makePipeSink(const std::string& command) {
+  return std::make_unique<ProcessSink>(std::vector<std::string>{"/bin/sh", "-c", command});
+}
+std::unique_ptr<PrinterSink> makePdfSink(const std::string& dir, const std::string& helper) {
+  return std::make_unique<PdfSink>(dir, helper);
+}
+
+std::string pdfHelperPath() {
+  const char* v = std::getenv("KOBR_PRINT2PDF");
+  return (v && *v) ? std::string(v) : programDirectory() + "/kobr-print2pdf";
+}
 
 std::unique_ptr<PrinterChannel> PrinterChannel::fromEnvironment() {
   const char* v = std::getenv("KOBR_PRINTER");
   const std::string dest = (v && *v) ? v : "PRINTER.PRN";
   if (dest[0] == '|') return std::make_unique<PrinterChannel>(makePipeSink(dest.substr(1)));
-  if (dest.rfind("pdf:", 0) == 0) return std::make_unique<PrinterChannel>(makePdfSink(dest.substr(4)));
+  if (dest.rfind("pdf:", 0) == 0) return std::make_unique<PrinterChannel>(makePdfSink(dest.substr(4), pdfHelperPath()));
   return std::make_unique<PrinterChannel>(makeFileSink(dest));
 }
 

@@ -18,6 +18,13 @@ class PrinterSink {
 std::unique_ptr<PrinterSink> makeFileSink(const std::string& path);
 // Pipes each print job into a command run by /bin/sh; the job ends at endJob().
 std::unique_ptr<PrinterSink> makePipeSink(const std::string& command);
+// The PDF helper: KOBR_PRINT2PDF when set, else kobr-print2pdf beside the running program.
+std::string pdfHelperPath();
+// Makes every print job a new PDF file in dir (KOBR-YYYYMMDD-HHMMSS.pdf, after the time the
+// job ended), drawn as the printer would print it: the job is piped into the helper program
+// (helper --job DIR). Not on line (24) when dir is not a directory; a device I/O error (57)
+// when the helper fails; cannot be started (25) when it is not there.
+std::unique_ptr<PrinterSink> makePdfSink(const std::string& dir, const std::string& helper = pdfHelperPath());
 // Keeps the bytes in memory (tests).
 class MemorySink final : public PrinterSink {
  public:
@@ -44,7 +51,7 @@ class PrinterChannel {
  public:
   explicit PrinterChannel(std::unique_ptr<PrinterSink> sink) : sink_(std::move(sink)) {}
   // KOBR_PRINTER: a file to append to (default PRINTER.PRN), "|command", or "pdf:DIR" for a
-  // new PDF file in DIR per print job.
+  // new PDF file in DIR per print job (through pdfHelperPath()).
   static std::unique_ptr<PrinterChannel> fromEnvironment();
 
   void setWidth(int width) { width_ = width; }

@@ -1,10 +1,5 @@
 #include "platform/printlayout.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
-#include <filesystem>
-
 namespace kobr {
 
 namespace {
@@ -100,46 +95,5 @@ PrintLayout layoutPrinterStream(std::string_view bytes) {
   if (h.out.pages.size() > 1 && h.out.pages.back().runs.empty()) h.out.pages.pop_back();
   return std::move(h.out);
 }
-
-namespace {
-
-class PdfSink final : public PrinterSink {
- public:
-  explicit PdfSink(std::string dir) : dir_(std::move(dir)) {}
-  ~PdfSink() override {
-    if (!job_.empty()) endJob();
-  }
-  int write(std::string_view bytes) override {
-    struct stat st {};
-    if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 24;  // not on line
-    job_.append(bytes);
-    return 0;
-  }
-  int endJob() override {
-    if (job_.empty()) return 0;
-    const PrintLayout layout = layoutPrinterStream(job_);
-    job_.clear();
-    const std::string error = writePrintLayoutPdf(layout, nextName());
-    return error.empty() ? 0 : 57;  // device I/O error
-  }
-
- private:
-  std::string nextName() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "KOBR-%Y%m%d-%H%M%S", &tm);
-    std::string name = dir_ + "/" + stamp + ".pdf";
-    for (int n = 2; std::filesystem::exists(name); ++n) name = dir_ + "/" + stamp + "-" + std::to_string(n) + ".pdf";
-    return name;
-  }
-  std::string dir_;
-  std::string job_;
-};
-
-}  // namespace
-
-std::unique_ptr<PrinterSink> makePdfSink(const std::string& dir) { return std::make_unique<PdfSink>(dir); }
 
 }  // namespace kobr

@@ -36,11 +36,9 @@ constexpr int kMaxPrintedPages = 5000;
 // for the rest of the line); every other control byte is counted and ignored.
 PrintLayout layoutPrinterStream(std::string_view bytes);
 
-// Writes the pages as a PDF. Returns "" or what went wrong.
+// Writes the pages as a PDF. Returns "" or what went wrong. It lives in the kobrpdf library
+// (tools/pdf), which alone links cairo: kobr-print2pdf and the tests use it, the program
+// itself hands print jobs to kobr-print2pdf (makePdfSink).
 std::string writePrintLayoutPdf(const PrintLayout& layout, const std::string& path);
-
-// A printer destination that turns every print job into a new PDF file in `dir`, named after
-// the date and time the job ended.
-std::unique_ptr<PrinterSink> makePdfSink(const std::string& dir);
 
 }  // namespace kobr

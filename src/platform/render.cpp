@@ -27,6 +27,14 @@ int monoStyle(uint8_t attr) {
 
 void appendNumber(int n, std::string& out) { out += std::to_string(n); }
 
+// Designations of the first character set: the ordinary one and the line-drawing one.
+constexpr char kOrdinarySet[] = "\x1b(B";
+constexpr char kLineDrawingSet[] = "\x1b(0";
+
+// The line-drawing set differs from ASCII only from 0x5F up: capitals, digits and signs
+// need no change of set.
+bool inBothSets(char c) { return c >= 0x20 && c < 0x5F; }
+
 }  // namespace
 
 void ScreenRenderer::invalidate() {
@@ -102,10 +110,33 @@ void ScreenRenderer::moveTo(int row, int col, std::string& out) {
   posKnown_ = true;
 }
 
+bool ScreenRenderer::plainByte(uint8_t ch) const {
+  if (charset_ == TerminalCharset::Utf8) return ch >= 0x20 && ch < 0x7F;
+  const AsciiGlyph g = cp437ToAscii(ch);
+  return g.lineDrawing ? lineDrawing_ : !lineDrawing_ || inBothSets(g.ch);
+}
+
+void ScreenRenderer::endLineDrawing(std::string& out) {
+  if (!lineDrawing_) return;
+  out += kOrdinarySet;
+  lineDrawing_ = false;
+}
+
 void ScreenRenderer::appendCell(uint8_t ch, uint8_t attr, std::string& out) {
   appendAttribute(attr, out);
   if (!color_ && monoStyle(attr) == kInvisible) ch = ' ';
-  out += cp437ToUtf8(ch);
+  if (charset_ == TerminalCharset::Utf8) {
+    out += cp437ToUtf8(ch);
+  } else {
+    const AsciiGlyph g = cp437ToAscii(ch);
+    if (g.lineDrawing && !lineDrawing_) {
+      out += kLineDrawingSet;
+      lineDrawing_ = true;
+    } else if (!g.lineDrawing && !inBothSets(g.ch)) {
+      endLineDrawing(out);
+    }
+    out += g.ch;
+  }
   // Autowrap is off, so the last column keeps the cursor in place: its place is then unknown
   // to us as terminals differ there.
   if (++col_ > kCols) posKnown_ = false;
@@ -118,7 +149,10 @@ void ScreenRenderer::render(const ScreenImage& cells, const Cursor& cursor, std:
       if (cells[i] != sent_[i] || cells[i + 1] != sent_[i + 1]) ++changed;
   } else {
     changed = kRows * kCols;
+    // A command may have left the line-drawing set in force.
     out += "\x1b[0m\x1b[2J";
+    out += kOrdinarySet;
+    lineDrawing_ = false;
     sgrKnown_ = false;
     posKnown_ = false;
   }
@@ -138,7 +172,7 @@ void ScreenRenderer::render(const ScreenImage& cells, const Cursor& cursor, std:
           bool cheap = true;
           for (int g = col_; g < c && cheap; ++g) {
             const size_t j = static_cast<size_t>(cellOffset(r, g));
-            cheap = cells[j] < 0x80 && cells[j] >= 0x20 &&
+            cheap = plainByte(cells[j]) &&
                     (color_ ? cells[j + 1] == sgrAttr_ : monoStyle(cells[j + 1]) == monoStyle(sgrAttr_));
           }
           if (cheap && sgrKnown_)
@@ -151,6 +185,7 @@ void ScreenRenderer::render(const ScreenImage& cells, const Cursor& cursor, std:
         appendCell(cells[i], cells[i + 1], out);
       }
     }
+    endLineDrawing(out);
     sent_ = cells;
     valid_ = true;
   }
@@ -190,6 +225,7 @@ void ScreenRenderer::paintRows(const ScreenImage& cells, int lastRow, std::strin
       appendCell(cells[i], cells[i + 1], out);
     }
   }
+  endLineDrawing(out);
   out += "\x1b[0m";
   sgrKnown_ = false;
   posKnown_ = false;

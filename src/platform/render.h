@@ -3,17 +3,21 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace kobr {
 
 // Brings a terminal up to date with the cell buffer: only the cells that differ from what was
 // last sent, colours as SGR changes against the terminal's current colour, then the cursor.
-// The bytes go into a string so the caller can send them with one write.
+// The bytes go into a string so the caller can send them with one write. On a terminal
+// without UTF-8 the frames come from the line-drawing set, and every render (and every
+// paintRows) ends with the ordinary set in force, so nothing else written is changed by it.
 class ScreenRenderer {
  public:
   // linuxCursor: the Linux console, which sets the cursor's size with its own sequence
   // (CSI ? n c) and would print DECSCUSR's final letter.
-  explicit ScreenRenderer(bool color, bool linuxCursor = false) : color_(color), linuxCursor_(linuxCursor) {}
+  explicit ScreenRenderer(bool color, bool linuxCursor = false, TerminalCharset charset = TerminalCharset::Utf8)
+      : color_(color), linuxCursor_(linuxCursor), charset_(charset) {}
   bool color() const { return color_; }
 
   // The terminal's contents are unknown (new, resized, written by a command): the next
@@ -33,9 +37,14 @@ class ScreenRenderer {
  private:
   void moveTo(int row, int col, std::string& out);
   void appendCell(uint8_t ch, uint8_t attr, std::string& out);
+  // The cell goes out as one byte with the character set in force.
+  bool plainByte(uint8_t ch) const;
+  void endLineDrawing(std::string& out);
 
   bool color_;
   bool linuxCursor_;
+  TerminalCharset charset_;
+  bool lineDrawing_ = false;  // the line-drawing set is in force (Ascii only)
   ScreenImage sent_{};
   bool valid_ = false;
   bool sgrKnown_ = false;

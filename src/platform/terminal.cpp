@@ -5,14 +5,16 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/keys.h"
@@ -36,15 +38,28 @@ int g_wakeRead = -1, g_wakeWrite = -1;
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
-// Alternate screen, no autowrap (the last column must not scroll), cursor hidden until drawn.
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Normal colours, the terminal's own cursor shape, cursor shown, main screen; the Linux
-// console has a cursor-shape sequence of its own.
-constexpr char kLeaveModesXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h";
-constexpr char kLeaveModesLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h";
-constexpr char kLeaveXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
-constexpr char kLeaveLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Alternate screen, no autowrap (the last column must not scroll), cursor hidden until drawn,
+// and Alt keys as Esc and the key (xterm sends Alt+F as "æ" otherwise, which reads as a typed
+// character): the terminal's own Meta and Alt settings are saved first (XTSAVE), then
+// metaSendsEscape (1036) and altSendsEscape (1039) set. Terminals without these modes ignore
+// them.
+#define KOBR_ALT_KEYS_ON "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h"
+// Back to the terminal's own settings: reset, then restored from what XTSAVE kept where the
+// terminal has it.
+#define KOBR_ALT_KEYS_OFF "\x1b[?1036l\x1b[?1039l\x1b[?1036r\x1b[?1039r"
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l" KOBR_ALT_KEYS_ON;
+// Normal colours, the terminal's own cursor shape, cursor shown, its own Alt keys, main
+// screen; the Linux console has a cursor-shape sequence of its own.
+constexpr char kLeaveModesXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h" KOBR_ALT_KEYS_OFF;
+constexpr char kLeaveModesLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h" KOBR_ALT_KEYS_OFF;
+constexpr char kLeaveXterm[] = "\x1b[0m\x1b[0 q\x1b[?25h" KOBR_ALT_KEYS_OFF "\x1b[?7h\x1b[?1049l";
+constexpr char kLeaveLinux[] = "\x1b[0m\x1b[?0c\x1b[?25h" KOBR_ALT_KEYS_OFF "\x1b[?7h\x1b[?1049l";
+#undef KOBR_ALT_KEYS_ON
+#undef KOBR_ALT_KEYS_OFF
 bool g_linux = false;
+// The ordinary character set back in the first place, in case the line-drawing set was in
+// force when the screen was given up.
+constexpr char kOrdinarySet[] = "\x1b(B";
 
 std::string_view leaveModes() { return g_linux ? std::string_view(kLeaveModesLinux) : std::string_view(kLeaveModesXterm); }
 
@@ -76,6 +91,7 @@ void wake() {
 void giveBackSignalSafe() {
   if (g_linux) writeAll(kLeaveLinux, sizeof kLeaveLinux - 1);
   else writeAll(kLeaveXterm, sizeof kLeaveXterm - 1);
+  writeAll(kOrdinarySet, sizeof kOrdinarySet - 1);
   ::tcsetattr(kIn, TCSADRAIN, &g_orig);
 }
 
@@ -146,8 +162,8 @@ constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 class PosixTerminal final : public TerminalConsole {
  public:
-  PosixTerminal(bool color, bool linuxConsole, bool shiftF1AsF11)
-      : color_(color), linux_(linuxConsole), renderer_(color, linuxConsole), decoder_(shiftF1AsF11) {}
+  PosixTerminal(bool color, bool linuxConsole, bool shiftF1AsF11, TerminalCharset charset)
+      : color_(color), linux_(linuxConsole), charset_(charset), renderer_(color, linuxConsole, charset), decoder_(shiftF1AsF11) {}
   ~PosixTerminal() override { close(); }
 
   bool start();
@@ -172,10 +188,12 @@ class PosixTerminal final : public TerminalConsole {
 
   bool color_;
   bool linux_;
+  TerminalCharset charset_;
   bool open_ = false;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   RealClock clock_;
+  uint64_t lastLook_ = ~uint64_t{0};  // the coarse-clock millisecond pollKey last flushed and read in
   int rows_ = kRows, cols_ = kCols;
   bool tooSmall_ = false;
   bool tooSmallShown_ = false;
@@ -318,6 +336,17 @@ void PosixTerminal::readInput(int timeoutMs) {
 }
 
 std::optional<DosKey> PosixTerminal::pollKey() {
+  // The report polls once for every transaction it looks at, hundreds of thousands of times:
+  // the terminal is brought up to date and asked for keys at most once a tick of the coarse
+  // clock (1 to 4 ms), which no typist can tell from every time. That clock is read without a
+  // system call in a few nanoseconds, several times faster than the precise one; it never
+  // runs ahead of the precise one, so a key decoded in between is not taken early.
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  const uint64_t tick = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  const bool look = tick != lastLook_;
+  lastLook_ = tick;
+  if (!look) return decoder_.next(tick);
   flush();
   if (auto k = decoder_.next(clock_.millis())) return k;
   readInput(0);
@@ -343,6 +372,7 @@ void PosixTerminal::suspend() {
   // The command writes over the screen from where the caller put the cursor, as on DOS.
   const Cursor& c = cursor();
   std::string out(leaveModes());
+  out += kOrdinarySet;
   out += "\x1b[?7h\x1b[" + std::to_string(std::clamp(c.row, 1, kRows)) + ";" +
          std::to_string(std::clamp(c.col, 1, kCols)) + "H";
   send(out);
@@ -368,12 +398,13 @@ void PosixTerminal::close() {
     // leave it in view: the shell's prompt comes at the cursor's row (row 24 after the exit
     // picture and the stop message), or below the picture when it reaches further down.
     std::string out(leaveModes());
+    out += kOrdinarySet;
     out += "\x1b[?1049l";
     const int promptRow = std::max(std::clamp(cursor().row, 1, kRows), lastDrawnRow() + 1);
     const int height = std::max(rows_, kRows);
     // Blank lines push what the normal screen held up into its scrollback.
     out += "\x1b[" + std::to_string(height) + "H" + std::string(static_cast<size_t>(height), '\n') + "\x1b[H";
-    ScreenRenderer last(color_, linux_);
+    ScreenRenderer last(color_, linux_, charset_);
     last.paintRows(cells(), promptRow - 1, out);
     if (promptRow > kRows) out += "\x1b[" + std::to_string(kRows) + "H\n";  // scroll up one line
     else out += "\x1b[" + std::to_string(promptRow) + "H";
@@ -395,11 +426,17 @@ std::vector<std::string> terminfoDirs() {
   if (const char* h = std::getenv("HOME"); h && *h) dirs.push_back(std::string(h) + "/.terminfo");
   const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
   if (const char* list = std::getenv("TERMINFO_DIRS"); list && *list) {
-    std::stringstream ss(list);
-    std::string d;
-    while (std::getline(ss, d, ':')) {
-      if (d.empty()) dirs.insert(dirs.end(), system.begin(), system.end());
-      else dirs.push_back(d);
+    std::string_view rest = list;
+    for (;;) {
+      const size_t colon = rest.find(':');
+      const std::string_view d = rest.substr(0, colon);
+      if (d.empty()) {
+        if (colon != std::string_view::npos) dirs.insert(dirs.end(), system.begin(), system.end());
+      } else {
+        dirs.emplace_back(d);
+      }
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
     }
   }
   dirs.insert(dirs.end(), system.begin(), system.end());
@@ -415,7 +452,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
   const std::string name = term ? term : "";
   const bool linuxConsole = name.rfind("linux", 0) == 0;
   const bool shiftF1AsF11 = linuxConsole || name.rfind("rxvt", 0) == 0;
-  auto t = std::make_unique<PosixTerminal>(color, linuxConsole, shiftF1AsF11);
+  // Frames in UTF-8 or from the line-drawing set, as the locale says the terminal takes.
+  auto t = std::make_unique<PosixTerminal>(color, linuxConsole, shiftF1AsF11, localeCharset());
   if (!t->start()) return nullptr;
   return t;
 }
@@ -454,11 +492,12 @@ std::string readTerminfo(const std::string& term) {
   const std::string subdirs[] = {std::string(1, term[0]), std::string{hex[c0 >> 4], hex[c0 & 15]}};
   for (const std::string& dir : terminfoDirs())
     for (const std::string& sub : subdirs) {
-      std::ifstream in(dir + "/" + sub + "/" + term, std::ios::binary);
+      // Read with the C library: a start need not build the C++ streams and their locale.
+      std::FILE* in = std::fopen((dir + "/" + sub + "/" + term).c_str(), "rb");
       if (!in) continue;
       std::string data(65536, '\0');
-      in.read(data.data(), static_cast<std::streamsize>(data.size()));
-      data.resize(static_cast<size_t>(in.gcount()));
+      data.resize(std::fread(data.data(), 1, data.size(), in));
+      std::fclose(in);
       return data;
     }
   return "";

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/terminal.h"
@@ -77,6 +82,38 @@ TEST(DisplayKind, ColoursFromACompiledTerminfoEntry) {
     EXPECT_EQ(terminfoColours(xterm), 256);
   }
   EXPECT_EQ(readTerminfo("../../etc/passwd"), "");  // a name never leaves the directories
+}
+
+// An entry is looked for in TERMINFO, then ~/.terminfo, then each directory TERMINFO_DIRS lists
+// (an empty place stands for the system's), under its first letter or that letter in hex.
+TEST(DisplayKind, TerminfoEntriesAreFoundWhereTheListSays) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("kobr-terminfo-" + std::to_string(::getpid()));
+  fs::create_directories(base / "one");
+  fs::create_directories(base / "two" / "k");
+  fs::create_directories(base / "three" / "6b");
+  const std::string big(5000, 'x');  // more than one read's worth
+  std::FILE* f = std::fopen((base / "two" / "k" / "kobr-test").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(big.data(), 1, big.size(), f);
+  std::fclose(f);
+  f = std::fopen((base / "three" / "6b" / "kobr-hex").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("hex", f);
+  std::fclose(f);
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::unsetenv("TERMINFO");
+  ::setenv("HOME", base.c_str(), 1);
+  const std::string list = (base / "one").string() + "::" + (base / "two").string() + ":" + (base / "three").string();
+  ::setenv("TERMINFO_DIRS", list.c_str(), 1);
+  EXPECT_EQ(readTerminfo("kobr-test"), big);
+  EXPECT_EQ(readTerminfo("kobr-hex"), "hex");
+  EXPECT_EQ(readTerminfo("kobr-none"), "");
+  ::unsetenv("TERMINFO_DIRS");
+  EXPECT_EQ(readTerminfo("kobr-test"), "");
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "dosio/dos.h"
 #include "platform/drives.h"
 #include "support/machine_fixture.h"
 
@@ -99,6 +102,10 @@ TEST_F(DrivesFixture, ListingTakesDosFilesOfTheExtension) {
   touch(a / "too.many.dat");
   touch(a / "longername1.dat");
   fs::create_directory(a / "DIR.DAT");
+  // Only regular files: a link (even to a data file of the drive) and a FIFO are not listed.
+  fs::create_symlink("SAVINGS.DAT", a / "26S.DAT");
+  fs::create_symlink("../outside.dat", a / "27S.DAT");
+  ASSERT_EQ(mkfifo((a / "PIPE.DAT").c_str(), 0644), 0);
   std::vector<Drives::DirEntry> list;
   ASSERT_EQ(drives.list("A:", "dat", list), Drives::Status::Ok);
   std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
@@ -110,6 +117,41 @@ TEST_F(DrivesFixture, ListingTakesDosFilesOfTheExtension) {
   EXPECT_EQ(drives.list("B:", "DAT", list), Drives::Status::NotReady);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(drives.list("Q:", "DAT", list), Drives::Status::InvalidDrive);
+}
+
+// Another spelling of a name is found by reading the directory; what was read is kept until
+// the directory changes. A change by another program shows in the directory's time; the
+// program's own deletes and renames are told to the drives, because they may fall within
+// the same tick of that clock (the test holds the time still to make sure they do).
+TEST_F(DrivesFixture, ADirectoryReadIsKeptUntilTheDirectoryChanges) {
+  touch(c / "old.dat");
+  touch(c / "from.dat");
+  EXPECT_EQ(drives.resolve("C:OLD.DAT").path, (c / "old.dat").string());
+
+  fs::rename(c / "old.dat", c / "Old.Dat");  // by another program, a moment later
+  fs::last_write_time(c, fs::last_write_time(c) + std::chrono::seconds(1));
+  auto r = drives.resolve("C:OLD.DAT");
+  EXPECT_TRUE(r.exists);
+  EXPECT_EQ(r.path, (c / "Old.Dat").string());
+
+  Dos dos(drives);
+  const auto held = fs::last_write_time(c);
+  ASSERT_EQ(dos.dosDelete("C:OLD.DAT"), 0);
+  fs::last_write_time(c, held);
+  r = drives.resolve("C:OLD.DAT");
+  EXPECT_FALSE(r.exists);
+  EXPECT_EQ(r.path, (c / "OLD.DAT").string());
+
+  EXPECT_TRUE(drives.resolve("C:FROM.DAT").exists);
+  ASSERT_EQ(dos.dosRename("C:FROM.DAT", "C:TO.DAT"), 0);
+  fs::last_write_time(c, held);
+  EXPECT_FALSE(drives.resolve("C:FROM.DAT").exists);
+  EXPECT_EQ(drives.resolve("C:TO.DAT").path, (c / "TO.DAT").string());
+  EXPECT_TRUE(fs::exists(c / "TO.DAT"));
+
+  // Links are entries like any other: found under their name, never followed to see.
+  fs::create_symlink("/nonexistent/target", c / "LINK.DAT");
+  EXPECT_TRUE(drives.resolve("C:link.dat").exists);
 }
 
 TEST(DrivesEnvironment, DirectoriesFromTheEnvironmentWithDefaults) {

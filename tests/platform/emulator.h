@@ -1,17 +1,18 @@
 #pragma once
-// libvterm as a test's terminal emulator, when the machine has it.
-#if __has_include(<vterm.h>)
-#include <dlfcn.h>
-#include <vterm.h>
-
+// libvterm as a test's terminal emulator, when the machine has it. Without its header the
+// stand-in below is never ok(): the tests that need an emulator still build and run, and
+// report themselves skipped.
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 
-#define KOBR_HAVE_VTERM_HEADER 1
+#if __has_include(<vterm.h>)
+#include <dlfcn.h>
+#include <vterm.h>
+
+#include <type_traits>
 
 namespace kobr::test {
 
@@ -19,7 +20,8 @@ namespace kobr::test {
 // replayed into a real terminal emulator and its cells compared with the buffer.
 class Emulator {
  public:
-  Emulator() {
+  // utf8 false: a terminal of 8-bit characters, as one in a locale without UTF-8.
+  explicit Emulator(bool utf8 = true) {
     lib_ = dlopen("libvterm.so.0", RTLD_NOW);
     if (!lib_) return;
     auto sym = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib_, name)); return fn != nullptr; };
@@ -32,7 +34,7 @@ class Emulator {
           sym(size_, "vterm_set_size");
     if (!ok_) return;
     vt_ = new_(kRows, kCols);
-    utf8_(vt_, 1);
+    utf8_(vt_, utf8 ? 1 : 0);
     scr_ = screen_(vt_);
     cbs_.settermprop = &Emulator::onProp;
     callbacks_(scr_, &cbs_, this);
@@ -111,6 +113,43 @@ class Emulator {
   VTerm* vt_ = nullptr;
   VTermScreen* scr_ = nullptr;
   VTermScreenCallbacks cbs_{};
+};
+
+}  // namespace kobr::test
+
+#else
+
+// Only the names the tests use, so that they build; nothing ever reads them.
+struct VTermColor {};
+struct VTermPos {
+  int row = 0, col = 0;
+};
+struct VTermScreenCell {
+  uint32_t chars[6] = {};
+  struct {
+    unsigned bold : 1, underline : 2, blink : 1, reverse : 1;
+  } attrs{};
+  VTermColor fg, bg;
+};
+enum { VTERM_PROP_CURSORSHAPE_BLOCK = 1, VTERM_PROP_CURSORSHAPE_UNDERLINE, VTERM_PROP_CURSORSHAPE_BAR_LEFT };
+
+namespace kobr::test {
+
+class Emulator {
+ public:
+  explicit Emulator(bool = true) {}
+  bool ok() const { return false; }
+  void feed(const std::string&) {}
+  VTermScreenCell cell(int, int) const { return {}; }
+  bool sameColour(VTermColor, int) const { return false; }
+  bool isDefault(const VTermColor&, bool) const { return false; }
+  VTermPos cursor() const { return {}; }
+  void resize(int, int) {}
+  std::string rowText(int, int = kCols) const { return {}; }
+  bool altScreen = false;
+  bool cursorVisible = true;
+  int cursorShape = 0;
+  bool cursorBlink = false;
 };
 
 }  // namespace kobr::test

@@ -139,10 +139,39 @@ TEST(KeyDecoder, EscFollowedLateIsEscThenTheKey) {
   EXPECT_EQ(decodeAll("\x1b["), (std::vector<DosKey>{ext(26)}));
   EXPECT_EQ(decodeAll("\x1bO"), (std::vector<DosKey>{ext(24)}));
   // A cut-off character is dropped when nothing completes it.
-  d.feed("\xc3", 100);
+  d.feed("\xe2\x82", 100);
   EXPECT_EQ(d.next(200), std::nullopt);
   d.feed("a", 300);
   EXPECT_EQ(d.next(300), chr('a'));
+  // A lone byte that could have begun one is Alt with a letter in its 8-bit form.
+  d.feed("\xc3", 400);
+  EXPECT_EQ(d.next(400), std::nullopt);
+  EXPECT_EQ(d.next(400 + KeyDecoder::kEscTimeoutMs), ext(46));
+}
+
+// Alt with a letter in both of the forms terminals send it: Esc and the key (what the program
+// asks xterm for), and the 8-bit form, the letter with the high bit set, where those bytes are
+// no UTF-8. The same key encoded as UTF-8 is a character a user may type (xterm's "æ" for
+// Alt+F is CP437 145) and stays one; one the PC lacks is dropped, never taken as an Alt key.
+TEST(KeyDecoder, AltWithALetterInBothForms) {
+  const struct {
+    const char* bytes;
+    std::vector<DosKey> keys;
+  } cases[] = {
+      {"\x1b" "f", {ext(33)}},             {"\x1b" "F", {ext(33)}},
+      {"\x1bs", {ext(31)}},                {"\x1b" "c" "\x1b" "g", {ext(46), ext(34)}},
+      {"\xe6", {ext(33)}},                 {"\xc6", {ext(33)}},          // Alt+F, Alt+Shift+F
+      {"\xf3", {ext(31)}},                 {"\xe3", {ext(46)}},          // Alt+S, Alt+C
+      {"\xfa", {ext(44)}},                 {"\xc1", {ext(30)}},          // begin no UTF-8 at all
+      {"\xe6x", {ext(33), chr('x')}},      {"\xe6\x1b[A", {ext(33), ext(72)}},
+      {"\xe6\xe3", {ext(33), ext(46)}},    {"\xe7\xc3\xa9", {ext(34), chr(130)}},
+      {"\xc3\xa6", {chr(145)}},            {"\xc3\x86", {chr(146)}},     // UTF-8 "æ", "Æ"
+      {"\xc3\xa9", {chr(130)}},            {"\xc3\xb1", {chr(164)}},     // "é", "ñ"
+      {"\xc3\xa3" "x", {chr('x')}},        {"\xc3\x93" "x", {chr('x')}}, // "ã", "Ó": no PC glyph
+      {"\xbb" "x", {chr('x')}},             {"\xdb" "x", {chr('x')}},     // no letter: dropped
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decodeAll(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "platform/pdf_words.h"
 #include "platform/printlayout.h"
 #include "shell/shell.h"
 #include "support/command.h"
@@ -18,9 +19,9 @@
 namespace kobr {
 namespace {
 
-using testing::CommandResult;
-using testing::haveCommand;
-using testing::runCommand;
+using test::CommandResult;
+using test::haveCommand;
+using test::runCommand;
 
 std::string yearFile(int n) {
   std::string bytes;
@@ -76,9 +77,9 @@ class ProgramPrintsToPdf : public ::testing::Test {
     EXPECT_TRUE(loadCategorySet(r.m, r.k->cat, 1));
     r.k->cat.categorySetName = "HOME      ";
     int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:26HOME.DAT", r.k->trc, records), 0);
-    r.k->dataDrive = "C:";
-    r.k->dataName = "26HOME";
+    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:26HOME.DAT", r.k->ledger.trc, records), 0);
+    r.k->ledger.drive = "C:";
+    r.k->ledger.name = "26HOME";
     openDataFile(r.m, *r.k);
     for (size_t v = 0; v < visits.size(); ++v) {
       f.console.type(visits[v]);
@@ -97,6 +98,11 @@ class ProgramPrintsToPdf : public ::testing::Test {
     std::smatch m;
     p.pages = std::regex_search(info.out, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
     p.text = runCommand("pdftotext -layout " + pdf + " -").out;
+    // Every line whole on paper: nothing in the margins a dot-matrix printer leaves, the first
+    // line of every page included.
+    const std::vector<test::PdfWord> words = test::pdfWords(pdf);
+    EXPECT_FALSE(words.empty());
+    EXPECT_EQ(test::wordsOutsideTheMargins(words), "");
     if (const char* keep = std::getenv("KOBR_KEEP_PDF"))  // for looking at the pages
       std::filesystem::copy_file(pdf, std::string(keep) + "/" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf",

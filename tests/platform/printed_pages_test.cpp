@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/pdf_words.h"
 #include "platform/printlayout.h"
 
 namespace fs = std::filesystem;
@@ -18,9 +19,9 @@ namespace fs = std::filesystem;
 namespace kobr {
 namespace {
 
-using testing::CommandResult;
-using testing::haveCommand;
-using testing::runCommand;
+using test::CommandResult;
+using test::haveCommand;
+using test::runCommand;
 
 std::string esc(const std::string& s) { return "\x1b" + s; }
 
@@ -121,17 +122,59 @@ TEST_F(PdfOutput, ListingPagesFollowFormFeedsAndLinesStayInPlace) {
   EXPECT_NE(text.find("TRANSACTION LISTING PAGE 2"), std::string::npos) << text;
   EXPECT_NE(text.find("219   1/5/26   101   45.20    A-FOOD MART"), std::string::npos) << text;
   // Each page starts with its own heading, and words sit at their column and line: a tenth
-  // of an inch a column from the 0.2 inch margin, a sixth of an inch a line.
+  // of an inch a column from the 0.2 inch margin, a little under a sixth of an inch a line.
   const CommandResult page2 = runCommand("pdftotext -f 2 -l 2 -layout " + path("out.pdf") + " -");
   EXPECT_EQ(page2.out.find("TRANSACTION LISTING PAGE 2"), page2.out.find_first_not_of(" \n")) << page2.out;
   const CommandResult bbox = runCommand("pdftotext -f 3 -l 3 -bbox " + path("out.pdf") + " -");
-  std::smatch m;
+  std::smatch m, heading;
   ASSERT_TRUE(std::regex_search(bbox.out, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>319<"))) << bbox.out;
-  EXPECT_NEAR(std::stod(m[1]), 14.4 + 3 * 7.2, 0.5);     // column 3
-  EXPECT_NEAR(std::stod(m[2]), 21 * 12.0, 4.0);          // line 22 of the page
+  ASSERT_TRUE(std::regex_search(bbox.out, heading, std::regex("yMin=\"([0-9.]+)\"[^>]*>TRANSACTION<"))) << bbox.out;
+  EXPECT_NEAR(std::stod(m[1]), 14.4 + 3 * 7.2, 0.5);  // column 3
+  const double below = std::stod(m[2]) - std::stod(heading[1]);  // line 22 of the page, 21 below the first
+  EXPECT_GT(below, 21 * 11.0);
+  EXPECT_LT(below, 21 * 12.0);
   // Box-drawing and other code page 437 characters arrive as their Unicode forms.
   const std::string boxed = convert("\xc9\xcd\xcd\xbb\r\n\xc8\xcd\xcd\xbc\r\n", pages);
   EXPECT_NE(boxed.find("╔══╗"), std::string::npos) << boxed;
+}
+
+TEST_F(PdfOutput, EveryLineIsWholeInsideThePrintableArea) {
+  // A full sheet of 66 lines, each with an accented capital and descenders, the last one all
+  // 81 columns wide; then a double-width line at the top of the next sheet.
+  auto tag = [](size_t n) { return std::string(n < 10 ? "L0" : "L") + std::to_string(n); };
+  std::string stream;
+  for (size_t i = 1; i <= 66; ++i) {
+    std::string line = tag(i) + " \x90gjpq|";
+    if (i == 66) line += ' ' + std::string(81 - line.size() - 1, 'W');
+    stream += line + "\r\n";
+  }
+  stream += esc("W1") + "WIDE HEADING" + esc("W0") + "\r\n";
+  int pages = 0;
+  convert(stream, pages);
+  EXPECT_EQ(pages, 2);
+  const std::vector<test::PdfWord> words = test::pdfWords(path("out.pdf"));
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(test::wordsOutsideTheMargins(words), "");
+
+  std::vector<double> tops;  // of the lines of sheet 1, in the order poppler reads them
+  double lastBottom = 0, wideTop = -1;
+  for (const test::PdfWord& w : words) {
+    if (w.page == 1 && w.text.size() == 3 && w.text[0] == 'L') {
+      EXPECT_EQ(w.text, tag(tops.size() + 1));
+      tops.push_back(w.yMin);
+      lastBottom = w.yMax;
+    }
+    if (w.page == 2 && w.text == "WIDE") wideTop = w.yMin;
+  }
+  ASSERT_EQ(tops.size(), 66u);
+  // Evenly spaced from the top margin down to the bottom one, a little under 6 lines an inch.
+  const double pitch = (tops[65] - tops[0]) / 65;
+  EXPECT_GT(pitch, 11.0);
+  EXPECT_LE(pitch, 12.0);
+  for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], pitch, 0.05) << tag(i + 1);
+  EXPECT_NEAR(tops[0], test::kTopBottomMargin, 1.0);
+  EXPECT_NEAR(lastBottom, test::kPageHeight - test::kTopBottomMargin, 1.0);
+  EXPECT_NEAR(wideTop, tops[0], 0.1);  // every sheet starts at the same place
 }
 
 TEST_F(PdfOutput, EpsonDoubleWidthIsTwiceAsWide) {

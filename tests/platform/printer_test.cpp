@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +82,47 @@ TEST(PrinterSinks, FileIsAppendedAndCreated) {
 
   PrinterChannel missing(makeFileSink((dir.path() / "no-such-dir" / "P.PRN").string()));
   EXPECT_EQ(missing.print("x"), 24);  // printer not on line
+}
+
+// Everything a reader can take from a named pipe now.
+std::string drain(int fd) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+// A named pipe as the printer file, its reader going away in the middle of a job and coming
+// back. The program ignores SIGPIPE from the start; so does this test.
+TEST(PrinterSinks, ANamedPipeWhoseReaderGoesAwayIsOffLine) {
+  std::signal(SIGPIPE, SIG_IGN);
+  test::TempDir dir;
+  const std::string fifo = (dir.path() / "LPT").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PrinterChannel p(makeFileSink(fifo));
+
+  // No reader: off line at once, without waiting for one (a stuck job would end the test).
+  ::alarm(10);
+  EXPECT_EQ(p.printLine("nobody"), 24);
+  ::alarm(0);
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(p.printLine("one"), 0);
+  EXPECT_EQ(drain(reader), "one\r\n");
+  EXPECT_EQ(p.printLine("two"), 0);  // still in the pipe when the reader goes
+  ::close(reader);
+  EXPECT_EQ(p.print("three"), 24);   // not on line
+  EXPECT_EQ(p.print("three"), 24);   // Retry while nobody reads: the same
+  EXPECT_EQ(p.column(), 0);          // nothing of the item counted
+
+  reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // the reader comes back
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(p.printLine("three"), 0);  // Retry
+  EXPECT_EQ(p.endJob(), 0);
+  // The line the first reader left comes next, then the retried one, each once.
+  EXPECT_EQ(drain(reader), "two\r\nthree\r\n");
+  ::close(reader);
 }
 
 TEST(PrinterSinks, PipeRunsTheCommandOncePerJob) {

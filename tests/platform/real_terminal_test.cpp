@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
+#include "support/tmux.h"
 
 namespace kobr {
 namespace {
@@ -135,12 +137,15 @@ TEST(RealTerminal, FirstScreenAsComputedAndTerminalGivenBack) {
   std::ofstream(dir.path() / "none.keys").close();
   const int headless = system(("cd '" + d + "' && env -u NO_COLOR KOBR_KEYS=none.keys KOBR_SCREEN_OUT=first.scr '" +
                                std::string(KOBR_BINARY) + "' >/dev/null 2>&1").c_str());
-  const bool waitsForKey = WIFEXITED(headless) && WEXITSTATUS(headless) == 3;
+  // 3: the keys ran out while the program waited for one, so the image is a screen it waits on.
+  ASSERT_TRUE(WIFEXITED(headless)) << "the headless run did not end by itself: " << headless;
+  ASSERT_EQ(WEXITSTATUS(headless), 3) << "the headless run did not stop waiting for a key";
   const std::string image = slurp(dir.path() / "first.scr");
   ASSERT_EQ(image.size(), 4000u);
 
   std::ofstream(dir.path() / "run.sh") << "cd '" << d << "'\n"
                                        << "unset NO_COLOR KOBR_KEYS KOBR_SCREEN_OUT\n"
+                                       << "export LC_ALL=C.UTF-8\n"  // the frames compared as UTF-8
                                        << "stty -g > before.txt\n"
                                        << "echo BEFORE-KOBR\n"
                                        << "'" << KOBR_BINARY << "'\n"
@@ -150,43 +155,81 @@ TEST(RealTerminal, FirstScreenAsComputedAndTerminalGivenBack) {
   Tmux tmux;
   tmux("new-session -d -s kobr -x 80 -y 25 'sh " + d + "/run.sh'");
 
-  if (waitsForKey) {
-    // Wait until the pane shows the computed screen, then compare every cell.
-    std::vector<std::vector<PaneCell>> pane;
-    auto shown = [&] {
-      pane = parsePane(tmux("capture-pane -p -e -N -t kobr"));
-      if (pane.size() < 25) return false;
-      for (int r = 1; r <= kRows; ++r) {
-        if (pane[r - 1].size() < static_cast<size_t>(kCols)) return false;
-        for (int c = 1; c <= kCols; ++c)
-          if (pane[r - 1][c - 1].glyph != cp437ToUtf8(static_cast<uint8_t>(image[cellOffset(r, c)]))) return false;
-      }
-      return true;
-    };
-    ASSERT_TRUE(waitFor(shown)) << "the pane never showed the first screen:\n" << tmux("capture-pane -p -t kobr");
-    static const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    int wrong = 0;
-    for (int r = 1; r <= kRows; ++r)
-      for (int c = 1; c <= kCols; ++c) {
-        const auto attr = static_cast<uint8_t>(image[cellOffset(r, c) + 1]);
-        const PaneCell& p = pane[r - 1][c - 1];
-        if ((p.fg != ansi[attr & 15] || p.bg != ansi[(attr >> 4) & 7] || p.blink != ((attr & 0x80) != 0)) && ++wrong < 5)
-          ADD_FAILURE() << "cell " << r << "," << c << " attribute " << int(attr) << " shows fg " << p.fg << " bg "
-                        << p.bg << (p.blink ? " blinking" : "");
-      }
-    EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
+  // Wait until the pane shows the computed screen, then compare every cell.
+  std::vector<std::vector<PaneCell>> pane;
+  auto shown = [&] {
+    pane = parsePane(tmux("capture-pane -p -e -N -t kobr"));
+    if (pane.size() < 25) return false;
+    for (int r = 1; r <= kRows; ++r) {
+      if (pane[r - 1].size() < static_cast<size_t>(kCols)) return false;
+      for (int c = 1; c <= kCols; ++c)
+        if (pane[r - 1][c - 1].glyph != cp437ToUtf8(static_cast<uint8_t>(image[cellOffset(r, c)]))) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(waitFor(shown)) << "the pane never showed the first screen:\n" << tmux("capture-pane -p -t kobr");
+  static const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  int wrong = 0;
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) {
+      const auto attr = static_cast<uint8_t>(image[cellOffset(r, c) + 1]);
+      const PaneCell& p = pane[r - 1][c - 1];
+      if ((p.fg != ansi[attr & 15] || p.bg != ansi[(attr >> 4) & 7] || p.blink != ((attr & 0x80) != 0)) && ++wrong < 5)
+        ADD_FAILURE() << "cell " << r << "," << c << " attribute " << int(attr) << " shows fg " << p.fg << " bg "
+                      << p.bg << (p.blink ? " blinking" : "");
+    }
+  EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
 
-    // A signal from outside ends it; the terminal must come back all the same.
-    const pid_t pid = programPid(tmux);
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
-  }
+  // A signal from outside ends it; the terminal must come back all the same.
+  const pid_t pid = programPid(tmux);
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
   ASSERT_TRUE(waitFor([&] { return fs::exists(dir.path() / "after.txt"); })) << tmux("capture-pane -p -t kobr");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(slurp(dir.path() / "after.txt"), slurp(dir.path() / "before.txt")) << "terminal settings not restored";
   EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
   EXPECT_EQ(tmux.format("#{wrap_flag}"), "1");
+}
+
+// The program linked whole must still read the character set of the user's locale: UTF-8
+// frames where it is UTF-8 (a locale from the machine's locale archive too, not only C.UTF-8,
+// which the C library carries itself), the line-drawing set where it is not.
+TEST(RealTerminal, TheLocalesCharacterSetDecidesHowFramesAreSent) {
+  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::string installed = run("locale -a 2>/dev/null");
+  const auto have = [&](const char* name) { return installed.find(name) != std::string::npos; };
+  struct Case {
+    const char* locale;
+    const char* listed;  // as `locale -a` lists it; nullptr: always there
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"C", nullptr, false},
+      {"C.UTF-8", nullptr, true},
+      {"en_US.UTF-8", "en_US.utf8", true},
+      {"en_US.ISO-8859-1", "en_US.iso88591", false},
+  };
+  int tried = 0;
+  for (const Case& c : cases) {
+    if (c.listed && !have(c.listed)) continue;
+    SCOPED_TRACE(c.locale);
+    ++tried;
+    test::TempDir dir;
+    test::prepareWorkingDirectory(dir.path());
+    const test::TmuxSession tmux("locale-" + std::to_string(tried),
+                                 "cd " + dir.str() + " && env -u NO_COLOR -u KOBR_KEYS -u KOBR_SCREEN_OUT -u LANG -u LC_CTYPE"
+                                 " LC_ALL=" + c.locale + " " + KOBR_BINARY + "; sleep 60");
+    ASSERT_TRUE(tmux.waitFor("Press Any Key")) << tmux.pane();
+    const std::string shown = tmux.pane();
+    // The picture at the top is drawn in block characters: UTF-8 glyphs, or the letters the
+    // line-drawing set shows them by.
+    const std::string top = shown.substr(0, shown.find('\n'));
+    const bool glyphs = std::any_of(top.begin(), top.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    EXPECT_EQ(glyphs, c.utf8) << top;
+    EXPECT_EQ(top.find('a') != std::string::npos, !c.utf8) << top;
+  }
+  EXPECT_GE(tried, 2);
 }
 
 }  // namespace

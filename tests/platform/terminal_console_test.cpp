@@ -4,8 +4,6 @@
 
 #include "platform/emulator.h"
 
-#ifdef KOBR_HAVE_VTERM_HEADER
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -118,6 +116,21 @@ void drawMarker(Screen& s) {
   s.setColor(14, 1);
   s.clearScreen();
   s.put(2, 3, 15, 1, "READY");
+}
+
+// Esc-prefixed Alt keys asked for (the terminal's own setting saved first), and the terminal's
+// own setting given back.
+constexpr char kAltKeysOn[] = "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
+constexpr char kAltKeysOff[] = "\x1b[?1036l\x1b[?1039l\x1b[?1036r\x1b[?1039r";
+
+// The Alt-key request is in force after the last of `out` that either of them is found in.
+bool altKeysAsked(const std::string& out) {
+  const size_t on = out.rfind(kAltKeysOn), off = out.rfind(kAltKeysOff);
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+bool altKeysGivenBack(const std::string& out) {
+  const size_t on = out.rfind(kAltKeysOn), off = out.rfind(kAltKeysOff);
+  return on != std::string::npos && off != std::string::npos && off > on;
 }
 
 bool cookedMode(const termios& t) {
@@ -233,6 +246,7 @@ TEST(TerminalConsole, SignalsFromOutsideGiveTheTerminalBack) {
     EXPECT_FALSE(vt.altScreen) << sig;
     EXPECT_TRUE(vt.cursorVisible) << sig;
     EXPECT_TRUE(cookedMode(child.settings())) << sig;
+    EXPECT_TRUE(altKeysGivenBack(child.output())) << sig;
   }
 }
 
@@ -312,6 +326,47 @@ TEST(TerminalConsole, CommandsRunInNormalModeOverTheScreenThenItIsRepainted) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Alt keys come as Esc and the key while the program has the terminal (a default xterm would
+// send Alt+F as "æ"); a command and the shell after the end get the terminal's own setting.
+TEST(TerminalConsole, AltKeysAsEscAndTheKeyOnlyWhileTheProgramHasTheTerminal) {
+  Emulator vt;
+  if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+  PtyChild child([&] {
+    auto con = TerminalConsole::open();
+    if (!con) return 10;
+    Screen s(*con);
+    drawMarker(s);
+    const DosKey k = con->waitKey();
+    s.put(4, 3, 15, 1, "KEY " + std::to_string(k.ch) + "/" + std::to_string(k.scan));
+    s.locate(23, 1);
+    ShellCommandRunner runner(*con);
+    runner.run("echo FROM THE COMMAND");
+    s.put(5, 3, 15, 1, "BACK");
+    while (con->waitKey().ch != 'q') {
+    }
+    con->close();
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; })) << child.output();
+  EXPECT_TRUE(altKeysAsked(child.output()));
+  EXPECT_EQ(child.output().find(kAltKeysOff), std::string::npos);
+  child.type("\x1b" "f");
+  ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(5).substr(2, 4) == "BACK"; })) << vt.rowText(4);
+  EXPECT_EQ(vt.rowText(4).substr(2, 8), "KEY 0/33") << "Alt+F";
+  // Given back before the command ran, asked for again after it.
+  const std::string& out = child.output();
+  const size_t command = out.find("FROM THE COMMAND");
+  ASSERT_NE(command, std::string::npos);
+  EXPECT_TRUE(altKeysGivenBack(out.substr(0, command)));
+  EXPECT_TRUE(altKeysAsked(out));
+  child.type("q");
+  const int status = child.finish(vt);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(altKeysGivenBack(child.output())) << "given back at the end";
+  EXPECT_FALSE(vt.altScreen);
+}
+
 TEST(TerminalConsole, SuspendFromOutsideComesBackInRawModeAndRepaints) {
   Emulator vt;
   if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
@@ -337,6 +392,8 @@ TEST(TerminalConsole, SuspendFromOutsideComesBackInRawModeAndRepaints) {
     return child.output().find("\x1b[?1049l", sent) != std::string::npos && vt.altScreen &&
            vt.rowText(2).substr(2, 5) == "READY";
   })) << "left the screen and came back";
+  EXPECT_NE(child.output().find(kAltKeysOff, sent), std::string::npos) << "the Alt keys given back while stopped";
+  EXPECT_TRUE(altKeysAsked(child.output())) << "and asked for again";
   EXPECT_FALSE(cookedMode(child.settings()));
   vt.feed("\x1b[2J");  // forget what is shown: SIGCONT must draw it again
   kill(child.pid(), SIGCONT);
@@ -351,5 +408,3 @@ TEST(TerminalConsole, SuspendFromOutsideComesBackInRawModeAndRepaints) {
 
 }  // namespace
 }  // namespace kobr
-
-#endif

@@ -15,8 +15,10 @@ namespace kobr {
 namespace {
 constexpr double kPoint = 72.0;
 constexpr double kPageWidth = 8.5 * kPoint, kPageHeight = 11.0 * kPoint;
-constexpr double kCell = kPoint / 10.0, kLine = kPoint / 6.0;
+constexpr double kCell = kPoint / 10.0;
 constexpr double kLeftMargin = 0.2 * kPoint;  // 81 columns fit between the margins
+// A dot-matrix printer cannot print the top and bottom sixth of an inch of a sheet.
+constexpr double kTopMargin = kPoint / 6.0, kBottomMargin = kPoint / 6.0;
 }  // namespace
 
 std::string writePrintLayoutPdf(const PrintLayout& layout, const std::string& path) {
@@ -35,13 +37,20 @@ std::string writePrintLayoutPdf(const PrintLayout& layout, const std::string& pa
   const double size = m.x_advance > 0 ? 10.0 * kCell / m.x_advance : 12.0;
   cairo_set_font_size(cr, size);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  // The 66 lines from the top margin to the bottom one, each with the font's full height:
+  // the first line's tallest letters stay below the top margin, the last one's descenders
+  // above the bottom margin, and the pitch is what is left, a little under a sixth of an inch.
+  cairo_font_extents_t fe{};
+  cairo_font_extents(cr, &fe);
+  const double pitch = (kPageHeight - kTopMargin - kBottomMargin - fe.ascent - fe.descent) / (kPaperLines - 1);
+  const double firstBaseline = kTopMargin + fe.ascent;
 
   for (const PrintedPage& page : layout.pages) {
     for (const PrintedRun& run : page.runs) {
       std::string utf8;
       for (char c : run.text) utf8 += cp437ToUtf8(static_cast<uint8_t>(c));
       const double x = kLeftMargin + run.column * kCell;
-      const double y = (run.line + 0.92) * kLine;  // baseline: capitals fill the line
+      const double y = firstBaseline + run.line * pitch;
       cairo_save(cr);
       cairo_translate(cr, x, y);
       if (run.doubleWidth) cairo_scale(cr, 2.0, 1.0);
