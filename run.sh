@@ -1,23 +1,32 @@
 #!/bin/sh
-# Builds kobr and starts it in a ready working directory (created and seeded on first use).
+# Builds kobr (without the tests and benchmarks, so only a C++ compiler, CMake and
+# pkg-config are needed) and starts it. Options are passed on: ./run.sh -C ~/books
+# kobr itself chooses and prepares its working directory (see kobr --help).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-build=${KOBR_BUILD_DIR:-$here/build}
+build=${KOBR_BUILD_DIR:-$here/build-run}
 prefix=$build/stage
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets="kobr supplied"
-for t in kobr-export kobr-print2pdf; do [ -f "$here/tools/$t.cpp" ] && targets="$targets $t"; done
-# shellcheck disable=SC2086
-cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target $targets >/dev/null
-cmake --install "$build" --prefix "$prefix" >/dev/null
+log=$build/run-build.log
+mkdir -p "$build"
 
-work=${KOBR_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kobr}
-mkdir -p "$work" "$work/A" "$work/B"
-# Backups go beside the working directory unless told otherwise.
-KOBR_BACKUP_DIR=${KOBR_BACKUP_DIR:-$work/backup}
-export KOBR_BACKUP_DIR
-for f in "$prefix"/share/kobr/*; do
-  [ -e "$work/$(basename "$f")" ] || cp "$f" "$work/"
-done
-cd "$work"
-exec "$prefix/bin/kobr"
+# run_step TEXT COMMAND...: says what it does, keeps the output in the log, shows it on failure.
+run_step() {
+  text=$1
+  shift
+  printf 'run.sh: %s\n' "$text"
+  if ! "$@" >>"$log" 2>&1; then
+    printf 'run.sh: that failed; the last lines of %s:\n' "$log" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+  fi
+}
+
+: >"$log"
+# Later builds configure themselves again when a CMakeLists.txt changed.
+[ -f "$build/CMakeCache.txt" ] ||
+  run_step "configuring the build in $build" \
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBR_TESTS=OFF -DKOBR_BENCHMARKS=OFF
+[ -x "$build/kobr" ] || printf 'run.sh: the first build takes a minute or two\n'
+run_step "building kobr" cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
+run_step "installing it into $prefix" cmake --install "$build" --prefix "$prefix"
+exec "$prefix/bin/kobr" "$@"

@@ -1,0 +1,239 @@
+#include "shell/workdir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "core/supplier.h"
+
+namespace kobr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upperName(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The names in dir, upper-cased (nothing when dir cannot be read).
+std::vector<std::string> upperNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(upperName(it->path().filename().string()));
+  return names;
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string nonEmpty(const EnvLookup& env, const char* name) {
+  const auto v = env(name);
+  return v ? *v : std::string();
+}
+
+std::string systemError(int err) { return std::strerror(err); }
+
+// Makes dir (and its parents) a directory; "" or the reason.
+std::string makeDirectory(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+  if (!fs::is_directory(dir, ec)) return dir.string() + " is not a directory";
+  return "";
+}
+
+// A file can be made in dir (checked by making one: access() says yes to root on a read-only disk).
+std::string checkWritable(const fs::path& dir) {
+  const fs::path probe = dir / (".kobr-write-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return "cannot write in " + dir.string() + ": " + systemError(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
+}  // namespace
+
+EnvLookup processEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* v = std::getenv(name.c_str());
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+  };
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  auto fail = [&](const std::string& why) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = why + " (kobr --help explains)";
+    return cl;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    }
+    if (a == "--version") {
+      cl.action = CommandLine::Action::Version;
+      return cl;
+    }
+    if (a == "-C") {
+      if (i + 1 >= argc || !*argv[i + 1]) return fail("-C needs a directory");
+      cl.directory = argv[++i];
+    } else if (a.rfind("-C", 0) == 0) {
+      cl.directory = a.substr(2);
+    } else if (!a.empty() && a[0] == '-') {
+      return fail("unknown option " + a);
+    } else {
+      return fail("unexpected argument " + a);
+    }
+  }
+  return cl;
+}
+
+bool holdsSuppliedFiles(const fs::path& dir) {
+  const auto names = upperNames(dir);
+  return std::all_of(kSuppliedFiles.begin(), kSuppliedFiles.end(), [&](std::string_view f) { return contains(names, f); });
+}
+
+fs::path homeDirectory(const EnvLookup& env) {
+  if (const std::string home = nonEmpty(env, "KOBR_HOME"); !home.empty()) return home;
+  // XDG_DATA_HOME counts only as an absolute path, as the base-directory convention says.
+  if (const std::string data = nonEmpty(env, "XDG_DATA_HOME"); !data.empty() && data[0] == '/')
+    return fs::path(data) / "kobr";
+  if (const std::string home = nonEmpty(env, "HOME"); !home.empty()) return fs::path(home) / ".local/share/kobr";
+  return {};
+}
+
+WorkingDirectory chooseWorkingDirectory(const std::string& optionDir, const fs::path& startDir, const EnvLookup& env) {
+  WorkingDirectory w;
+  if (!optionDir.empty()) {
+    w.dir = startDir / optionDir;
+    w.prepare = true;
+  } else if (holdsSuppliedFiles(startDir)) {
+    w.dir = startDir;
+  } else {
+    const fs::path home = homeDirectory(env);
+    if (home.empty()) {
+      w.error = "HOME is not set: name the working directory with -C DIR or KOBR_HOME";
+      return w;
+    }
+    w.dir = startDir / home;
+    w.prepare = true;
+  }
+  w.dir = w.dir.lexically_normal();
+  if (w.dir.has_relative_path() && w.dir.filename().empty()) w.dir = w.dir.parent_path();
+  return w;
+}
+
+std::vector<fs::path> shareDirectoriesFor(const fs::path& programDir) {
+  return {(programDir / ".." / "share" / "kobr").lexically_normal(), (programDir / "share").lexically_normal()};
+}
+
+std::string prepareWorkingDirectory(const fs::path& dir, const std::vector<fs::path>& shareDirs) {
+  if (std::string e = makeDirectory(dir); !e.empty()) return e;
+  if (std::string e = checkWritable(dir); !e.empty()) return e;
+  for (const char* drive : {"A", "B"}) {
+    if (std::string e = makeDirectory(dir / drive); !e.empty()) return e;
+  }
+  const auto have = upperNames(dir);
+  std::vector<std::string_view> missing;
+  for (std::string_view f : kSuppliedFiles)
+    if (!contains(have, f)) missing.push_back(f);
+  if (missing.empty()) return "";
+
+  const auto source = std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
+  if (source == shareDirs.end()) {
+    std::string where;
+    for (const fs::path& d : shareDirs) where += (where.empty() ? "" : ", ") + d.string();
+    return "the supplied files (COLOR.SCR, MONO.SCR, ERRORMES.HLP) are not installed beside the program (looked in " +
+           where + ")";
+  }
+  const auto names = upperNames(*source);
+  for (std::string_view f : missing) {
+    // The share directory may hold the file in another case; it is copied under the upper-case name.
+    fs::path from = *source / std::string(f);
+    for (const auto& entry : fs::directory_iterator(*source))
+      if (upperName(entry.path().filename().string()) == f) from = entry.path();
+    std::error_code ec;
+    fs::copy_file(from, dir / std::string(f), fs::copy_options::skip_existing, ec);
+    if (ec) return "cannot copy " + from.string() + " to " + dir.string() + ": " + ec.message();
+  }
+  return "";
+}
+
+std::vector<std::pair<std::string, std::string>> anchoredSettings(const fs::path& startDir, const EnvLookup& env) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto anchor = [&](const std::string& path) { return (startDir / path).lexically_normal().string(); };
+  for (const char* name : {"KOBR_DRIVE_A", "KOBR_DRIVE_B", "KOBR_DRIVE_C", "KOBR_BACKUP_DIR", "KOBR_KEYS", "KOBR_SCREEN_OUT"}) {
+    const std::string v = nonEmpty(env, name);
+    if (!v.empty() && v[0] != '/') out.emplace_back(name, anchor(v));
+  }
+  // The printer: a file, "|command" (left alone) or "pdf:DIR".
+  if (const std::string p = nonEmpty(env, "KOBR_PRINTER"); !p.empty() && p[0] != '|') {
+    if (p.rfind("pdf:", 0) == 0) {
+      const std::string d = p.substr(4);
+      if (!d.empty() && d[0] != '/') out.emplace_back("KOBR_PRINTER", "pdf:" + anchor(d));
+    } else if (p[0] != '/') {
+      out.emplace_back("KOBR_PRINTER", anchor(p));
+    }
+  }
+  return out;
+}
+
+std::string helpText(const EnvLookup& env, const std::vector<fs::path>& shareDirs) {
+  std::ostringstream o;
+  o << "usage: kobr [-C DIR]\n"
+       "       kobr --help | --version\n"
+       "\n"
+       "K.O.B.R., a household checkbook and budget program, full-screen in a text\n"
+       "terminal of at least 80 x 25. `man kobr` teaches its screens and keys.\n"
+       "\n"
+       "  -C DIR     work in DIR: created if need be, with folders A and B and the\n"
+       "             supplied files (COLOR.SCR, MONO.SCR, ERRORMES.HLP)\n"
+       "  --help     show this text\n"
+       "  --version  show the release\n"
+       "\n"
+       "Where its files are: started in a directory that holds the supplied files, it\n"
+       "works there; otherwise in KOBR_HOME, made and filled on first use. The working\n"
+       "directory holds the category files (CATEGORY.MNU, 1.CF1 ...), the printer file\n"
+       "PRINTER.PRN and the report files, and is drive C:; its folders A and B are the\n"
+       "drives A: and B:. Data files are NAME.DAT on those drives.\n"
+       "\n"
+       "Settings (environment variables, all optional):\n"
+       "  KOBR_HOME        the working directory when started elsewhere\n"
+       "                   (default ${XDG_DATA_HOME:-$HOME/.local/share}/kobr)\n"
+       "  KOBR_DRIVE_A     the directory behind drive A: (default: folder A)\n"
+       "  KOBR_DRIVE_B     the directory behind drive B: (default: folder B)\n"
+       "  KOBR_DRIVE_C     the directory behind drive C: (default: the working one)\n"
+       "  KOBR_PRINTER     a file (default PRINTER.PRN), |COMMAND or pdf:DIR\n"
+       "  KOBR_PRINT2PDF   what draws the print jobs of pdf:DIR (default: the\n"
+       "                   kobr-print2pdf beside kobr)\n"
+       "  KOBR_BACKUP_DIR  where backups go (default: folder backup)\n"
+       "  NO_COLOR         when set, the monochrome colours\n"
+       "  KOBR_KEYS        a key script: run without a terminal (with KOBR_SCREEN_OUT,\n"
+       "                   the file that gets the last screen); for tests\n"
+       "Folders are those of the working directory; relative paths given in these\n"
+       "settings are taken from the directory kobr was started in.\n"
+       "\n"
+       "On this system:\n";
+  const fs::path home = homeDirectory(env);
+  o << "  KOBR_HOME        " << (home.empty() ? std::string("(HOME is not set)") : home.string()) << "\n";
+  const auto source = std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
+  o << "  supplied files   " << (source == shareDirs.end() ? std::string("(not found)") : source->string()) << "\n";
+  return o.str();
+}
+
+}  // namespace kobr

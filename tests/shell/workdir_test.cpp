@@ -1,0 +1,335 @@
+// The command line and the working directory: the unit on temporary folders, then the real
+// binaries' answers to --help, --version, unknown options and a missing terminal.
+#include "shell/workdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+
+#include "support/command.h"
+#include "support/machine_fixture.h"
+
+namespace kobr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runCommand;
+
+EnvLookup tableEnv(std::map<std::string, std::string> vars) {
+  return [vars](const std::string& name) -> std::optional<std::string> {
+    const auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> n;
+  for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+// A share directory like the installed one, with recognisable contents.
+void makeShare(const fs::path& share) {
+  fs::create_directories(share);
+  for (std::string_view f : kSuppliedFiles) writeFile(share / std::string(f), "supplied " + std::string(f));
+}
+
+TEST(CommandLine, OptionsAndMistakes) {
+  using A = CommandLine::Action;
+  const struct Case {
+    std::vector<const char*> args;
+    A action;
+    std::string directory, error;
+  } cases[] = {
+      {{}, A::Run, "", ""},
+      {{"--help"}, A::Help, "", ""},
+      {{"-h"}, A::Help, "", ""},
+      {{"--version"}, A::Version, "", ""},
+      {{"-C", "books"}, A::Run, "books", ""},
+      {{"-C/srv/books"}, A::Run, "/srv/books", ""},
+      {{"-C", "books", "--help"}, A::Help, "books", ""},
+      {{"-C"}, A::Error, "", "-C needs a directory (kobr --help explains)"},
+      {{"-C", ""}, A::Error, "", "-C needs a directory (kobr --help explains)"},
+      {{"-x"}, A::Error, "", "unknown option -x (kobr --help explains)"},
+      {{"--verbose", "--help"}, A::Error, "", "unknown option --verbose (kobr --help explains)"},
+      {{"26CHECK.DAT"}, A::Error, "", "unexpected argument 26CHECK.DAT (kobr --help explains)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"kobr"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const CommandLine cl = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(cl.action, c.action);
+    EXPECT_EQ(cl.directory, c.directory);
+    EXPECT_EQ(cl.error, c.error);
+  }
+}
+
+TEST(WorkingDirectory, StartDirectoryWithTheSuppliedFilesIsUsedAsItIs) {
+  test::TempDir tmp;
+  const auto env = tableEnv({{"HOME", (tmp.path() / "home").string()}});
+  // Names in any case count, as the program finds them in any case.
+  writeFile(tmp.path() / "COLOR.SCR", "x");
+  writeFile(tmp.path() / "mono.scr", "x");
+  EXPECT_FALSE(holdsSuppliedFiles(tmp.path()));  // one is still missing
+  EXPECT_TRUE(chooseWorkingDirectory("", tmp.path(), env).prepare);
+  writeFile(tmp.path() / "ErrorMes.hlp", "x");
+  EXPECT_TRUE(holdsSuppliedFiles(tmp.path()));
+  const WorkingDirectory w = chooseWorkingDirectory("", tmp.path(), env);
+  EXPECT_EQ(w.dir, tmp.path());
+  EXPECT_FALSE(w.prepare);
+  EXPECT_TRUE(w.error.empty());
+  // -C still wins.
+  EXPECT_EQ(chooseWorkingDirectory("other", tmp.path(), env).dir, tmp.path() / "other");
+}
+
+TEST(WorkingDirectory, ElsewhereItIsKobrHomeOrTheDataHomeOrNamedByOption) {
+  const fs::path start = "/work/empty";
+  const struct Case {
+    const char* what;
+    std::string option;
+    std::map<std::string, std::string> env;
+    std::string dir;
+  } cases[] = {
+      {"default under HOME", "", {{"HOME", "/home/ann"}}, "/home/ann/.local/share/kobr"},
+      {"XDG_DATA_HOME", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}}, "/data/kobr"},
+      {"relative XDG_DATA_HOME ignored", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "data"}}, "/home/ann/.local/share/kobr"},
+      {"KOBR_HOME", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"KOBR_HOME", "/srv/books/"}}, "/srv/books"},
+      {"relative KOBR_HOME", "", {{"KOBR_HOME", "books"}}, "/work/empty/books"},
+      {"-C relative", "../books", {{"HOME", "/home/ann"}, {"KOBR_HOME", "/srv/books"}}, "/work/books"},
+      {"-C absolute", "/srv/other", {}, "/srv/other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WorkingDirectory w = chooseWorkingDirectory(c.option, start, tableEnv(c.env));
+    EXPECT_EQ(w.dir, fs::path(c.dir));
+    EXPECT_TRUE(w.prepare);
+    EXPECT_TRUE(w.error.empty()) << w.error;
+  }
+  const WorkingDirectory none = chooseWorkingDirectory("", start, tableEnv({}));
+  EXPECT_NE(none.error.find("HOME is not set"), std::string::npos) << none.error;
+}
+
+TEST(WorkingDirectory, FirstUseCreatesTheFoldersAndCopiesTheSuppliedFiles) {
+  test::TempDir tmp;
+  makeShare(tmp.path() / "share");
+  const fs::path work = tmp.path() / "home/.local/share/kobr";
+  ASSERT_EQ(prepareWorkingDirectory(work, {tmp.path() / "missing", tmp.path() / "share"}), "");
+  EXPECT_EQ(namesIn(work), (std::vector<std::string>{"A", "B", "COLOR.SCR", "ERRORMES.HLP", "MONO.SCR"}));
+  EXPECT_TRUE(fs::is_directory(work / "A"));
+  EXPECT_TRUE(fs::is_directory(work / "B"));
+  for (std::string_view f : kSuppliedFiles) EXPECT_EQ(readFile(work / std::string(f)), "supplied " + std::string(f));
+  EXPECT_TRUE(holdsSuppliedFiles(work));
+  // A second start changes nothing.
+  ASSERT_EQ(prepareWorkingDirectory(work, {tmp.path() / "share"}), "");
+  EXPECT_EQ(namesIn(work).size(), 5u);
+}
+
+TEST(WorkingDirectory, FilesAlreadyThereAreKeptAndOnlyTheMissingOnesCopied) {
+  test::TempDir tmp;
+  makeShare(tmp.path() / "share");
+  const fs::path work = tmp.path() / "books";
+  fs::create_directories(work / "A");
+  writeFile(work / "COLOR.SCR", "my own picture");
+  writeFile(work / "errormes.hlp", "my own notes");
+  writeFile(work / "26CHECK.DAT", "data");
+  ASSERT_EQ(prepareWorkingDirectory(work, {tmp.path() / "share"}), "");
+  EXPECT_EQ(readFile(work / "COLOR.SCR"), "my own picture");
+  EXPECT_EQ(readFile(work / "errormes.hlp"), "my own notes");
+  EXPECT_FALSE(fs::exists(work / "ERRORMES.HLP"));  // the lower-case one is the help file
+  EXPECT_EQ(readFile(work / "MONO.SCR"), "supplied MONO.SCR");
+  EXPECT_EQ(readFile(work / "26CHECK.DAT"), "data");
+}
+
+TEST(WorkingDirectory, ADirectoryThatCannotBeMadeOrWrittenIsAClearError) {
+  test::TempDir tmp;
+  makeShare(tmp.path() / "share");
+  writeFile(tmp.path() / "plain", "a file, not a folder");
+  const std::vector<fs::path> share{tmp.path() / "share"};
+
+  const std::string underFile = prepareWorkingDirectory(tmp.path() / "plain/books", share);
+  EXPECT_EQ(underFile.rfind("cannot create " + (tmp.path() / "plain/books").string(), 0), 0u) << underFile;
+  const std::string isFile = prepareWorkingDirectory(tmp.path() / "plain", share);
+  EXPECT_NE(isFile.find("plain"), std::string::npos) << isFile;
+  EXPECT_FALSE(isFile.empty());
+
+  // No file can be made in /proc, not even by root.
+  const std::string proc = prepareWorkingDirectory("/proc/self", share);
+  EXPECT_EQ(proc.rfind("cannot write in /proc/self", 0), 0u) << proc;
+
+  if (geteuid() != 0) {  // root writes into a read-only folder all the same
+    const fs::path locked = tmp.path() / "locked";
+    fs::create_directories(locked);
+    chmod(locked.c_str(), 0555);
+    const std::string e = prepareWorkingDirectory(locked, share);
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(e.rfind("cannot write in " + locked.string(), 0), 0u) << e;
+  }
+}
+
+TEST(WorkingDirectory, WithoutTheInstalledFilesItSaysWhereItLooked) {
+  test::TempDir tmp;
+  fs::create_directories(tmp.path() / "half");
+  writeFile(tmp.path() / "half/COLOR.SCR", "x");  // a share directory with only one of them
+  const fs::path work = tmp.path() / "books";
+  const std::string e = prepareWorkingDirectory(work, {tmp.path() / "half", tmp.path() / "none"});
+  EXPECT_NE(e.find("not installed"), std::string::npos) << e;
+  EXPECT_NE(e.find((tmp.path() / "half").string()), std::string::npos) << e;
+  EXPECT_NE(e.find((tmp.path() / "none").string()), std::string::npos) << e;
+  EXPECT_FALSE(fs::exists(work / "COLOR.SCR"));
+}
+
+TEST(WorkingDirectory, ShareDirectoriesAreTheInstalledOneThenTheBuildTree) {
+  EXPECT_EQ(shareDirectoriesFor("/usr/local/bin"),
+            (std::vector<fs::path>{"/usr/local/share/kobr", "/usr/local/bin/share"}));
+}
+
+TEST(WorkingDirectory, RelativeSettingsAreAnchoredToTheStartDirectory) {
+  const auto out = anchoredSettings("/home/ann/start", tableEnv({
+                                                            {"KOBR_DRIVE_A", "floppy"},
+                                                            {"KOBR_DRIVE_B", "/mnt/b"},
+                                                            {"KOBR_DRIVE_C", "../c"},
+                                                            {"KOBR_BACKUP_DIR", "safe"},
+                                                            {"KOBR_KEYS", "run.keys"},
+                                                            {"KOBR_SCREEN_OUT", "last.scr"},
+                                                            {"KOBR_PRINTER", "pdf:pages"},
+                                                        }));
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"KOBR_DRIVE_A", "/home/ann/start/floppy"}, {"KOBR_DRIVE_C", "/home/ann/c"},
+      {"KOBR_BACKUP_DIR", "/home/ann/start/safe"}, {"KOBR_KEYS", "/home/ann/start/run.keys"},
+      {"KOBR_SCREEN_OUT", "/home/ann/start/last.scr"}, {"KOBR_PRINTER", "pdf:/home/ann/start/pages"},
+  };
+  EXPECT_EQ(out, want);
+  for (const char* printer : {"|lpr", "/dev/lp0", "pdf:/srv/pages"})
+    EXPECT_TRUE(anchoredSettings("/s", tableEnv({{"KOBR_PRINTER", printer}})).empty()) << printer;
+  EXPECT_EQ(anchoredSettings("/s", tableEnv({{"KOBR_PRINTER", "out.prn"}})),
+            (std::vector<std::pair<std::string, std::string>>{{"KOBR_PRINTER", "/s/out.prn"}}));
+}
+
+// --- the real binaries ---------------------------------------------------------------------
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+// Runs a command line in dir with HOME pointing into it, stdin from /dev/null.
+Ran runIn(const fs::path& dir, const std::string& cmd) {
+  const fs::path out = dir / "..stdout", err = dir / "..stderr";
+  const auto r = runCommand("cd '" + dir.string() + "' && env -u KOBR_HOME -u XDG_DATA_HOME -u KOBR_KEYS HOME='" +
+                            (dir / "home").string() + "' " + cmd + " </dev/null >'" + out.string() + "' 2>'" +
+                            err.string() + "'");
+  Ran run{r.status, readFile(out), readFile(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+std::string tool(const std::string& name) {
+  return name == "kobr" ? std::string(KOBR_BINARY) : std::string(KOBR_TOOL_DIR) + "/" + name;
+}
+
+TEST(CommandLineBinaries, HelpAndVersionGoToStandardOutputAndCreateNothing) {
+  for (const char* name : {"kobr", "kobr-export", "kobr-print2pdf", "kobr-import"}) {
+    SCOPED_TRACE(name);
+    if (!fs::exists(tool(name))) GTEST_SKIP() << name << " is not built";
+    test::TempDir tmp;
+    const Ran help = runIn(tmp.path(), tool(name) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind(std::string("usage: ") + name, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Settings"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("man " + std::string(name)), std::string::npos) << help.out;
+    for (size_t at = 0, next; at < help.out.size(); at = next + 1) {
+      next = help.out.find('\n', at);
+      ASSERT_NE(next, std::string::npos);
+      EXPECT_LE(next - at, 79u) << help.out.substr(at, next - at);
+    }
+    const Ran version = runIn(tmp.path(), tool(name) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out, std::string(name) + " (K.O.B.R.) Rel 1.9\n");
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "files were created";
+  }
+}
+
+TEST(CommandLineBinaries, UnknownOptionIsOneLineOnStandardErrorWithStatus2) {
+  for (const char* name : {"kobr", "kobr-export", "kobr-print2pdf", "kobr-import"}) {
+    SCOPED_TRACE(name);
+    if (!fs::exists(tool(name))) GTEST_SKIP() << name << " is not built";
+    test::TempDir tmp;
+    const Ran r = runIn(tmp.path(), tool(name) + " --frobnicate");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(name) + ": unknown option --frobnicate (" + name + " --help explains)\n");
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+  }
+}
+
+TEST(CommandLineBinaries, WithoutATerminalKobrSaysSoAndPreparesNothing) {
+  test::TempDir tmp;
+  const Ran r = runIn(tmp.path(), tool("kobr"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "kobr: this program needs a terminal\n");
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// With a key script the program runs without a terminal: from an empty directory it works in
+// the new home's kobr folder, which it makes and fills first.
+TEST(CommandLineBinaries, FromAnEmptyDirectoryKobrStartsInAFreshHome) {
+  test::TempDir tmp;
+  const fs::path start = tmp.path() / "empty";
+  fs::create_directories(start);
+  writeFile(tmp.path() / "title.keys", "");
+  const Ran r = runIn(start, "KOBR_KEYS=../title.keys KOBR_SCREEN_OUT=../first.scr " + tool("kobr"));
+  EXPECT_EQ(r.status, 3) << r.err;  // waiting on the title screen when the keys ran out
+  EXPECT_EQ(r.err, "");
+  const fs::path home = start / "home/.local/share/kobr";
+  EXPECT_EQ(namesIn(home), (std::vector<std::string>{"A", "B", "COLOR.SCR", "ERRORMES.HLP", "MONO.SCR"}));
+  EXPECT_EQ(readFile(home / "COLOR.SCR"), readFile(fs::path(KOBR_SHARE_DIR) / "COLOR.SCR"));
+  EXPECT_EQ(namesIn(start), std::vector<std::string>{"home"});
+  // The screen file went where the relative path said from the start directory.
+  const std::string screen = readFile(tmp.path() / "first.scr");
+  ASSERT_EQ(screen.size(), 4000u);
+  std::string row25;
+  for (int col = 0; col < 30; ++col) row25 += screen[static_cast<size_t>((24 * 80 + col) * 2)];
+  EXPECT_EQ(row25, "Press Any Key to Continue.....");
+}
+
+TEST(CommandLineBinaries, DirectoryOptionMakesTheDirectoryOrFailsWithStatus1) {
+  test::TempDir tmp;
+  writeFile(tmp.path() / "none.keys", "");
+  const Ran made = runIn(tmp.path(), "KOBR_KEYS=none.keys " + tool("kobr") + " -C books/2026");
+  EXPECT_EQ(made.status, 3) << made.err;
+  EXPECT_TRUE(holdsSuppliedFiles(tmp.path() / "books/2026"));
+  EXPECT_TRUE(fs::is_directory(tmp.path() / "books/2026/A"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "home"));
+
+  writeFile(tmp.path() / "plain", "");
+  const Ran notDir = runIn(tmp.path(), "KOBR_KEYS=none.keys " + tool("kobr") + " -C plain/books");
+  EXPECT_EQ(notDir.status, 1);
+  EXPECT_EQ(notDir.err.rfind("kobr: cannot create " + (tmp.path() / "plain/books").string(), 0), 0u) << notDir.err;
+  EXPECT_EQ(std::count(notDir.err.begin(), notDir.err.end(), '\n'), 1);
+
+  const Ran proc = runIn(tmp.path(), "KOBR_KEYS=none.keys " + tool("kobr") + " -C /proc/self");
+  EXPECT_EQ(proc.status, 1);
+  EXPECT_EQ(proc.err.rfind("kobr: cannot write in /proc/self", 0), 0u) << proc.err;
+}
+
+}  // namespace
+}  // namespace kobr
