@@ -5,37 +5,47 @@
 #include <iostream>
 #include <string>
 
-#include "datafile/export.h"
+#include "export/export.h"
+#include "core/supplier.h"
 
 namespace {
 
 const char* kHelp =
-    "usage: kobr-export [--format journal|csv] [--categories FILE.CF1] [--account NAME]\n"
-    "                   [--century CC] FILE.DAT\n"
+    "usage: kobr-export [--format journal|csv] [--categories FILE.CF1]\n"
+    "                   [--account NAME] [--century CC] FILE.DAT\n"
+    "       kobr-export --help | --version\n"
     "\n"
     "Writes the checkbook data file FILE.DAT to standard output, never changing it.\n"
     "\n"
-    "  --format journal   (default) a plain-text accounting journal that hledger and ledger\n"
-    "                     read: the opening entry as an opening balance, then one transaction\n"
-    "                     per record in file order, posted to an account named after its\n"
-    "                     category code (categories:A-) and to the checking account with a\n"
-    "                     balance assertion of the stored running balance. Reconciled\n"
-    "                     transactions are cleared (*); the check number or DEP is the code.\n"
-    "  --format csv       RFC 4180 with a header line: number, date, check, deposit, amount,\n"
-    "                     payee, category, reconciled, balance.\n"
-    "  --categories FILE  a main-category list (n.CF1): each category line is added as a\n"
-    "                     comment to the postings of its code.\n"
+    "  --format journal   (default) a plain-text accounting journal that hledger and\n"
+    "                     ledger read: the opening entry as an opening balance, then\n"
+    "                     one transaction per record in file order, posted to an\n"
+    "                     account named after its category code (categories:A-) and\n"
+    "                     to the checking account with a balance assertion of the\n"
+    "                     stored running balance. Reconciled transactions are\n"
+    "                     cleared (*); the check number or DEP is the code.\n"
+    "  --format csv       RFC 4180 with a header line: number, date, check, deposit,\n"
+    "                     amount, payee, category, reconciled, balance.\n"
+    "  --categories FILE  a main-category list (n.CF1): each category line is added\n"
+    "                     as a comment to the postings of its code.\n"
     "  --account NAME     the checking account's name (default assets:checking).\n"
-    "  --century CC       the century of the file's year. The year is the number the file\n"
-    "                     name begins with (26CHECK.DAT is 26); without --century 50-99 mean\n"
-    "                     1950-1999 and 00-49 mean 2000-2049; --century 21 makes 26 into 2126.\n"
+    "  --century CC       the century of the file's year. The year is the number the\n"
+    "                     file name begins with (26CHECK.DAT is 26); without\n"
+    "                     --century 50-99 mean 1950-1999 and 00-49 mean 2000-2049;\n"
+    "                     --century 21 makes 26 into 2126.\n"
     "\n"
-    "Exit status 0 when written, 1 for a damaged or unreadable file, 2 for a usage error.\n"
-    "A file whose stored balances break the running balance is exported as stored, with a\n"
-    "warning naming the first record that breaks it.\n";
+    "Exit status 0 when written, 1 for a damaged or unreadable file, 2 for a usage\n"
+    "error. A file whose stored balances break the running balance is exported as\n"
+    "stored, with a warning naming the first record that breaks it.\n"
+    "\n"
+    "Settings: none; it reads no environment variables.\n"
+    "Files: data files are where kobr keeps them: drive C: is kobr's working\n"
+    "directory (KOBR_HOME, by default ~/.local/share/kobr), drives A: and B: are its\n"
+    "folders A and B; the category lists 1.CF1 ... 10.CF1 are in the working\n"
+    "directory. The manual: man kobr-export.\n";
 
 int usage(const std::string& why) {
-  std::fprintf(stderr, "kobr-export: %s\n(kobr-export --help explains)\n", why.c_str());
+  std::fprintf(stderr, "kobr-export: %s (kobr-export --help explains)\n", why.c_str());
   return 2;
 }
 
@@ -55,6 +65,9 @@ int main(int argc, char** argv) {
     std::string v;
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::fputs(versionText("kobr-export").c_str(), stdout);
       return 0;
     } else if (a == "--format") {
       if (!value(v)) return usage("--format needs journal or csv");

@@ -1,0 +1,62 @@
+#pragma once
+// A bank statement read into a neutral list of lines, whatever file format it came in.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kobr::import {
+
+enum class Format { Ofx, Qif, Csv };
+const char* formatName(Format f);
+
+struct StatementLine {
+  int sourceLine = 0;         // where the transaction starts in its file, from 1
+  int year = 0;               // as written: four digits, or two when twoDigitYear
+  bool twoDigitYear = false;  // "1/5/26": only the year's last two digits are known
+  int month = 0, day = 0;
+  int64_t cents = 0;          // below 0: money out of the account
+  int32_t checkNo = 0;        // the statement's check number, 0 when it gives none
+  std::string payee;          // as the statement has it
+  std::string text;           // what the rules' patterns look at
+  std::string fitid;          // OFX only: the bank's own id of the transaction
+  std::string account;        // OFX only: the account the id belongs to
+  std::string code;           // category code from the rules, "" for none
+};
+
+struct Statement {
+  std::vector<StatementLine> lines;
+  int unparsed = 0;  // entries that are not bank transactions (other QIF types, trades, ...)
+};
+
+// Why a statement file cannot be read, and where.
+struct StatementError {
+  int line = 0;  // 0: the file as a whole
+  std::string reason;
+};
+
+// The format a statement's content is in; nullopt when it is none of them for sure.
+Format guessFormat(std::string_view content);
+
+// "-1,234.56", "$12", "12,50" (decimalMark ','): a sum of money in cents. Group separators
+// are the other of "." and ","; more than two decimals are accepted only when they are zero.
+bool parseMoney(std::string_view text, char decimalMark, int64_t& cents, std::string& why);
+
+// Month and day make a calendar date (February 29 needs a leap year; a two-digit year is
+// taken as 20YY for this test only).
+bool validDate(int year, bool twoDigitYear, int month, int day);
+
+// Days since 1970-01-01 of a full date.
+int daysFromCivil(int year, int month, int day);
+
+// A statement's text as the data file stores text: code page 437, upper case, no control
+// bytes (a 0x02 from a statement must never pass for the reconciled mark), single blanks.
+std::string payeeText(std::string_view raw);
+
+// Digits only, above 0 and at most 99999999: a check number; anything else gives 0.
+int32_t checkNumberOf(std::string_view text, bool& tooLarge);
+
+std::string trimmed(std::string_view s);
+
+}  // namespace kobr::import
