@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "core/machine.h"
 #include "datafile/datafile.h"
 #include "platform/commands.h"
 #include "platform/console.h"
@@ -14,19 +15,18 @@
 #include "platform/printer.h"
 #include "register/register.h"
 #include "screen/screen.h"
-#include "shell/machine.h"
+#include "support/fakes.h"
 
 namespace kobr {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct NoCommands final : CommandRunner {
-  int run(const std::string&) override { return 0; }
-};
-
 struct Bench {
-  Bench() : dir(makeDir()), drives(dir.string(), dir.string(), dir.string(), dir.string()) {}
+  Bench() : dir(makeDir()), drives(dir.string(), dir.string(), dir.string(), dir.string()) {
+    ledger.name = "88BENCH";
+    ledger.year = 88;
+  }
   ~Bench() {
     file.close();
     std::error_code ec;
@@ -68,9 +68,8 @@ struct Bench {
   }
   void visit(const std::string& keys) {
     con.type(keys);
-    keyCode = 0;
     try {
-      reg.runRegister(m, keyCode, count, dataYear, yourBalance, trc, file, dataDrive, dataName, sortKey, save);
+      reg.run(m, ledger, save, false);
     } catch (const KeysExhausted&) {
     }
   }
@@ -81,14 +80,15 @@ struct Bench {
   HeadlessConsole con{true};
   Screen scr{con};
   PrinterChannel printer{std::make_unique<MemorySink>()};
-  NoCommands commands;
+  test::FakeCommands commands;  // runs nothing
   Machine m{scr, dos, printer, commands, colourSchemeFor(true)};
-  Transactions trc;
-  DataFile file{dos};
+  Ledger ledger{dos};
+  Transactions& trc = ledger.trc;
+  DataFile& file = ledger.file;
+  int& count = ledger.trcCount;
+  double& yourBalance = ledger.yourBalance;
+  std::string& sortKey = ledger.sortKey;
   Register reg;
-  int keyCode = 0, count = 0, dataYear = 88;
-  double yourBalance = 0;
-  std::string dataDrive = "C:", dataName = "88BENCH", sortKey = "DATE";
   ScreenImage save{};
   std::string original;
 };

@@ -16,7 +16,7 @@ ScreenImage registerLikeScreen(int variant) {
   Screen s(con);
   s.setColor(2, 0);
   s.clearScreen();
-  s.drawWindow(2, 2, 79, 24, "REGISTER", 2, 0, 4, 0);
+  s.drawWindow(2, 2, 79, 24, "REGISTER", Border::Double, 0, 4, 0);
   s.put(1, 1, 7, 1, " 1991 CHECKING                                                   BALANCE  1,234.56 ");
   for (int r = 3; r <= 21; ++r) {
     const int n = r + variant * 19;
@@ -86,7 +86,7 @@ BENCHMARK(BM_OneRow)->Arg(1)->Arg(0)->ArgName("color");
 void BM_FullScreen(benchmark::State& state) {
   const bool color = state.range(0) != 0;
   const ScreenImage a = registerLikeScreen(0), b = registerLikeScreen(1);
-  ScreenRenderer r(color);
+  ScreenRenderer r(color, false, state.range(1) != 0 ? TerminalCharset::Utf8 : TerminalCharset::Ascii);
   Cursor cur{12, 30, true, 6, 7};
   std::string out;
   r.render(a, cur, out);
@@ -102,7 +102,7 @@ void BM_FullScreen(benchmark::State& state) {
   }
   report(state, bytes, frames);
 }
-BENCHMARK(BM_FullScreen)->Arg(1)->Arg(0)->ArgName("color");
+BENCHMARK(BM_FullScreen)->Args({1, 1})->Args({0, 1})->Args({1, 0})->ArgNames({"color", "utf8"});
 
 // Every cell changes character and colour: a shaded fill of three-byte glyphs in colour bands.
 void BM_EveryCellChanges(benchmark::State& state) {
@@ -131,9 +131,10 @@ void BM_EveryCellChanges(benchmark::State& state) {
 BENCHMARK(BM_EveryCellChanges);
 
 // A repaint from nothing (start, resize, after a command): every cell is sent.
+// utf8 0: a terminal without UTF-8, frames from the line-drawing set.
 void BM_Repaint(benchmark::State& state) {
   const ScreenImage a = registerLikeScreen(0);
-  ScreenRenderer r(true);
+  ScreenRenderer r(true, false, state.range(0) != 0 ? TerminalCharset::Utf8 : TerminalCharset::Ascii);
   Cursor cur{12, 30, true, 6, 7};
   std::string out;
   size_t bytes = 0, frames = 0;
@@ -147,7 +148,7 @@ void BM_Repaint(benchmark::State& state) {
   }
   report(state, bytes, frames);
 }
-BENCHMARK(BM_Repaint);
+BENCHMARK(BM_Repaint)->Arg(1)->Arg(0)->ArgName("utf8");
 
 }  // namespace
 }  // namespace kobr

@@ -8,23 +8,20 @@
 #include <string>
 
 #include "categories/categories.h"
-#include "datafile/datafile.h"
+#include "core/machine.h"
+#include "datafile/ledger.h"
 #include "platform/commands.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "report/kobrpr18.h"
 #include "screen/screen.h"
-#include "shell/machine.h"
+#include "support/fakes.h"
 
 namespace kobr {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct NoCommands final : CommandRunner {
-  int run(const std::string&) override { return 0; }
-};
 
 struct ReportBench {
   ReportBench()
@@ -37,19 +34,22 @@ struct ReportBench {
     cat.clear();
     cat.categorySetName = "HOUSEHOLD";
     for (int k = 1; k <= kCategoryLines; ++k) {
-      const std::string code = "C" + std::to_string(k) + "-";
+      const std::string code = 'C' + std::to_string(k) + "-";
       cat.setMainLine(k, code + "MAIN " + std::to_string(k));
       cat.setSubLine(k, code + "SUB");
     }
     cat.mainCategoryCount = cat.subCategoryCount = kCategoryLines;
-    trc.clear();
+    ledger.year = 90;
+    ledger.path = "C:90HOME.DAT";
+    ledger.trcCount = kMaxTransactions;
+    Transactions& trc = ledger.trc;
     std::mt19937 rng(7);
     for (int i = 1; i <= kMaxTransactions; ++i) {
       const auto s = static_cast<size_t>(i);
       trc.trcDate[s] = static_cast<int16_t>(100 * (1 + i % 12) + 1 + i % 28);
       trc.trcCheckNo[s] = i % 5 == 0 ? 0 : 1000 + i;
       trc.trcAmount[s] = static_cast<double>(rng() % 100000) / 100.0;
-      std::string payee = "C" + std::to_string(1 + static_cast<int>(rng() % kCategoryLines)) + "-SUB PAYEE";
+      std::string payee = 'C' + std::to_string(1 + static_cast<int>(rng() % kCategoryLines)) + "-SUB PAYEE";
       payee.resize(kPayeeSize, ' ');
       trc.trcPayee[s] = payee;
     }
@@ -70,28 +70,25 @@ struct ReportBench {
     fs::create_directory(p);
     return p;
   }
-  ReportInput input() const { return ReportInput{90, kMaxTransactions, cat, trc, "C:90HOME.DAT"}; }
-
   fs::path dir;
   Drives drives;
   HeadlessConsole con;
   Screen scr;
   Dos dos;
   PrinterChannel printer;
-  NoCommands commands;
+  test::FakeCommands commands;  // runs nothing
   Machine m;
   CategoryTable cat;
-  Transactions trc;
+  Ledger ledger{dos};
   Report::State st;
 };
 
 void BM_LongReportToTheScreenFile(benchmark::State& state) {
   ReportBench b;
-  const ReportInput in = b.input();
   for (auto _ : state) {
     prepareReportFile(b.m, b.st);
-    ScreenLayout out(b.m, b.st, in);
-    runReportBody(b.m, b.st, in, out);
+    ScreenLayout out(b.m, b.st, b.ledger, b.cat);
+    runReportBody(b.m, b.st, b.ledger, b.cat, out);
   }
   state.counters["frames"] = static_cast<double>(fs::file_size(b.dir / kReportFileEpson) / kFrameBytes);
 }
@@ -99,12 +96,11 @@ BENCHMARK(BM_LongReportToTheScreenFile)->Unit(benchmark::kMillisecond);
 
 void BM_LongReportToThePrinter(benchmark::State& state) {
   ReportBench b;
-  const ReportInput in = b.input();
   auto& sink = static_cast<MemorySink&>(b.printer.sink());
   for (auto _ : state) {
     sink.data().clear();
-    PrinterLayout out(b.m, b.st, in);
-    runReportBody(b.m, b.st, in, out);
+    PrinterLayout out(b.m, b.st, b.ledger, b.cat);
+    runReportBody(b.m, b.st, b.ledger, b.cat, out);
     out.endOfReport();
   }
   state.counters["bytes"] = static_cast<double>(sink.data().size());
