@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "categories/catfiles.h"
 #include "categories/categories.h"
+#include "categories/catfiles.h"
+#include "core/errors.h"
 #include "fuzz_machine.h"
-#include "shell/errors.h"
 
 using namespace kobr;
 

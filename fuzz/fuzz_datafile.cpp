@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/progress.h"
 #include "datafile/datafile.h"
 #include "fuzz_machine.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static Transactions t;
   int records = 0;
-  const int err = readDataFile(f.dos, &f.screen, "C:FUZZ.DAT", t, records);
+  const int err = readDataFile(f.dos, bytesAtRow25(f.screen), "C:FUZZ.DAT", t, records);
   if (err == 0) {
     if (records < 0 || records > kMaxRecords) std::abort();
     // A bare opening entry always balances itself (bit for bit, NaN included).

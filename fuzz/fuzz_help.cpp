@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/errors.h"
 #include "fuzz_machine.h"
 #include "help/help.h"
-#include "shell/errors.h"
 
 using namespace kobr;
 

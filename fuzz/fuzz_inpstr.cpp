@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/errors.h"
+#include "core/inpstr.h"
 #include "fuzz_machine.h"
-#include "screen/inpstr.h"
-#include "shell/errors.h"
 
 using namespace kobr;
 
@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::typeBytes(f.console, data + 5, size - 5);
   int exitCode = 0;
   try {
-    INPSTR(f.m, text, carry, exitCode, 15, 1, 14, 4, width, row, col, autoExit, wordWrap, numeric, dateMask);
+    INPSTR(f.m, {.fieldText = text, .carryText = carry, .exitCode = exitCode, .doneFg = 15, .doneBg = 1,
+                 .editFg = 14, .editBg = 4, .fieldWidth = width, .fieldRow = row, .fieldCol = col,
+                 .autoExit = autoExit, .wordWrap = wordWrap, .numericField = numeric, .dateMask = dateMask});
   } catch (const KeysExhausted&) {
     return 0;  // the keys ran out inside the edit
   } catch (const ProgramExit&) {

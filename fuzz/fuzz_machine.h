@@ -1,6 +1,7 @@
 #pragma once
 // A machine for fuzz targets: scripted console, drives in a private temporary directory,
-// printer in memory, no commands run. One per process; files are rewritten per input.
+// printer in memory, no commands run (the tests' recording stand-in). One per process; files are
+// rewritten per input.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,20 +9,17 @@
 #include <memory>
 #include <string>
 
+#include "core/machine.h"
 #include "dosio/dos.h"
+#include "help/help.h"
 #include "platform/commands.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "screen/screen.h"
-#include "shell/machine.h"
+#include "support/fakes.h"
 
 namespace kobr::fuzz {
-
-class NoCommands final : public CommandRunner {
- public:
-  int run(const std::string&) override { return 0; }
-};
 
 inline const std::string& workDir() {
   static const std::string dir = [] {
@@ -38,13 +36,13 @@ struct FuzzMachine {
         dos(drives),
         screen(console),
         printer(std::make_unique<MemorySink>()),
-        m{screen, dos, printer, commands, colourSchemeFor(true)} {}
+        m{screen, dos, printer, commands, colourSchemeFor(true), showHelpNotes} {}
   HeadlessConsole console;
   Drives drives;
   Dos dos;
   Screen screen;
   PrinterChannel printer;
-  NoCommands commands;
+  test::FakeCommands commands;  // runs nothing
   Machine m;
 };
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/errors.h"
 #include "fuzz_machine.h"
 #include "report/kobrpr18.h"
-#include "shell/errors.h"
 
 using namespace kobr;
 

@@ -1,11 +1,15 @@
-// kobr: the household checkbook. The terminal (or a key script) is set up here and
-// everything else runs in the library.
+// kobr: the household checkbook. The command line, the working directory and the terminal
+// (or a key script) are set up here and everything else runs in the library.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
+#include <filesystem>
 #include <memory>
-#include <sstream>
+#include <optional>
+#include <string>
 
 #include "platform/commands.h"
 #include "platform/console.h"
@@ -13,9 +17,81 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "shell/kobr18.h"
+#include "shell/workdir.h"
 
-int main() {
+namespace {
+
+// A whole file, read with the C library: the program's streams are left unused, so a start
+// does not build the C++ stream machinery and its locale.
+std::optional<std::string> readWholeFile(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (!f) return std::nullopt;
+  std::string data;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return data;
+}
+
+// Settles the working directory and moves there; 0, or the exit status after a message.
+int enterWorkingDirectory(const kobr::CommandLine& cl) {
   using namespace kobr;
+  namespace fs = std::filesystem;
+  const EnvLookup env = processEnvironment();
+  std::error_code ec;
+  const fs::path start = fs::current_path(ec);
+  if (ec) {
+    std::fprintf(stderr, "kobr: cannot tell the current directory: %s\n", ec.message().c_str());
+    return 1;
+  }
+  const WorkingDirectory w = chooseWorkingDirectory(cl.directory, start, env);
+  if (!w.error.empty()) {
+    std::fprintf(stderr, "kobr: %s\n", w.error.c_str());
+    return 1;
+  }
+  if (w.prepare) {
+    if (const std::string e = prepareWorkingDirectory(w.dir, shareDirectoriesFor(programDirectory())); !e.empty()) {
+      std::fprintf(stderr, "kobr: %s\n", e.c_str());
+      return 1;
+    }
+  }
+  for (const auto& [name, value] : anchoredSettings(start, env)) setenv(name.c_str(), value.c_str(), 1);
+  if (::chdir(w.dir.c_str()) != 0) {
+    std::fprintf(stderr, "kobr: cannot work in %s: %s\n", w.dir.c_str(), std::strerror(errno));
+    return 1;
+  }
+  // Backups stay with the files they were made from.
+  setenv("KOBR_BACKUP_DIR", (w.dir / "backup").c_str(), 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kobr;
+  const CommandLine cl = parseCommandLine(argc, argv);
+  switch (cl.action) {
+    case CommandLine::Action::Help:
+      std::fputs(helpText(processEnvironment(), shareDirectoriesFor(programDirectory())).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::fputs(versionText("kobr").c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "kobr: %s\n", cl.error.c_str());
+      return 2;
+    case CommandLine::Action::Run: break;
+  }
+  const char* keys = std::getenv("KOBR_KEYS");
+  const bool scripted = keys && *keys;
+  if (!scripted && (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))) {
+    std::fprintf(stderr, "kobr: this program needs a terminal\n");
+    return 2;
+  }
+  if (const int status = enterWorkingDirectory(cl)) return status;
+
   const Drives drives = Drives::fromEnvironment();
   auto printer = PrinterChannel::fromEnvironment();
 
@@ -23,18 +99,17 @@ int main() {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (programDirectory() + ":" + path).c_str(), 1);
 
-  if (const char* keys = std::getenv("KOBR_KEYS"); keys && *keys) {
-    std::ifstream in(keys, std::ios::binary);
-    if (!in) {
+  if (scripted) {
+    keys = std::getenv("KOBR_KEYS");  // anchored to the start directory by now
+    const std::optional<std::string> script = readWholeFile(keys);
+    if (!script) {
       std::fprintf(stderr, "kobr: cannot read key script %s\n", keys);
       return 2;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     const char* mono = std::getenv("NO_COLOR");
     HeadlessConsole console(!(mono && *mono));
     try {
-      console.type(ss.str());
+      console.type(*script);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kobr: %s\n", e.what());
       return 2;
@@ -47,8 +122,10 @@ int main() {
       status = 3;
     }
     if (const char* out = std::getenv("KOBR_SCREEN_OUT"); out && *out) {
-      std::ofstream o(out, std::ios::binary);
-      o.write(reinterpret_cast<const char*>(console.cells().data()), static_cast<std::streamsize>(console.cells().size()));
+      if (std::FILE* f = std::fopen(out, "wb")) {
+        std::fwrite(console.cells().data(), 1, console.cells().size(), f);
+        std::fclose(f);
+      }
     }
     return status;
   }

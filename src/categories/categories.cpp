@@ -5,24 +5,33 @@
 #include <cmath>
 
 #include "categories/catfiles.h"
-#include "datafile/pieces.h"
-#include "screen/inpstr.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/inpstr.h"
+#include "core/machine.h"
+#include "core/strings.h"
+#include "core/text.h"
 
 namespace kobr {
 
 std::string CategoryTable::mainLine(int k) const {
-  const std::string& e = categoryTable[static_cast<size_t>(k)];
-  std::string s = e.substr(0, std::min<size_t>(36, e.size()));
-  s.resize(36, ' ');
+  std::string s;
+  mainLine(k, s);
   return s;
 }
 std::string CategoryTable::subLine(int k) const {
-  const std::string& e = categoryTable[static_cast<size_t>(k)];
-  std::string s = e.size() > 36 ? e.substr(36, 36) : std::string();
-  s.resize(36, ' ');
+  std::string s;
+  subLine(k, s);
   return s;
+}
+void CategoryTable::mainLine(int k, std::string& out) const {
+  const std::string_view e = categoryTable[static_cast<size_t>(k)];
+  out.assign(e.substr(0, std::min<size_t>(36, e.size())));
+  out.resize(36, ' ');
+}
+void CategoryTable::subLine(int k, std::string& out) const {
+  const std::string_view e = categoryTable[static_cast<size_t>(k)];
+  out.assign(e.size() > 36 ? e.substr(36, 36) : std::string_view());
+  out.resize(36, ' ');
 }
 void CategoryTable::setMainLine(int k, const std::string& text) {
   std::string& e = categoryTable[static_cast<size_t>(k)];
@@ -66,23 +75,20 @@ int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes
 
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) {
   // Written beside the file and then put in its place, so an interruption never leaves a
-  // half-written list under the file's name.
-  const size_t dot = name.find('.');
-  const std::string scratch = name.substr(0, dot) + ".$$$";
+  // half-written list under the file's name. The scratch file is a new one of a name nobody
+  // uses, so no file or link of the user's is ever written through.
+  const std::string drive = name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string();
+  std::string scratch;
   int h = 0, err = 0;
-  dos.dosCreate(scratch, 0, h, err);
+  dos.dosCreateTemp(drive, scratch, h, err);
   if (err != 0) return err;
   int32_t done = 0;
   if (!bytes.empty()) dos.dosWrite(h, bytes.data(), static_cast<int32_t>(bytes.size()), done, err);
   if (err == 0) err = dos.dosCommit(h);
   dos.dosClose(h);
   if (err == 0) err = dos.dosReplace(scratch, name);
+  if (err != 0) dos.dosDelete(scratch);
   return err;
-}
-
-int mainModuleCode(int dosCode) {
-  const int code = basicCodeForDos(dosCode);
-  return errorMessage(Module::Main, code) == errorMessage(Module::Main, 999) ? 75 : code;
 }
 
 CategorySetNames parseSetNames(const std::vector<uint8_t>& bytes) {
@@ -104,18 +110,29 @@ CategorySetNames parseSetNames(const std::vector<uint8_t>& bytes) {
   return names;
 }
 
+bool isEmptySetName(const std::string& name) {
+  // Byte-wise against " ": nothing, or a first byte below the blank (trailing blanks gone, a
+  // leading blank is followed by something greater).
+  const std::string t = trimRight(name);
+  return t.empty() || static_cast<unsigned char>(t[0]) < ' ';
+}
+
 std::string setNamesText(const CategorySetNames& names) {
   size_t last = 0;
   for (size_t k = 0; k < names.size(); ++k)
-    if (!trimRight(names[k]).empty()) last = k + 1;
+    if (!isEmptySetName(names[k])) last = k + 1;
   std::string out;
-  for (size_t k = 0; k < last; ++k) out += padRight(upperCase(names[k]), kSetNameWidth).substr(0, kSetNameWidth) + "\r\n";
+  for (size_t k = 0; k < last; ++k) {
+    // An empty place keeps its line, but as blanks: what it held is no set's name.
+    const std::string name = isEmptySetName(names[k]) ? std::string() : upper(names[k]);
+    out += padRight(name, kSetNameWidth).substr(0, kSetNameWidth) + "\r\n";
+  }
   return out;
 }
 
 int categoryLineCount(long long size) {
   if (size == 0) return kEmptyFileLines;
-  const long long n = std::llrint(static_cast<double>(size) / kCategoryRecord);  // half to even
+  const long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kCategoryRecord));  // half to even
   return static_cast<int>(std::min<long long>(n, kCategoryLines));
 }
 
@@ -131,33 +148,9 @@ constexpr int kStepReadMenu = 210, kStepWriteMenu = 220;
 // The load error box. Returns on Retry or Next (both go on without the rest of the load, as
 // after a load); Stop ends the program.
 void showLoadError(Machine& m, int code) {
-  Screen& scr = m.scr;
-  const ColourScheme& c = m.colours;
-  scr.beep();
-  scr.drawWindow(22, 21, 62, 23, "", 3, 0, c.accentColor, 0);
-  const std::string message = numberText(static_cast<long long>(code)) + "/" + dosErrorTextCategory(code);
-  printPieces(scr, c, {
-      {20, 23, Ink::Bright, "[BUDGET ECODE LOAD ERROR]"},
-      {22, 23, Ink::Blink, "--->"},
-      {0, 0, Ink::Prompt, message},
-  });
-  for (;;) {
-    printPieces(scr, c, {
-        {24, 9, Ink::Grey, "("},
-        {0, 0, Ink::Bright, "R"},
-        {0, 0, Ink::Grey, ")etry or ("},
-        {0, 0, Ink::Bright, "N"},
-        {0, 0, Ink::Grey, ")ext or ("},
-        {0, 0, Ink::Bright, "S"},
-        {0, 0, Ink::Grey, ")top"},
-    });
-    const int ch = std::toupper(scr.readChar());
-    if (ch == 'R' || ch == 'N') {
-      scr.setColor(c.textColor, 0);
-      return;
-    }
-    if (ch == 'S') stopProgram(m, Module::Main);
-  }
+  showFileBox(m, FileBox::CategoryLoad,
+              numberText(static_cast<long long>(code)) + "/" + dosErrorTextCategory(code));
+  m.scr.setColor(m.colours.textColor, 0);
 }
 
 }  // namespace
@@ -221,7 +214,7 @@ void reloadCategorySet(Machine& m, CategoryTable& cat) {
   if (readWholeFile(m.dos, kSetListFile, bytes, false, 64 * 1024) == 0) {
     const CategorySetNames names = parseSetNames(bytes);
     const std::string& name = names[static_cast<size_t>(place - 1)];
-    if (!trimRight(name).empty()) cat.categorySetName = name;
+    if (!isEmptySetName(name)) cat.categorySetName = name;
   }
   loadCategorySet(m, cat, place);
 }
@@ -245,24 +238,25 @@ class CategoryMenu {
       const std::string old = names_[i];
       std::string text = old, carry;
       int code = 0;
-      INPSTR(m_, text, carry, code, c_.fieldForeground, c_.fieldBackground, c_.fieldForeground, c_.fieldBackground,
-             kSetNameWidth, p + 4, 36, 0, 0, 0, 0);
+      INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = c_.fieldForeground,
+                  .doneBg = c_.fieldBackground, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
+                  .fieldWidth = kSetNameWidth, .fieldRow = p + 4, .fieldCol = 36});
       scr_.setColor(c_.textColor, 0);
-      text = upperCase(text);
+      text = upper(text);
       names_[i] = padRight(text, kSetNameWidth).substr(0, kSetNameWidth);
-      if (trimRight(text) != trimRight(upperCase(old))) changed = true;
+      if (trimRight(text) != trimRight(upper(old))) changed = true;
       switch (code) {
-        case 1080:
-        case 1072:
+        case key::kDown:
+        case key::kUp:
           showName(p);
-          p = code == 1080 ? (p == 10 ? 1 : p + 1) : (p == 1 ? 10 : p - 1);
+          p = code == key::kDown ? (p == 10 ? 1 : p + 1) : (p == 1 ? 10 : p - 1);
           break;
-        case 13:
+        case key::kEnter:
           if (trimRight(text).empty()) break;
           if (changed) writeNames();
           changed = false;
           return load(p);
-        case 27:
+        case key::kEsc:
           if (changed) writeNames();
           changed = false;
           if (state_ == CategoryState::StartUp) break;  // a set must be loaded first
@@ -303,34 +297,23 @@ class CategoryMenu {
   void drawScreen() {
     scr_.setColor(c_.textColor, 0);
     scr_.clearScreen();
-    scr_.drawWindow(24, 4, 57, 18, "", 2, 0, c_.frameColor, 0);
+    scr_.drawWindow(24, 4, 57, 18, "", Border::Double, 0, c_.frameColor, 0);
     printPieces(scr_, c_, {{3, 28, Ink::Bright, " CATEGORY SELECTION MENU "}});
     for (int k = 1; k <= 10; ++k) {
       const std::string number = std::to_string(k);
-      printPieces(scr_, c_, {
-          {k + 4, k == 10 ? 31 : 32, Ink::Bright, number},
-          {0, 0, Ink::Text, " = "},
-      });
+      printPieces(scr_, c_,
+                  {{k + 4, k == 10 ? 31 : 32, Ink::Bright, number, true}, {0, 0, Ink::Text, " = "}});
       showName(k);
     }
     const char arrows[] = {24, 0, 25, 0};
-    printPieces(scr_, c_, {
-        {16, 27, Ink::Bright, "   "},
-        {0, 0, Ink::Bright, std::string_view(arrows, 1)},
-        {0, 0, Ink::Text, "/"},
-        {0, 0, Ink::Bright, std::string_view(arrows + 2, 1)},
-        {0, 0, Ink::Text, " = "},
-        {0, 0, Ink::Bright, "Select/Create"},
-        {0, 0, Ink::Text, " File"},
-        {17, 27, Ink::Bright, "   Esc"},
-        {0, 0, Ink::Text, " = "},
-        {0, 0, Ink::Bright, "Allow Hi-Lited"},
-        {0, 0, Ink::Text, " File"},
-        {18, 27, Ink::Bright, "Return"},
-        {0, 0, Ink::Text, " = "},
-        {0, 0, Ink::Bright, "Load"},
-        {0, 0, Ink::Text, " Category File"},
-    });
+    printPieces(scr_, c_,
+                {{16, 27, Ink::Bright, "   "},
+                 literal(Ink::Bright, std::string_view(arrows, 1)),
+                 {0, 0, Ink::Text, "/"},
+                 literal(Ink::Bright, std::string_view(arrows + 2, 1)),
+                 {0, 0, Ink::Text, " = ~Select/Create~ File"},
+                 {17, 27, Ink::Text, "~   Esc~ = ~Allow Hi-Lited~ File"},
+                 {18, 27, Ink::Text, "~Return~ = ~Load~ Category File"}});
     scr_.setColor(c_.textColor, 0);
   }
 

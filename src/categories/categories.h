@@ -23,6 +23,9 @@ struct CategoryTable {
 
   std::string mainLine(int k) const;   // 36 characters
   std::string subLine(int k) const;    // 36 characters
+  // The same into out, whose room is kept (a report reads every line of the table).
+  void mainLine(int k, std::string& out) const;
+  void subLine(int k, std::string& out) const;
   void setMainLine(int k, const std::string& text);
   void setSubLine(int k, const std::string& text);
   void clear();                        // every entry 72 blanks

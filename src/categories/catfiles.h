@@ -24,14 +24,14 @@ int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes
 // Replaces the file's contents with `bytes` in one step. Returns 0 or the DOS code.
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes);
 
-// The main module's message code for a DOS failure: one its table has ("Path/file access
-// error" when the evident one is missing from it).
-int mainModuleCode(int dosCode);
-
 // Each line names one place: up to its first comma, leading blanks skipped, cut or padded to
 // 10; at most 10 lines; places without a line are empty.
 CategorySetNames parseSetNames(const std::vector<uint8_t>& bytes);
-// Places 1 .. the last one not empty, in upper case, each 10 characters and CR LF.
+// A place is empty when its name without trailing blanks compares at or below a single blank:
+// nothing there, or a name that starts with a control byte.
+bool isEmptySetName(const std::string& name);
+// Places 1 .. the last one not empty, in upper case, each 10 characters and CR LF; an empty
+// place before it is a line of blanks.
 std::string setNamesText(const CategorySetNames& names);
 
 // Lines of a category file of this size: size / 38 rounded half to even, at most 132; 23 for 0.

@@ -4,10 +4,11 @@
 
 #include "categories/categories.h"
 #include "categories/catfiles.h"
-#include "datafile/pieces.h"
-#include "screen/inpstr.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/inpstr.h"
+#include "core/machine.h"
+#include "core/strings.h"
+#include "core/text.h"
 
 namespace kobr {
 
@@ -48,21 +49,20 @@ class CategoryEditor {
     drawScreen();
     for (;;) {
       const int col = kWindows[side_].left;
-      const std::string remembered = upperCase(line(side_, curLine_));
+      const std::string remembered = upper(line(side_, curLine_));
       std::string text = line(side_, curLine_), carry;
       int code = 0;
-      INPSTR(m_, text, carry, code, c_.fieldForeground, c_.fieldBackground, c_.fieldForeground,
-             c_.fieldBackground, kCategoryWidth, curRow_, col, 0, 0, 0, 0);
+      INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = c_.fieldForeground,
+                  .doneBg = c_.fieldBackground, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
+                  .fieldWidth = kCategoryWidth, .fieldRow = curRow_, .fieldCol = col});
       scr_.setColor(c_.textColor, 0);
-      setLine(side_, curLine_, upperCase(text));
+      setLine(side_, curLine_, upper(text));
       if (trimRight(text) != trimRight(remembered)) changed_[side_] = true;
 
       switch (code) {
-        case 13: save(side_); break;
-        case 27:
-          leave();
-          return;
-        case 1080:
+        case key::kEnter: save(side_); break;
+        case key::kEsc: leave(); return;
+        case key::kDown:
           showLine(side_, curRow_);
           if (curRow_ == kLastRow) {
             curRow_ = kFirstRow;
@@ -72,7 +72,7 @@ class CategoryEditor {
             curLine_ = std::min(curLine_ + 1, kCategoryLines);
           }
           break;
-        case 1072:
+        case key::kUp:
           showLine(side_, curRow_);
           if (curRow_ == kFirstRow) {
             curRow_ = kLastRow;
@@ -82,20 +82,21 @@ class CategoryEditor {
             curLine_ = std::max(curLine_ - 1, 1);
           }
           break;
-        case 1059:
+        case key::kF1:
           showLine(side_, curRow_);
           side_ = side_ == kMain ? kSub : kMain;
           curLine_ = curRow_ + top_[side_] - 2;
           break;
-        case 1081:
-        case 1073:
-          top_[side_] = std::clamp(top_[side_] + (code == 1081 ? kPageLines : -kPageLines), 1, kLastTop);
+        case key::kPgDn:
+        case key::kPgUp:
+          top_[side_] =
+              std::clamp(top_[side_] + (code == key::kPgDn ? kPageLines : -kPageLines), 1, kLastTop);
           showPage(side_);
           curLine_ = std::clamp(curRow_ + top_[side_] - 2, 1, kCategoryLines);
           break;
-        case 2025: printLists(); break;
-        case 2023: insertLine(); break;
-        case 2032: deleteLine(); break;
+        case key::kAltP: printLists(); break;
+        case key::kAltI: insertLine(); break;
+        case key::kAltD: deleteLine(); break;
         default: break;
       }
     }
@@ -117,21 +118,15 @@ class CategoryEditor {
     const std::string name = trimRight(cat_.categorySetName);
     for (int side : {kMain, kSub}) {
       const WindowLayout& w = kWindows[side];
-      scr_.drawWindow(w.left, kFirstRow, w.right, kLastRow, "", 1, 0, c_.frameColor, 0);
+      scr_.drawWindow(w.left, kFirstRow, w.right, kLastRow, "", Border::Single, 0, c_.frameColor, 0);
       const std::string title = "[" + name + w.titleEnd;
-      printPieces(scr_, c_, {{1, w.left, Ink::Bright, title}});
+      printPieces(scr_, c_, {{1, w.left, Ink::Bright, title, true}});
       for (int row = kFirstRow; row <= kLastRow; ++row) showLine(side, row);
     }
-    printPieces(scr_, c_, {
-        {25, 1, Ink::Bright, "PgUp/PgDn"},
-        {0, 0, Ink::Prompt, " = PAGE -/+ * "},
-        {0, 0, Ink::Bright, "Alt-I/D"},
-        {0, 0, Ink::Prompt, " = Ins/Del Line * "},
-        {0, 0, Ink::Bright, "F1"},
-        {0, 0, Ink::Prompt, " = Toggle Windows * "},
-        {0, 0, Ink::Bright, "Esc"},
-        {0, 0, Ink::Prompt, " = Exit"},
-    });
+    printPieces(
+        scr_, c_,
+        {{25, 1, Ink::Prompt,
+          "~PgUp/PgDn~ = PAGE -/+ * ~Alt-I/D~ = Ins/Del Line * ~F1~ = Toggle Windows * ~Esc~ = Exit"}});
     for (int side : {kMain, kSub}) showPageLabel(side);
     scr_.setColor(c_.textColor, 0);
   }
@@ -144,7 +139,7 @@ class CategoryEditor {
 
   void showPageLabel(int side) {
     const std::string label = " PAGE" + numberText(static_cast<long long>(top_[side] / kPageLines + 1));
-    printPieces(scr_, c_, {{1, kWindows[side].labelCol, Ink::Bright, label}});
+    printPieces(scr_, c_, {{1, kWindows[side].labelCol, Ink::Bright, label, true}});
     scr_.setColor(c_.textColor, 0);
   }
 
@@ -163,7 +158,7 @@ class CategoryEditor {
         break;
       }
     std::string bytes;
-    for (int k = 1; k <= count(side); ++k) bytes += upperCase(line(side, k)) + "\r\n";
+    for (int k = 1; k <= count(side); ++k) bytes += upper(line(side, k)) + "\r\n";
     runStep(m_, Module::Main, side == kMain ? kLocSaveMain : kLocSaveSub, [&] {
       if (const int code = writeWholeFile(m_.dos, fileName(side), bytes)) throw KobrError(mainModuleCode(code));
     });
@@ -210,9 +205,10 @@ class CategoryEditor {
       auto check = [](int code) {
         if (code != 0) throw KobrError(code);
       };
-      // Text at printer column 2 and at column 42.
+      // Text at printer column 2 and at column 42, counted from what the line already holds
+      // (an Epson report ends with a reset and no line end).
       auto twoColumns = [&](const std::string& left, const std::string& right) {
-        check(p.print(" " + left));
+        check(p.print(std::string(static_cast<size_t>(std::max(1 - p.column(), 0)), ' ') + left));
         check(p.print(std::string(static_cast<size_t>(std::max(41 - p.column(), 0)), ' ') + right));
         if (p.column() != 0) check(p.lineEnd());  // a line that filled the width has ended already
       };

@@ -5,8 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-#include "screen/screen.h"
+#include "core/strings.h"
 
 namespace kobr {
 
@@ -71,33 +72,29 @@ RecordBytes packElement(const Transactions& t, int i) {
 }
 
 void unpackElement(const uint8_t* bytes, Transactions& t, int i) {
-  const TransactionRecord r = unpackRecord(bytes);
+  TransactionRecord r = unpackRecord(bytes);
   const auto k = static_cast<size_t>(i);
   t.trcDate[k] = r.date;
   t.trcCheckNo[k] = r.checkNo;
   t.trcAmount[k] = r.amount;
-  t.trcPayee[k] = r.payee;
+  t.trcPayee[k] = std::move(r.payee);  // a file of a thousand records: one string each, not two
   t.trcBalance[k] = r.balance;
 }
 
 int countFromSize(long long size) {
-  const long long n = std::llrint(static_cast<double>(size) / kRecordSize);  // half to even
+  const long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
   return n - 1 < 0 ? 0 : static_cast<int>(n - 1);
 }
 
 bool sameDosName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName) {
-  std::string n = dataName;
-  while (!n.empty() && n.back() == ' ') n.pop_back();
-  return dataDrive + n + ".DAT";
+  return dataDrive + trimRight(dataName) + ".DAT";
 }
 
-int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t, int& records) {
+int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path, Transactions& t, int& records) {
   records = 0;
   int h = 0, err = 0;
   dos.dosOpen(path, 0, 0, h, err);
@@ -118,7 +115,7 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
     dos.dosClose(h);
     return 0;
   }
-  long long n = std::llrint(static_cast<double>(size) / kRecordSize);  // half to even
+  long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
   if (n > kMaxRecords) n = kMaxRecords;
   // The whole file in one request, but no more than 1001 records of it; a trailing partial
   // record is read but not unpacked. The block always holds at least the opening record.
@@ -126,10 +123,7 @@ int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t
   std::vector<uint8_t> block(static_cast<size_t>((want + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);
   int32_t done = 0;
   if (want > 0) dos.dosRead(h, block.data(), want, done, err);
-  if (scr) {
-    scr->locate(25, 1);
-    scr->printNumber(static_cast<long long>(done));
-  }
+  if (progress) progress(done);
   dos.dosClose(h);
   if (err != 0) return err;
   const long long whole = done / kRecordSize;
@@ -171,6 +165,12 @@ int DataFile::open(const std::string& path) {
   handle_ = h;
   path_ = path;
   return 0;
+}
+
+void DataFile::adopt(int handle, const std::string& path) {
+  close();
+  handle_ = handle;
+  path_ = path;
 }
 
 void DataFile::close() {
@@ -215,6 +215,9 @@ int DataFile::writeRecords(int first, const uint8_t* bytes, int n) {
     long long size = 0;
     if (fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
   }
+  // A stored change is on the disk before the program goes on: one sync per request, however
+  // many records it holds.
+  if (err == 0) err = dos_.dosSync(handle_);
   return err;
 }
 
@@ -238,32 +241,41 @@ int DataFile::count(int& trcCount) {
   return 0;
 }
 
-int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
+int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, const std::string& dataDrive,
                     const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
   if (replaced) *replaced = false;
   const std::string target = dataFilePathOf(dataDrive, dataName);
-  // A data file that is itself called TEMP (a scratch file left by an interrupted rewrite and
-  // opened to recover it) must not be its own scratch file.
-  const std::string temp = dataDrive + (sameDosName(target, dataDrive + "TEMP.DAT") ? "TEMP.$$$" : "TEMP.DAT");
-  file.close();
+  // "TEMP.DAT" is made new for each rewrite: whatever has that name (the rest of an
+  // interrupted rewrite, a link) is taken away first, never written through. A data file
+  // that is itself called TEMP (a scratch file left by an interrupted rewrite and opened to
+  // recover it) must not be its own scratch file: it gets one of a name nobody uses.
+  const bool dataIsTemp = sameDosName(target, dataDrive + "TEMP.DAT");
+  std::string temp = dataDrive + "TEMP.DAT";
+  // The data file stays open, and so locked, until the new one has its name and is held in
+  // its place: another program opening it meanwhile would get the old file and write where
+  // nobody reads again.
   int h = 0, err = 0;
-  dos.dosCreate(temp, 0, h, err);
-  if (err != 0) {
-    file.open(target);
-    return err;
+  if (dataIsTemp) {
+    dos.dosCreateTemp(dataDrive, temp, h, err);
+  } else {
+    err = dos.dosDelete(temp);
+    if (err == doserr::kFileNotFound) err = 0;
+    if (err == 0) dos.dosCreateNew(temp, h, err);
   }
+  if (err != 0) return err;
   int32_t done = 0;
   if (!records.empty()) dos.dosWrite(h, records.data(), static_cast<int32_t>(records.size()), done, err);
-  if (scr) {
-    scr->locate(25, 1);
-    scr->printNumber(static_cast<long long>(done));
-  }
+  if (progress) progress(done);
   if (err == 0) err = dos.dosCommit(h);
-  dos.dosClose(h);
   if (err == 0) err = dos.dosReplace(temp, target);
-  if (replaced) *replaced = err == 0;
-  const int reopen = file.open(target);
-  return err != 0 ? err : reopen;
+  if (err != 0) {
+    dos.dosClose(h);
+    dos.dosDelete(temp);  // the data file stands as it was, still open; no scratch is kept
+    return err;
+  }
+  if (replaced) *replaced = true;
+  file.adopt(h, target);
+  return 0;
 }
 
 }  // namespace kobr

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 namespace kobr {
 
-class Screen;
+// Told the number of bytes a whole-file read or write moved, while the load or rewrite runs.
+using ByteProgress = std::function<void(int32_t bytes)>;
 
 constexpr int kRecordSize = 50;
 constexpr int kMaxRecords = 1001;       // the opening entry and 1000 transactions
@@ -46,9 +48,9 @@ void unpackElement(const uint8_t* bytes, Transactions& t, int i);
 int countFromSize(long long size);
 
 // Reads the whole data file into the arrays (creating it when missing). Returns 0 or the
-// DOS code; `records` gets the number of records read. When `scr` is given, the bytes read
-// are shown at row 25, column 1 while the load runs.
-int readDataFile(Dos& dos, Screen* scr, const std::string& path, Transactions& t, int& records);
+// DOS code; `records` gets the number of records read. `progress`, when given, is told the
+// bytes read (the screens show them at row 25, column 1: core/progress.h).
+int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path, Transactions& t, int& records);
 
 // The open data file for record access. Every write of a data file goes through here or
 // through rewriteDataFile.
@@ -57,14 +59,16 @@ class DataFile {
   explicit DataFile(Dos& dos) : dos_(dos) {}
   ~DataFile() { close(); }
   int open(const std::string& path);   // read/write, locked against other writers
+  // Takes `handle`, open on the file now called `path`, in place of the one it has.
+  void adopt(int handle, const std::string& path);
   void close();
   bool isOpen() const { return handle_ != 0; }
   const std::string& path() const { return path_; }
   // Writes element i as record r (from 1); then trcCount is recomputed from the file size.
   int writeTransaction(const Transactions& t, int i, int r, int& trcCount);
   int writeRecord(int r, const RecordBytes& bytes);
-  // n whole records from record `first` on, in one request; a write that stops part way
-  // leaves the file as it was.
+  // n whole records from record `first` on, in one request, on the disk when it returns 0
+  // (one sync for the request); a write that stops part way leaves the file as it was.
   int writeRecords(int first, const uint8_t* bytes, int n);
   int fileSize(long long& size);
   int count(int& trcCount);            // trcCount from the file size
@@ -77,11 +81,13 @@ class DataFile {
 
 // Replaces the data file with `records` (whole 50-byte records) through drive + "TEMP.DAT":
 // TEMP.DAT is written completely and flushed, then takes the data file's name in one atomic
-// step, so an interruption leaves the old or the new file, never neither. The record file is
-// closed first and reopened after; a failure before the replacement leaves the data file as
-// it was. Returns 0 or the DOS code; `replaced`, when given, tells whether the new file took
-// the data file's place (an error then came only from reopening it).
-int rewriteDataFile(Dos& dos, Screen* scr, DataFile& file, const std::string& dataDrive,
+// step, so an interruption leaves the old or the new file, never neither. The record file
+// stays open and locked throughout, and TEMP.DAT's own locked handle becomes the record file
+// once it has the data file's name, so no other program can take either file in between; a
+// failure before the replacement leaves the data file as it was, still open. Returns 0 or the DOS code; `replaced`, when given, tells whether the new file took
+// the data file's place (an error then came only from reopening it). `progress` is told the
+// bytes written.
+int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, const std::string& dataDrive,
                     const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced = nullptr);
 
 // dataDrive + dataName without trailing blanks + ".DAT"

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "datafile/pieces.h"
-#include "screen/inpstr.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/inpstr.h"
+#include "core/machine.h"
+#include "core/progress.h"
+#include "core/strings.h"
+#include "core/text.h"
 
 namespace kobr {
 
@@ -44,19 +46,15 @@ std::string dirLine(const Drives::DirEntry& e) {
 
 class FileSelection {
  public:
-  FileSelection(Machine& m, Transactions& trc, int& keyCode, std::string& previousDrive, std::string& dataDrive,
-                std::string& dataName)
-      : m_(m), scr_(m.scr), c_(m.colours), trc_(trc), keyCode_(keyCode), previousDrive_(previousDrive),
-        dataDrive_(dataDrive), dataName_(dataName) {}
+  FileSelection(Machine& m, Ledger& ledger, std::string& previousDrive)
+      : m_(m), scr_(m.scr), c_(m.colours), trc_(ledger.trc), previousDrive_(previousDrive),
+        dataDrive_(ledger.drive), dataName_(ledger.name) {}
 
-  void run() {
+  FileChoice run() {
     nameInUse_ = dataName_;
-    if (!askDrive()) {
-      keyCode_ = 27;
-      return;
-    }
+    if (!askDrive()) return FileChoice::Left;
     listDrive();
-    select();
+    return select();
   }
 
  private:
@@ -66,46 +64,31 @@ class FileSelection {
     scr_.setColor(c_.textColor, 0);
     for (;;) {
       scr_.clearScreen();
-      scr_.drawWindow(2, 2, 42, 2, "", 1, 0, c_.frameColor, 0);
-      printPieces(scr_, c_, {
-          {2, 3, Ink::Text, "ENTER DRIVE"},
-          {0, 0, Ink::Bright, " A, B, C"},
-          {0, 0, Ink::Text, " or <"},
-          {0, 0, Ink::Bright, "Esc"},
-          {0, 0, Ink::Text, "> TO MENU"},
-      });
+      scr_.drawWindow(2, 2, 42, 2, "", Border::Single, 0, c_.frameColor, 0);
+      printPieces(scr_, c_, {{2, 3, Ink::Text, "ENTER DRIVE~ A, B, C~ or <~Esc~> TO MENU"}});
       scr_.printLine();
       scr_.printLine();
       scr_.printLine();
       const DosKey k = scr_.waitKey();
-      const int ch = std::toupper(k.ch);
+      const int ch = upper(k.ch);
       if (ch == 'A' || ch == 'B' || ch == 'C') {
         dataDrive_ = std::string(1, static_cast<char>(ch)) + ":";
         return true;
       }
-      if (ch == 13 || ch == 27) return false;
+      if (ch == key::kEnter || ch == key::kEsc) return false;
     }
   }
 
   // --- the listing ---------------------------------------------------------------------
   void drawKeyHelp() {
-    scr_.drawWindow(2, 2, 77, 2, "", 1, 0, c_.frameColor, 0);
-    printPieces(scr_, c_, {
-        {2, 3, Ink::Text, "Use "},
-        {0, 0, Ink::Bright, kUp},
-        {0, 0, Ink::Text, "/"},
-        {0, 0, Ink::Bright, kDownArrow},
-        {0, 0, Ink::Text, " and "},
-        {0, 0, Ink::Bright, "Return"},
-        {0, 0, Ink::Text, " keys to"},
-        {0, 0, Ink::Bright, " Select"},
-        {0, 0, Ink::Text, " File. "},
-        {0, 0, Ink::Bright, " Esc"},
-        {0, 0, Ink::Text, " Key ="},
-        {0, 0, Ink::Bright, " Allow"},
-        {0, 0, Ink::Text, " File as"},
-        {0, 0, Ink::Bright, " Hi-Lited."},
-    });
+    scr_.drawWindow(2, 2, 77, 2, "", Border::Single, 0, c_.frameColor, 0);
+    printPieces(
+        scr_, c_,
+        {{2, 3, Ink::Text, "Use "},
+         literal(Ink::Bright, kUp),
+         {0, 0, Ink::Text, "/"},
+         literal(Ink::Bright, kDownArrow),
+         {0, 0, Ink::Text, " and ~Return~ keys to~ Select~ File. ~ Esc~ Key =~ Allow~ File as~ Hi-Lited.~"}});
   }
 
   // The drive's data files as DIR lines, sorted by their character codes; at most 21.
@@ -154,26 +137,26 @@ class FileSelection {
   }
 
   // --- choosing --------------------------------------------------------------------------
-  void select() {
+  FileChoice select() {
     for (;;) {
       const std::string name = slotName(slot_);
       const std::string listed = trimRight(name);
       std::string text = name, carry;
-      keyCode_ = 0;
-      INPSTR(m_, text, carry, keyCode_, c_.textColor, 0, c_.fieldForeground, c_.fieldBackground, kNameWidth,
-             slot_ + 3, 3, 0, 0, 0, 0);
+      int exitKey = 0;
+      INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = exitKey, .doneFg = c_.textColor,
+                  .doneBg = 0, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
+                  .fieldWidth = kNameWidth, .fieldRow = slot_ + 3, .fieldCol = 3});
       scr_.setColor(c_.textColor, 0);
-      text = upperCase(text);
-      switch (keyCode_) {
-        case 13: {
+      text = upper(text);
+      switch (exitKey) {
+        case key::kEnter: {
           const std::string typed = trimRight(text);
           if (typed.empty()) break;
           // The listed name as it stands chooses that file, even one called KILL or DELETE:
           // choosing a file must never delete it.
           if (!listed.empty() && typed == listed) {
             dataName_ = typed;
-            load();
-            return;
+            return load();
           }
           if (typed == "KILL" || typed == "DELETE") {
             if (listed == trimRight(dataName_)) break;  // never the file in use
@@ -183,23 +166,19 @@ class FileSelection {
           if (!acceptableName(typed)) break;
           if (listed.empty()) {
             dataName_ = typed;
-            load();
-            return;
+            return load();
           }
           if (!renameListed(listed, typed)) break;
           if (dataDrive_ + listed == previousDrive_ + trimRight(nameInUse_)) nameInUse_ = typed;
           dataName_ = typed;
-          load();
-          return;
+          return load();
         }
-        case 27:
-          dataDrive_ = previousDrive_;
-          return;
-        case 1080:
+        case key::kEsc: dataDrive_ = previousDrive_; return FileChoice::Left;
+        case key::kDown:
           reprintSlot(text);
           slot_ = slot_ == kSlots ? 1 : slot_ + 1;
           break;
-        case 1072:
+        case key::kUp:
           reprintSlot(text);
           slot_ = slot_ == 1 ? kSlots : slot_ - 1;
           break;
@@ -271,62 +250,34 @@ class FileSelection {
     scr_.setColor(c_.textColor, 0);
     scr_.clearScreen();
     const std::string shownPath = " " + path + " ";
-    printPieces(scr_, c_, {
-        {1, 24, Ink::Bright, "FILE ****"},
-        {0, 0, Ink::Field, shownPath},
-        {0, 0, Ink::Bright, "**** "},
-        {0, 0, Ink::Blink, "LOADING"},
-    });
+    printPieces(scr_, c_,
+                {{1, 24, Ink::Bright, "FILE ****"},
+                 literal(Ink::Field, shownPath),
+                 {0, 0, Ink::Bright, "**** "},
+                 {0, 0, Ink::Blink, "LOADING"}});
     setInk(scr_, c_, Ink::Text);
     scr_.printLine();
     scr_.printLine();
     scr_.printText(std::string(80, static_cast<char>(0xCD)));
-    printPieces(scr_, c_, {
-        {5, 20, Ink::Bright, "MAXIMUM NO."},
-        {0, 0, Ink::Text, " FOR YEAR ===>"},
-        {0, 0, Ink::Field, " 1000 "},
-        {0, 0, Ink::Text, " TRANSACTIONS"},
-    });
+    printPieces(scr_, c_,
+                {{5, 20, Ink::Text, "~MAXIMUM NO.~ FOR YEAR ===>"},
+                 {0, 0, Ink::Field, " 1000 "},
+                 {0, 0, Ink::Text, " TRANSACTIONS"}});
     setInk(scr_, c_, Ink::Text);
-  }
-
-  void drawChoices() {
-    printPieces(scr_, c_, {
-        {24, 29, Ink::Text, "("},
-        {0, 0, Ink::Bright, "R"},
-        {0, 0, Ink::Text, ")etry or ("},
-        {0, 0, Ink::Bright, "N"},
-        {0, 0, Ink::Text, ")ext or ("},
-        {0, 0, Ink::Bright, "S"},
-        {0, 0, Ink::Text, ")top"},
-    });
   }
 
   // The load error box. Retry loads the file again; Next gives up on this file.
   bool retryAfterLoadError(int code) {
-    scr_.beep();
-    scr_.drawWindow(22, 21, 62, 23, "", 3, 0, c_.accentColor, 0);
     const std::string message = numberText(static_cast<long long>(code)) + "/" + dosErrorText(code);
-    printPieces(scr_, c_, {
-        {20, 23, Ink::Bright, "[KOBR LOAD FILE E-CODE OPEN FILE ERROR]"},
-        {22, 23, Ink::Blink, "--->"},
-        {0, 0, Ink::Bright, message},
-    });
-    for (;;) {
-      drawChoices();
-      const int ch = std::toupper(scr_.waitKey().ch);
-      if (ch == 'R') return true;
-      if (ch == 'N') return false;
-      if (ch == 'S') stopProgram(m_, Module::DataFile);
-    }
+    return showFileBox(m_, FileBox::DataFileLoad, message) == ErrorChoice::Retry;
   }
 
-  void load() {
+  FileChoice load() {
     const std::string path = dataFilePathOf(dataDrive_, dataName_);
     for (;;) {
       drawLoading(path);
       int records = 0;
-      const int code = readDataFile(m_.dos, &scr_, path, trc_, records);
+      const int code = readDataFile(m_.dos, bytesAtRow25(scr_), path, trc_, records);
       if (code == 0) break;
       if (!retryAfterLoadError(code)) {
         // The arrays still hold the file in use: going on as after a load would show them
@@ -334,19 +285,17 @@ class FileSelection {
         scr_.setColor(c_.textColor, 0);
         dataDrive_ = previousDrive_;
         dataName_ = nameInUse_;
-        keyCode_ = 27;
-        return;
+        return FileChoice::Left;
       }
     }
     scr_.setColor(c_.textColor, 0);
-    keyCode_ = 13;
+    return FileChoice::Loaded;
   }
 
   Machine& m_;
   Screen& scr_;
   const ColourScheme& c_;
   Transactions& trc_;
-  int& keyCode_;
   std::string& previousDrive_;
   std::string& dataDrive_;
   std::string& dataName_;
@@ -357,9 +306,8 @@ class FileSelection {
 
 }  // namespace
 
-void selectDataFile(Machine& m, Transactions& trc, int& keyCode, std::string& previousDrive,
-                    std::string& dataDrive, std::string& dataName) {
-  FileSelection(m, trc, keyCode, previousDrive, dataDrive, dataName).run();
+FileChoice selectDataFile(Machine& m, Ledger& ledger, std::string& previousDrive) {
+  return FileSelection(m, ledger, previousDrive).run();
 }
 
 }  // namespace kobr

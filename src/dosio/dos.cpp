@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace kobr {
@@ -38,6 +40,23 @@ bool lockFile(int fd, short type) {
 bool lockForWriting(int fd) { return lockFile(fd, F_WRLCK); }
 
 constexpr int kDenyAll = 1, kDenyWrite = 2;
+
+// Every open stays on the name itself: a symbolic link in a drive's directory is never
+// followed (the file it names may lie anywhere), and a FIFO or a device there never blocks
+// the open. What opens is then checked to be a regular file.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// A regular file, put back to blocking transfers; false (and closed) for anything else.
+bool keepRegular(int fd) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return true;
+}
 
 // The name DOS would see: it stops at an embedded zero and holds at most 79 characters.
 std::string dosName(const std::string& name) {
@@ -85,6 +104,7 @@ int dosCodeForErrno(int err, bool writing) {
     case ENOTDIR: case ENAMETOOLONG: return doserr::kPathNotFound;
     case EMFILE: case ENFILE: return doserr::kNoHandle;
     case EACCES: case EPERM: case EROFS: case EISDIR: case EAGAIN: case ETXTBSY: return doserr::kAccessDenied;
+    case ELOOP: case ENXIO: return doserr::kAccessDenied;  // a symbolic link, a FIFO without reader
     case EBADF: return doserr::kInvalidHandle;
     case EXDEV: return doserr::kNotSameDevice;
     case EEXIST: return doserr::kFileExists;
@@ -105,10 +125,10 @@ int Dos::injected(const char* op) {
 int Dos::newHandle(int fd, const std::string& path, int access) {
   for (size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].fd < 0) {
-      slots_[i] = {fd, path, access};
+      slots_[i] = {fd, path, access, -1};
       return static_cast<int>(i) + kFirstHandle;
     }
-  slots_.push_back({fd, path, access});
+  slots_.push_back({fd, path, access, -1});
   return static_cast<int>(slots_.size()) - 1 + kFirstHandle;
 }
 
@@ -136,6 +156,12 @@ int Dos::resolveCode(const Drives::Resolved& r) const {
 
 void Dos::dosCreate(const std::string& fullName, int attribute, int& handle, int& error) {
   (void)attribute;  // only normal files are made
+  create(fullName, false, handle, error);
+}
+
+void Dos::dosCreateNew(const std::string& fullName, int& handle, int& error) { create(fullName, true, handle, error); }
+
+void Dos::create(const std::string& fullName, bool fresh, int& handle, int& error) {
   const std::string name = dosName(fullName);
   handle = 0;
   if (name.empty()) {
@@ -147,13 +173,22 @@ void Dos::dosCreate(const std::string& fullName, int attribute, int& handle, int
     error = c;
     return;
   }
+  if (fresh && r.exists) {  // in any spelling
+    error = doserr::kFileExists;
+    return;
+  }
   if (int e = injected("create")) {
     error = dosCodeForErrno(e, true);
     return;
   }
-  const int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | (fresh ? O_EXCL : 0) | kOpenFlags, 0644);
+  if (!r.exists) drives_.forget(r.path);
   if (fd < 0) {
     error = dosCodeForErrno(errno, true);
+    return;
+  }
+  if (!keepRegular(fd)) {
+    error = doserr::kAccessDenied;
     return;
   }
   // Lock before truncating: a file another program holds must not be emptied.
@@ -165,6 +200,23 @@ void Dos::dosCreate(const std::string& fullName, int attribute, int& handle, int
   }
   handle = newHandle(fd, r.path, 2);
   error = 0;
+}
+
+void Dos::dosCreateTemp(const std::string& drive, std::string& name, int& handle, int& error) {
+  // Names no user is likely to choose; one that is taken all the same is never opened, the
+  // next number is tried instead.
+  static uint32_t sequence = 0;
+  uint32_t seed = static_cast<uint32_t>(::getpid()) * 2654435761u;
+  seed ^= static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint32_t n = seed + (sequence++) * 0x9E3779B9u;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X.$$$", static_cast<unsigned>(n));
+    name = drive + text;
+    create(name, true, handle, error);
+    if (error != doserr::kFileExists) return;
+  }
+  name.clear();
 }
 
 void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& handle, int& error) {
@@ -195,16 +247,14 @@ void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& han
     handle = 0;
     return;
   }
-  const int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+  const int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | kOpenFlags;
   const int fd = ::open(r.path.c_str(), flags);
   if (fd < 0) {
     error = dosCodeForErrno(errno, mode != 0);
     handle = 0;
     return;
   }
-  struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (!keepRegular(fd)) {
     error = doserr::kAccessDenied;
     handle = 0;
     return;
@@ -228,6 +278,7 @@ void Dos::dosClose(int handle) {
     ::close(s->fd);
     s->fd = -1;
     s->path.clear();
+    s->end = -1;
   }
 }
 
@@ -339,15 +390,23 @@ void Dos::fileExists(const std::string& fullName, int& flag) {
   if (name.empty()) return;
   const auto r = resolve(name);
   if (r.status != Drives::Status::Ok || !r.exists) return;
-  const int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st{};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) flag = -1;
+  const int fd = ::open(r.path.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0 || !keepRegular(fd)) return;
+  flag = -1;
   ::close(fd);
 }
 
-void Dos::appendScreenToFile(const std::string& fullName, const ScreenImage& image, int& error) {
+void Dos::appendScreenToFile(const std::string& name, const ScreenImage& image, int& error) {
+  int h = 0;
+  dosOpenForAppend(name, h, error);
+  if (error != 0) return;
+  appendScreen(h, image, error);
+  dosClose(h);
+}
+
+void Dos::dosOpenForAppend(const std::string& fullName, int& handle, int& error) {
   const std::string name = dosName(fullName);
+  handle = 0;
   if (name.empty()) {
     error = doserr::kFileNotFound;
     return;
@@ -364,13 +423,31 @@ void Dos::appendScreenToFile(const std::string& fullName, const ScreenImage& ima
   } else if (error != 0) {
     return;
   }
-  off_t end = 0;
-  if (Slot* s = slot(h)) end = ::lseek(s->fd, 0, SEEK_END);
+  Slot* s = slot(h);
+  const off_t end = s ? ::lseek(s->fd, 0, SEEK_END) : -1;
+  if (end < 0) {
+    error = dosCodeForErrno(errno, true);
+    dosClose(h);
+    return;
+  }
+  s->end = end;
+  handle = h;
+}
+
+void Dos::appendScreen(int handle, const ScreenImage& image, int& error) {
+  Slot* s = slot(handle);
+  if (!s || s->end < 0) {
+    error = doserr::kInvalidHandle;
+    return;
+  }
   int32_t done = 0;
-  dosWrite(h, image.data(), static_cast<int32_t>(image.size()), done, error);
+  dosWrite(handle, image.data(), static_cast<int32_t>(image.size()), done, error);
+  if (error == 0) {
+    s->end += done;
+    return;
+  }
   // A screen that did not go in whole is taken out again: the file keeps whole screens only.
-  if (error != 0 && done > 0 && end >= 0) dosSetSize(h, end);
-  dosClose(h);
+  if (done > 0 && dosSetSize(handle, s->end) == 0) ::lseek(s->fd, static_cast<off_t>(s->end), SEEK_SET);
 }
 
 int Dos::dosDelete(const std::string& name) {
@@ -379,7 +456,9 @@ int Dos::dosDelete(const std::string& name) {
   if (int c = resolveCode(r)) return c;
   if (!r.exists) return doserr::kFileNotFound;
   if (int e = injected("delete")) return dosCodeForErrno(e, true);
-  if (::unlink(r.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  const int rc = ::unlink(r.path.c_str());
+  drives_.forget(r.path);
+  if (rc != 0) return dosCodeForErrno(errno, true);
   return 0;
 }
 
@@ -392,7 +471,10 @@ int Dos::dosRename(const std::string& from, const std::string& to) {
   if (b.exists && b.path != a.path) return doserr::kFileExists;  // never rename onto a file
   if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
   if (int e = injected("rename")) return dosCodeForErrno(e, true);
-  if (::rename(a.path.c_str(), b.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  const int rc = ::rename(a.path.c_str(), b.path.c_str());
+  drives_.forget(a.path);
+  drives_.forget(b.path);
+  if (rc != 0) return dosCodeForErrno(errno, true);
   return 0;
 }
 
@@ -413,6 +495,15 @@ int Dos::dosCommit(int handle) {
   return 0;
 }
 
+int Dos::dosSync(int handle) {
+  Slot* s = slot(handle);
+  if (!s) return doserr::kInvalidHandle;
+  if (int e = injected("sync")) return dosCodeForErrno(e, true);
+  // EINVAL: a file that cannot be synchronised at all (not a disk file); nothing to wait for.
+  if (::fdatasync(s->fd) != 0 && errno != EINVAL) return dosCodeForErrno(errno, true);
+  return 0;
+}
+
 int Dos::dosReplace(const std::string& from, const std::string& to) {
   const auto a = resolve(from);
   if (int c = resolveCode(a)) return c;
@@ -421,7 +512,13 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   if (int c = resolveCode(b)) return c;
   if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
   if (int e = injected("replace")) return dosCodeForErrno(e, true);
-  if (::rename(a.path.c_str(), b.path.c_str()) != 0) return dosCodeForErrno(errno, true);
+  const int rc = ::rename(a.path.c_str(), b.path.c_str());
+  drives_.forget(a.path);
+  drives_.forget(b.path);
+  if (rc != 0) return dosCodeForErrno(errno, true);
+  // A handle open on the file that moved now stands for it under its new name.
+  for (Slot& s : slots_)
+    if (s.fd >= 0 && s.path == a.path) s.path = b.path;
   const int dfd = ::open(dirOf(b.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

@@ -46,6 +46,12 @@ class Dos {
   const Drives& drives() const { return drives_; }
 
   void dosCreate(const std::string& name, int attribute, int& handle, int& error);
+  // Creates the file only when no entry of that name (in any spelling, a link included) is
+  // there: error 80 otherwise. Nothing that was there before is ever opened.
+  void dosCreateNew(const std::string& name, int& handle, int& error);
+  // A new file of a name no entry on `drive` ("C:", or "" for the current directory) has,
+  // created as dosCreateNew does; `name` receives it ("C:1F3A09B2.$$$").
+  void dosCreateTemp(const std::string& drive, std::string& name, int& handle, int& error);
   void dosOpen(const std::string& name, int access, int sharing, int& handle, int& error);
   void dosClose(int handle);
   void dosRead(int handle, void* block, int32_t count, int32_t& done, int& error);
@@ -55,11 +61,17 @@ class Dos {
   void dosFileSize(int handle, int32_t& size);
   void fileExists(const std::string& name, int& flag);
   void appendScreenToFile(const std::string& name, const ScreenImage& image, int& error);
+  // appendScreenToFile in two steps, for a file that takes many screens: the open (creating
+  // the file when missing) once, then one write for each screen at the end of the file.
+  // A screen that goes in part way is cut off again, so the file holds whole screens only.
+  void dosOpenForAppend(const std::string& name, int& handle, int& error);
+  void appendScreen(int handle, const ScreenImage& image, int& error);
 
   // Beyond the DOS calls the Parts name: what KILL, rename and the atomic rewrite need.
   int dosDelete(const std::string& name);
   int dosRename(const std::string& from, const std::string& to);  // fails with 80 if `to` exists
   int dosCommit(int handle);                                       // flush to the disk
+  int dosSync(int handle);  // the data written through the handle reaches the disk (not its times)
   // Cuts the file to `size` bytes (on DOS a write of no bytes at that place), so a write that
   // stopped part way leaves no torn record behind.
   int dosSetSize(int handle, int64_t size);
@@ -84,8 +96,10 @@ class Dos {
     int fd = -1;
     std::string path;
     int access = 2;  // 0 read, 1 write, 2 both
+    int64_t end = -1;  // opened for appending screens: where the next one goes
   };
   int injected(const char* op);
+  void create(const std::string& name, bool fresh, int& handle, int& error);
   int newHandle(int fd, const std::string& path, int access);
   Slot* slot(int handle);
   int resolveCode(const Drives::Resolved& r) const;

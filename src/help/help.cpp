@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/keys.h"
+#include "core/machine.h"
+#include "core/text.h"
 
 namespace kobr {
 
@@ -80,8 +82,13 @@ std::string plainNumber(int n) { return std::to_string(n); }
 
 class HelpViewer {
  public:
+  // The viewer's own colours stand in the scheme's places: the status colour as the prompt colour.
   HelpViewer(Machine& m, int statusColor, int textColor, int frameColor)
-      : scr_(m.scr), statusColor_(statusColor), textColor_(textColor), frameColor_(frameColor) {}
+      : scr_(m.scr), textColor_(textColor), frameColor_(frameColor) {
+    inks_.promptColor = statusColor;
+    inks_.textColor = textColor;
+    inks_.frameColor = frameColor;
+  }
 
   void open(std::string text) {
     std::erase(text, '\r');
@@ -93,8 +100,8 @@ class HelpViewer {
     pageCount_ = pageCountOf(header);
     page_ = 1;
 
-    scr_.drawWindow(2, 2, windowRight_, 24, "", 2, 0, frameColor_, 0);
-    scr_.put(1, 3, 15, 0, "[HELP NOTES]");
+    scr_.drawWindow(2, 2, windowRight_, 24, "", Border::Double, 0, frameColor_, 0);
+    scr_.put(1, 3, kBrightColor, 0, "[HELP NOTES]");
     const std::string first = "Press Space Bar or Esc Key / Page " + plainNumber(page_) + " of " + plainNumber(pageCount_) + " ";
     statusCol_ = halfToEven(windowRight_ - 2 - static_cast<int>(first.size())) + 2;
     writeStatus();
@@ -111,7 +118,7 @@ class HelpViewer {
       rest_ = kept_;
     }
     // Blanks the text area inside the double frame, which stays standing.
-    scr_.drawWindow(3, 3, windowRight_ - 1, 23, "", 0, 0, 7, 0);
+    scr_.drawWindow(3, 3, windowRight_ - 1, 23, "", Border::Blank, 0, kGreyColor, 0);
     showPage();
     ++page_;
     writeStatus();
@@ -120,17 +127,11 @@ class HelpViewer {
 
  private:
   void writeStatus() {
-    scr_.locate(25, statusCol_);
-    auto piece = [&](int colour, const std::string& t) {
-      scr_.setColor(colour, 0);
-      scr_.printText(t);
-    };
-    piece(statusColor_, " Press");
-    piece(15, " Space Bar");
-    piece(statusColor_, " or Esc Key / Page");
-    piece(15, numberText(static_cast<long long>(page_)));
-    piece(statusColor_, "of");
-    piece(15, numberText(static_cast<long long>(pageCount_)));
+    printPieces(scr_, inks_,
+                {{25, statusCol_, Ink::Prompt, " Press~ Space Bar~ or Esc Key / Page"},
+                 literal(Ink::Bright, numberText(static_cast<long long>(page_))),
+                 {0, 0, Ink::Prompt, "of"},
+                 literal(Ink::Bright, numberText(static_cast<long long>(pageCount_)))});
   }
 
   // Rows 2-23, one line each, while line feeds remain. A line longer than the window is cut
@@ -147,7 +148,8 @@ class HelpViewer {
   }
 
   Screen& scr_;
-  int statusColor_, textColor_, frameColor_;
+  int textColor_, frameColor_;
+  ColourScheme inks_;
   int windowRight_ = kMinWindowRight;
   int pageCount_ = 1;
   int page_ = 1;
@@ -179,7 +181,7 @@ void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor,
   for (;;) {
     const DosKey k = nextKey(scr);
     if (k.extended()) continue;
-    if (k.ch == 27) break;
+    if (k.ch == key::kEsc) break;
     if (k.ch == ' ') viewer.nextPage();
   }
   scr.restoreScreen(saved);

@@ -1,26 +1,30 @@
 #pragma once
 #include <memory>
-#include <string>
 
-#include "datafile/datafile.h"
+#include "datafile/ledger.h"
 #include "platform/console.h"
 
 namespace kobr {
 
 struct Machine;
 
-// The transaction register (one object for the whole run: its sort mapping, bank balance,
-// field and find phrase outlive a visit).
+// How a register visit ended.
+enum class RegisterExit {
+  Escape,        // Esc: back to the main menu
+  MainMenu,      // Alt-M: the same
+  CategoryList,  // Alt-C: the category list, then the visit resumes where it stopped
+};
+
+// The transaction register (one object for the whole run: its field, bank balance and find
+// phrase outlive a visit).
 class Register {
  public:
   Register();
   ~Register();
-  // One visit. keyCode on entry: Alt-C (2046) resumes where the last visit stopped; anything
-  // else starts afresh. On return keyCode is Esc/Alt-M (count holds trcCount) or Alt-C
-  // (screen saved to `save`, count holds curTrc).
-  void runRegister(Machine& m, int& keyCode, int& count, int& dataYear, double& yourBalance,
-                   Transactions& trc, DataFile& file, std::string& dataDrive, std::string& dataName,
-                   std::string& sortKey, ScreenImage& save);
+  // One visit over the open data file. `resume` after an Alt-C exit takes up the visit where it
+  // stopped (the screen comes back from `save`); otherwise the visit starts afresh. Leaving with
+  // Alt-C saves the screen to `save`.
+  RegisterExit run(Machine& m, Ledger& ledger, ScreenImage& save, bool resume);
 
   struct State;  // the register's own working state
   State& state() { return *st_; }

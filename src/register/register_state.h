@@ -1,35 +1,23 @@
 #pragma once
 // The register's working state and its operations. Kept in a header of its own so that tests
 // can set up a state directly (a permuted order, a full file) and check single operations.
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "core/strings.h"
 #include "register/register.h"
+#include "register/sort.h"
 
 namespace kobr {
 
-struct ColourScheme;
-
 struct Register::State {
-  // --- what a visit is handed (bound at every runRegister call) ---
+  // --- what a visit is handed (bound at every run call) ---
   Machine* m = nullptr;
-  int* keyCode = nullptr;
-  int* dataYear = nullptr;
-  double* yourBalance = nullptr;
-  Transactions* trc = nullptr;
-  DataFile* file = nullptr;
-  std::string* dataDrive = nullptr;
-  std::string* dataName = nullptr;
-  std::string* sortKey = nullptr;
+  Ledger* ledger = nullptr;
   ScreenImage* save = nullptr;
 
   // --- kept between keystrokes and between visits ---
-  int trcCount = 0;
   int curTrc = 0;
-  std::array<int16_t, kArraySize> trcFilePos{};
   std::string editField = "DATE";
   double bankBalance = 0;
   int32_t savedCheckNo = 0;
@@ -38,24 +26,21 @@ struct Register::State {
   std::string editBuffer;
   bool suspended = false;  // left with Alt-C: the next Alt-C call resumes
 
-  void bind(Machine& mm, int& key, int& year, double& balance, Transactions& t, DataFile& f,
-            std::string& drive, std::string& name, std::string& sort, ScreenImage& saveBuf);
-
   // One visit: fresh start or resume, then keys until Esc, Alt-M or Alt-C.
-  void run(int& count);
+  RegisterExit run(bool resume);
 
-  // --- model (balances, storing, reloading) ---
-  bool dateOrder() const { return *sortKey == "DATE"; }
-  void identityFilePos();
-  void computeBankBalance();
-  void rebalanceFrom(int c);
+  // --- model: the ledger's operations under the register's error boxes ---
+  bool dateOrder() const { return ledger->dateOrder(); }
+  Transactions& trc() { return ledger->trc; }
+  const Transactions& trc() const { return ledger->trc; }
+  void computeBankBalance() { bankBalance = ledger->bankBalance(); }
+  void rebalanceFrom(int c);           // after an amount: balances, then ISSUED TO and a redraw
+  bool rebalanceRecords(int c);        // the balances from c on, computed and written
   bool storeCurrentTransaction();
   void reloadRegister();
   bool rereadFile();                   // arrays from the file again, date order
   enum class FileErrorChoice { Retry, Next };
   FileErrorChoice showFileError(int code);
-  std::string dataPath() const;
-  void recount();
 
   // --- screen ---
   void drawRegisterScreen(bool clear);
@@ -71,8 +56,10 @@ struct Register::State {
 
   // --- entering and editing ---
   void prepareField();
+  void showWholeField();               // before every edit of the field
   void nextField();
   bool acceptField();                  // Enter; false when the visit's cursor already moved
+  bool storeCheckNoAndRebalance();
   void withdrawProposal();
   void tabField();
   void keyDown();
@@ -82,23 +69,15 @@ struct Register::State {
   void insertOrDelete(bool insert);
   void sortMenu();
   void sortOn(const std::string& key);  // the sort itself, with its status text and redraw
-  void dateSort();
   void findPhrase();
   void gotoTransaction();
   void reconcile(bool mark);
 
-  // --- helpers ---
-  void swapElements(int a, int b, bool withFilePos);
   int fieldIndex() const;
 };
 
-// The diminishing-gap exchange sort over elements s+1 .. s+n: `after(a, b)` tells whether
-// element a belongs after element b; equal elements are never exchanged.
-void exchangeSort(int s, int n, const std::function<bool(int, int)>& after,
-                  const std::function<void(int, int)>& exchange);
-
-// The value of a typed text the way the number fields read it: blanks are skipped, then an
-// optional sign, digits, a point and an exponent; whatever follows is ignored; no number gives 0.
-double textValue(const std::string& text);
+// The value of a typed text the way the entry line reads it (the name the register's code and
+// tests know).
+inline double textValue(const std::string& text) { return typedNumber(text, TypedNumber::WholeText); }
 
 }  // namespace kobr

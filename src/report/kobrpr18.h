@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "categories/categories.h"
+#include "core/numform.h"
+#include "core/strings.h"
 #include "datafile/datafile.h"
+#include "dosio/dos.h"
 #include "platform/console.h"
 #include "report/report.h"
 
@@ -20,6 +24,26 @@ constexpr int kFrameBytes = 4000;
 constexpr int kDatePresenceSize = 1232;  // month x 100 + day values 0 .. 1231
 inline constexpr const char* kReportFileGeneral = "KOBRRPT.GEN";
 inline constexpr const char* kReportFileEpson = "KOBRRPT.EPS";
+
+// The report file while a screen report stores its frames: opened (created when missing) at
+// the first frame and kept open, one write at its end for each frame, closed when the report
+// ends, however it ends (the screen layout closes it as it goes).
+class ReportFile {
+ public:
+  ReportFile() = default;
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+  ~ReportFile() { close(); }
+  // 0, or the DOS code of the step that failed; the file is closed after a failure, holding
+  // the whole frames stored before.
+  int append(Dos& dos, const std::string& name, const ScreenImage& image);
+  void close();
+  bool isOpen() const { return handle_ != 0; }
+
+ private:
+  Dos* dos_ = nullptr;
+  int handle_ = 0;
+};
 
 // What the report keeps for the whole run (the answers start empty), plus the working values
 // of the current call.
@@ -39,26 +63,19 @@ struct Report::State {
   int frameRow = 1;
   bool frameHasText = false;      // something was written since the frame was started
   ScreenImage frameBuffer{};
+  ReportFile reportFile;
+  // Row 25 of every frame as the first frame drew it, up to the end of its text (empty until
+  // then): the same cells go onto each frame after it.
+  std::vector<uint8_t> keyHelpCells;
 
   bool epson() const { return epsonAnswer == "Y"; }
   bool longForm() const { return reportForm == "L"; }
 };
 
-// The arguments of one runReport call, read-only for the whole call.
-struct ReportInput {
-  int dataYear = 0;
-  int trcCount = 0;
-  const CategoryTable& cat;
-  const Transactions& trc;
-  std::string dataFilePath;
-};
-
 // --- small rules shared by set-up, layout and tests ---
 
-// Nearest whole number, a half to the even neighbour.
-int roundHalfEven(double x);
 // The decimal value of the leading numeric part of a typed text, rounded (0 when none).
-int leadingNumber(const std::string& text);
+inline int leadingNumber(const std::string& text) { return static_cast<int>(typedWholeNumber(text)); }
 // "M/D/Y THRU M/D/Y" without leading zeros.
 std::string periodTextOf(int start, int end, int year);
 // Narrows [start, end] to the first and last dates of transactions 1 .. trcCount inside it;
@@ -104,16 +121,35 @@ struct ReportLeave {};
 // Polls the keyboard once without waiting: true when the key taken is Esc.
 bool escPending(Machine& m);
 
-// Runs the parts that categoryChoice names through the layout, with the period of the state.
+// Runs the parts that categoryChoice names through the layout, with the period of the state,
+// over the ledger's transactions 1 .. trcCount and the category set.
 // Throws ReportStopped when Esc is pressed (nothing more is emitted).
-void runReportBody(Machine& m, const Report::State& st, const ReportInput& in, ReportLayout& out);
+void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
+                   ReportLayout& out);
+
+// The detail line of a transaction, composed in room of its own: its columns count from
+// printedBefore, the printable bytes the line already holds. The text stays until the next.
+class DetailLine {
+ public:
+  std::string_view compose(const Transactions& trc, int slot, int dataYear, int printedBefore);
+
+ private:
+  bool composeAtOwnColumns(const Transactions& trc, size_t i, int dataYear);
+  void padTo(int column);
+  void printable(int column, std::string_view text);  // a text with no control byte
+  void number(int column, const NumberPicture& picture, double value);
+
+  char text_[512];
+  size_t size_ = 0;
+  int column_ = 0;
+};
 
 // --- the layouts ---
 
 // The printer: general or Epson by the state's epsonAnswer, long or short by reportForm.
 class PrinterLayout final : public ReportLayout {
  public:
-  PrinterLayout(Machine& m, const Report::State& st, const ReportInput& in);
+  PrinterLayout(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat);
   void partHeader(ReportPartKind part) override;
   void categoryHeading(const std::string& name) override;
   void detailLine(int slot) override;
@@ -131,15 +167,17 @@ class PrinterLayout final : public ReportLayout {
 
   Machine& m_;
   const Report::State& st_;
-  const ReportInput in_;  // a copy: it holds references and a short name only
+  const Ledger& ledger_;
+  const CategoryTable& cat_;
   int step_ = 0;          // location number for the error box
-  int openColumn_ = 0;    // the short form's heading line, waiting for its total
+  DetailLine line_;
 };
 
 // The screen: lines composed into frames that are appended to the report file.
 class ScreenLayout final : public ReportLayout {
  public:
-  ScreenLayout(Machine& m, Report::State& st, const ReportInput& in);
+  ScreenLayout(Machine& m, Report::State& st, const Ledger& ledger, const CategoryTable& cat);
+  ~ScreenLayout() override;  // closes the report file
   void partHeader(ReportPartKind part) override;
   void categoryHeading(const std::string& name) override;
   void detailLine(int slot) override;
@@ -149,26 +187,34 @@ class ScreenLayout final : public ReportLayout {
   void partSeparator() override {}
 
  private:
-  void write(const std::string& text);    // at frameRow, column 1
+  void write(std::string_view text);      // at frameRow, column 1
   void nextRow();
   void frameBreak();
   void frameOpening();                    // ".", 79 x "*", "." and on to row 4
 
   Machine& m_;
   Report::State& st_;
-  const ReportInput in_;  // a copy: it holds references and a short name only
+  const Ledger& ledger_;
+  const CategoryTable& cat_;
   std::string openLine_;                  // the short form's heading waiting for its total
+  DetailLine line_;
 };
 
-// Detail line text shared by both layouts.
-std::string detailLineText(const Transactions& trc, int slot, int dataYear);
+// Detail line text shared by both layouts; its columns count from printedBefore, the
+// printable bytes the line already holds.
+std::string detailLineText(const Transactions& trc, int slot, int dataYear, int printedBefore = 0);
+
+
+// Where the page ends in a stored frame row: the position of the "^" that the end line of a
+// part carries, or npos for any other row (a "^" typed in a payee or a name is text).
+size_t pageEndMark(std::string_view row);
 
 // --- frames, the report file and the viewer ---
 
 void prepareReportFile(Machine& m, Report::State& st);
 void nextFrameRow(Machine& m, Report::State& st);
 void closeFrame(Machine& m, Report::State& st);
-void writeKeyHelp(Machine& m);
+void writeKeyHelp(Machine& m, Report::State& st);
 // Returns when Esc is pressed; throws ReportLeave after the load error box.
 void viewReportFile(Machine& m, Report::State& st);
 void printFrame(Machine& m, const Report::State& st);

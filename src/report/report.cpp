@@ -3,84 +3,59 @@
 #include "report/report.h"
 
 #include <cctype>
-#include <vector>
+#include <span>
 
+#include "core/errors.h"
+#include "core/inpstr.h"
+#include "core/machine.h"
+#include "core/period.h"
+#include "core/text.h"
 #include "report/kobrpr18.h"
-#include "screen/inpstr.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
 
 namespace kobr {
 
 namespace {
 
-// Colours of the set-up screens, resolved against the scheme when drawn. Everything but
-// kField is on black.
-enum Ink { kPrompt, kText, kAccent, kWhite, kBlink, kField };
-
-struct Span {
-  Ink ink;
-  const char* text;
-};
-
-// One text line of a screen: its place and its pieces in order.
-struct TextLine {
-  int row, col;
-  std::vector<Span> spans;
-};
-
 // The existing-report question.
-const TextLine kViewQuestion{10, 6, {{kPrompt, "A Report File Exists on disk...Would You Like to View the File? ("},
-                                     {kWhite, "Y/N"}, {kPrompt, ")"}}};
-
-// The period entry.
-const TextLine kPeriodTitle{5, 30, {{kField, " EXPENDITURE REPORT "}}};
-const TextLine kStartLine{8, 17, {{kWhite, "START DATE"}, {kText, " of "}, {kWhite, "FISCAL PERIOD"},
-                                  {kText, " of report"}, {kWhite, " (MMDD):"}, {kField, "    "}}};
-const TextLine kEndLine{10, 17, {{kWhite, "END  DATE"}, {kText, "  of "}, {kWhite, "FISCAL PERIOD"},
-                                 {kText, " of report"}, {kWhite, " (MMDD):"}, {kField, "    "}}};
-const TextLine kEscHelp{13, 26, {{kAccent, "Press <"}, {kWhite, "Esc"}, {kAccent, "> Key to Main Menu"}}};
-const TextLine kAreYouSure{12, 30, {{kText, "ARE YOU SURE? ("}, {kWhite, "Y/N"}, {kText, ")"}}};
-constexpr int kDateFieldCol = 62;
+constexpr Piece kViewQuestion = {10, 6, Ink::Prompt,
+                                 "A Report File Exists on disk...Would You Like to View the File? (~Y/N~)"};
 
 // The checking screen.
-const TextLine kByCategory{8, 35, {{kText, "by CATEGORY"}}};
-const TextLine kChecking{10, 26, {{kPrompt, "Checking"}, {kBlink, " -->"}, {kWhite, " START"}, {kPrompt, " and"},
-                                  {kWhite, " END"}, {kPrompt, " Dates"}}};
+constexpr Piece kChecking[] = {
+    {8, 35, Ink::Text, "by CATEGORY"},
+    {10, 26, Ink::Prompt, "Checking"}, {0, 0, Ink::Blink, " -->"}, {0, 0, Ink::Prompt, "~ START~ and~ END~ Dates"},
+};
 
 // The three choices: question, answer cell, accepted letters.
 struct Choice {
-  TextLine question;
+  Piece question;
   int answerRow, answerCol;
   const char* accepted;
   std::string Report::State::*setting;
 };
 const Choice kChoices[] = {
-    {{13, 23, {{kText, "("}, {kWhite, "M"}, {kText, ")ain, ("}, {kWhite, "S"}, {kText, ")ub or ("}, {kWhite, "B"},
-               {kText, ")oth Categories:"}}},
-     13, 58, "MSB", &Report::State::categoryChoice},
-    {{15, 29, {{kText, "("}, {kWhite, "L"}, {kText, ")ong or ("}, {kWhite, "S"}, {kText, ")hort Form:"}}},
-     15, 52, "LS", &Report::State::reportForm},
-    {{17, 26, {{kText, "("}, {kWhite, "S"}, {kText, ")creen Only, ("}, {kWhite, "P"}, {kText, ")rint Only:"}}},
-     17, 54, "SP", &Report::State::reportDestination},
+    {{13, 23, Ink::Text, "(~M~)ain, (~S~)ub or (~B~)oth Categories:"}, 13, 58, "MSB", &Report::State::categoryChoice},
+    {{15, 29, Ink::Text, "(~L~)ong or (~S~)hort Form:"}, 15, 52, "LS", &Report::State::reportForm},
+    {{17, 26, Ink::Text, "(~S~)creen Only, (~P~)rint Only:"}, 17, 54, "SP", &Report::State::reportDestination},
 };
 
 // The printer questions.
-const TextLine kEpsonQuestion{19, 20, {{kText, "Is your Printer"}, {kWhite, " Epson Compatible"}, {kText, " ? <"},
-                                       {kWhite, "Y/N"}, {kText, ">:"}}};
+constexpr Piece kEpsonQuestion = {19, 20, Ink::Text, "Is your Printer~ Epson Compatible~ ? <~Y/N~>:"};
 constexpr int kEpsonAnswerCol = 61;
-const TextLine kPrinterReady{19, 23, {{kText, "Do you have Printer Ready ? <"}, {kWhite, "Y/N"}, {kText, ">:"}}};
+constexpr Piece kPrinterReady = {19, 23, Ink::Text, "Do you have Printer Ready ? <~Y/N~>:"};
 constexpr int kReadyAnswerCol = 57;
-const TextLine kStopPrinting{22, 26, {{kAccent, "Press <"}, {kWhite, "ESC"}, {kAccent, "> Key to Stop Printing"}}};
-const TextLine kPrinting{24, 36, {{kBlink, "PRINTING"}}};
+constexpr Piece kPrintingLines[] = {
+    {22, 26, Ink::Accent, "Press <~ESC~> Key to Stop Printing"},
+    {24, 36, Ink::Blink, "PRINTING"},
+};
 
 // Leaving the report from a question (Esc, or "N" at the printer-ready question).
 struct LeaveQuestion {};
 
 class ReportSetup {
  public:
-  ReportSetup(Machine& m, Report::State& st, const ReportInput& in, int& keyCode)
-      : m_(m), s_(m.scr), c_(m.colours), st_(st), in_(in), keyCode_(keyCode) {}
+  ReportSetup(Machine& m, Report::State& st, const Ledger& ledger, const CategoryTable& cat)
+      : m_(m), s_(m.scr), c_(m.colours), st_(st), ledger_(ledger), cat_(cat) {}
 
   void run() {
     try {
@@ -103,32 +78,18 @@ class ReportSetup {
   }
 
  private:
-  void ink(Ink i) {
-    switch (i) {
-      case kPrompt: s_.setColor(c_.promptColor, 0); break;
-      case kText: s_.setColor(c_.textColor, 0); break;
-      case kAccent: s_.setColor(c_.accentColor, 0); break;
-      case kWhite: s_.setColor(15, 0); break;
-      case kBlink: s_.setColor(31, 0); break;
-      case kField: s_.setColor(c_.fieldForeground, c_.fieldBackground); break;
-    }
-  }
-  void draw(const TextLine& t) {
-    s_.locate(t.row, t.col);
-    for (const Span& sp : t.spans) {
-      ink(sp.ink);
-      s_.printText(sp.text);
-    }
-  }
+  void ink(Ink i) { setInk(s_, c_, i); }
+  void draw(const Piece& p) { printPieces(s_, c_, {p}); }
+  void draw(std::span<const Piece> pieces) { printPieces(s_, c_, pieces); }
   void window(int left, int top, int right, int bottom) {
-    s_.drawWindow(left, top, right, bottom, "", 1, 0, c_.frameColor, 0);
+    s_.drawWindow(left, top, right, bottom, "", Border::Single, 0, c_.frameColor, 0);
   }
   void clear() {
     s_.setColor(c_.textColor, 0);
     s_.clearScreen();
   }
-  static bool isEsc(const DosKey& k) { return !k.extended() && k.ch == 27; }
-  static char upper(const DosKey& k) { return static_cast<char>(std::toupper(k.ch)); }
+  static bool isEsc(const DosKey& k) { return !k.extended() && k.ch == key::kEsc; }
+  static char upper(const DosKey& k) { return static_cast<char>(kobr::upper(k.ch)); }
 
   // Waits for one key in the answer cell and shows it there once accepted.
   DosKey answerKey(int row, int col) {
@@ -139,7 +100,7 @@ class ReportSetup {
   }
   void showAnswer(int row, int col, char answer) {
     s_.locate(row, col);
-    ink(kField);
+    ink(Ink::Field);
     s_.printText(std::string(1, answer));
     s_.locate(row, col);
   }
@@ -177,58 +138,29 @@ class ReportSetup {
     }
   }
 
-  // One date: 13 accepts, 27 leaves, any other exit edits again with an empty field.
-  int16_t editDate(int row) {
-    for (;;) {
-      std::string text, carry;
-      keyCode_ = 0;
-      INPSTR(m_, text, carry, keyCode_, c_.fieldForeground, c_.fieldBackground, c_.fieldForeground,
-             c_.fieldBackground, 4, row, kDateFieldCol, 1, 0, 0, 0);
-      s_.setColor(c_.textColor, 0);
-      if (keyCode_ == 13) return static_cast<int16_t>(leadingNumber(text));
-      if (keyCode_ == 27) throw LeaveQuestion{};
-    }
-  }
-
   // 2. The period, until "Y" at "ARE YOU SURE?".
   void periodEntry() {
-    for (;;) {
-      clear();
-      window(15, 4, 67, 13);
-      draw(kPeriodTitle);
-      s_.setColor(c_.textColor, 0);
-      s_.showCursor(true);
-      draw(kStartLine);
-      st_.reportPeriodStart = editDate(kStartLine.row);
-      draw(kEndLine);
-      st_.reportPeriodEnd = editDate(kEndLine.row);
-      draw(kEscHelp);
-      draw(kAreYouSure);
-      for (;;) {
-        const DosKey k = s_.waitKey();
-        if (isEsc(k)) throw LeaveQuestion{};
-        if (upper(k) == 'Y') return;
-        if (upper(k) == 'N') break;
-      }
-    }
+    const auto date = [](const std::string& text) { return static_cast<int16_t>(leadingNumber(text)); };
+    if (askPeriod(m_, kReportPeriodDialog, [&](const std::string& t) { st_.reportPeriodStart = date(t); },
+                  [&](const std::string& t) { st_.reportPeriodEnd = date(t); }) != PeriodAnswer::Confirmed)
+      throw LeaveQuestion{};
   }
 
   // 3. The period narrowed to the dates that occur.
   void checkPeriod() {
     clear();
     window(19, 5, 63, 20);
-    const std::string title = " " + reportSetName(in_.cat.categorySetName) + " EXPENDITURE REPORT ";
+    const std::string title = ' ' + reportSetName(cat_.categorySetName) + " EXPENDITURE REPORT ";
     s_.locate(6, roundHalfEven((80.0 - static_cast<double>(title.size())) / 2.0));
-    ink(kField);
+    ink(Ink::Field);
     s_.printText(title);
-    draw(kByCategory);
     draw(kChecking);
-    narrowPeriod(in_.trc, in_.trcCount, st_.reportPeriodStart, st_.reportPeriodEnd);
-    st_.periodText = periodTextOf(st_.reportPeriodStart, st_.reportPeriodEnd, in_.dataYear);
+    narrowPeriod(ledger_.trc, ledger_.trcCount, st_.reportPeriodStart, st_.reportPeriodEnd);
+    st_.periodText = periodTextOf(st_.reportPeriodStart, st_.reportPeriodEnd, ledger_.year);
     s_.locate(10, 21);
-    ink(kPrompt);
+    ink(Ink::Prompt);
     s_.printText("for the PERIOD of ");
-    ink(kField);
+    ink(Ink::Field);
     s_.printText(" " + st_.periodText + " ");
     s_.setColor(c_.textColor, 0);
   }
@@ -236,7 +168,7 @@ class ReportSetup {
   // 4. One of the three letter questions.
   void askChoice(const Choice& ch) {
     draw(ch.question);
-    ink(kField);
+    ink(Ink::Field);
     s_.printText(" ");
     for (;;) {
       const DosKey k = answerKey(ch.answerRow, ch.answerCol);
@@ -252,7 +184,7 @@ class ReportSetup {
 
   void askEpson() {
     draw(kEpsonQuestion);
-    ink(kField);
+    ink(Ink::Field);
     s_.printText(" ");
     const DosKey k = answerKey(kEpsonQuestion.row, kEpsonAnswerCol);
     if (isEsc(k)) throw LeaveQuestion{};
@@ -267,7 +199,7 @@ class ReportSetup {
       return;
     }
     draw(kPrinterReady);
-    ink(kField);
+    ink(Ink::Field);
     s_.printText(" ");
     const DosKey k = answerKey(kPrinterReady.row, kReadyAnswerCol);
     if (isEsc(k) || upper(k) == 'N') throw LeaveQuestion{};
@@ -279,26 +211,25 @@ class ReportSetup {
         if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kLocPrinterSetUp);
       });
     }
-    draw(kStopPrinting);
-    draw(kPrinting);
+    draw(kPrintingLines);
     s_.setColor(c_.textColor, 0);
   }
 
   // 6. The body to the report file; Esc or the end goes back to the start step.
   void screenReport() {
     prepareReportFile(m_, st_);
-    ScreenLayout out(m_, st_, in_);
+    ScreenLayout out(m_, st_, ledger_, cat_);
     try {
-      runReportBody(m_, st_, in_, out);
+      runReportBody(m_, st_, ledger_, cat_, out);
     } catch (const ReportStopped&) {
     }
   }
 
   // 6. The body to the printer; Esc stops it and the end of the report follows either way.
   void printReport() {
-    PrinterLayout out(m_, st_, in_);
+    PrinterLayout out(m_, st_, ledger_, cat_);
     try {
-      runReportBody(m_, st_, in_, out);
+      runReportBody(m_, st_, ledger_, cat_, out);
     } catch (const ReportStopped&) {
     }
     out.endOfReport();
@@ -308,8 +239,8 @@ class ReportSetup {
   Screen& s_;
   const ColourScheme& c_;
   Report::State& st_;
-  const ReportInput& in_;
-  int& keyCode_;
+  const Ledger& ledger_;
+  const CategoryTable& cat_;
 };
 
 }  // namespace
@@ -317,11 +248,9 @@ class ReportSetup {
 Report::Report() : st_(std::make_unique<State>()) {}
 Report::~Report() = default;
 
-void Report::runReport(Machine& m, int dataYear, int trcCount, int& keyCode, const CategoryTable& cat,
-                       const Transactions& trc, const std::string& dataFilePath) {
-  const ReportInput in{dataYear, trcCount, cat, trc, dataFilePath};
+void Report::runReport(Machine& m, const Ledger& ledger, const CategoryTable& cat) {
   try {
-    ReportSetup(m, *st_, in, keyCode).run();
+    ReportSetup(m, *st_, ledger, cat).run();
   } catch (const ReportLeave&) {
   }
 }

@@ -4,6 +4,7 @@
 
 #include "categories/categories.h"
 #include "datafile/datafile.h"
+#include "datafile/ledger.h"
 
 namespace kobr {
 
@@ -15,8 +16,8 @@ class Report {
  public:
   Report();
   ~Report();
-  void runReport(Machine& m, int dataYear, int trcCount, int& keyCode, const CategoryTable& cat,
-                 const Transactions& trc, const std::string& dataFilePath);
+  // Main-menu choice 4 over the open data file.
+  void runReport(Machine& m, const Ledger& ledger, const CategoryTable& cat);
 
   struct State;
 

@@ -2,27 +2,20 @@
 // that pages through them and the printout of one frame.
 #include <algorithm>
 
+#include "core/errors.h"
+#include "core/keys.h"
+#include "core/machine.h"
+#include "core/screenfile.h"
+#include "core/text.h"
 #include "report/kobrpr18.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
-#include "shell/shell.h"
 
 namespace kobr {
 
 namespace {
 
-// The key help on row 25 of every frame: (colour, text); 0 stands for accentColor.
-struct HelpSpan {
-  int colour;
-  const char* text;
-};
-constexpr HelpSpan kKeyHelp[] = {
-    {15, "Esc"},       {0, " = Exit * "},      {15, "Alt-P"},  {0, " = Print Frame * "},
-    {15, "PgUp/PgDn"}, {0, " = Frame -/+ * "}, {15, "F9/F10"}, {0, " = 1st/L Frame"},
-};
-
-// Viewer keys: scan codes of the extended keys.
-constexpr uint8_t kScanPgUp = 73, kScanPgDn = 81, kScanF9 = 67, kScanF10 = 68, kScanAltP = 25;
+// The key help on row 25 of every frame.
+constexpr Piece kKeyHelp = {25, 1, Ink::Accent,
+                            "~Esc~ = Exit * ~Alt-P~ = Print Frame * ~PgUp/PgDn~ = Frame -/+ * ~F9/F10~ = 1st/L Frame"};
 
 void sendToPrinter(Machine& m, std::string_view bytes, bool withLineEnd) {
   if (!bytes.empty())
@@ -43,22 +36,35 @@ void endPrintJob(Machine& m) {
   });
 }
 
-void showReportFileError(Machine& m, const std::string& message) {
-  Screen& s = m.scr;
-  const int len = static_cast<int>(message.size());
-  const int left = roundHalfEven((80 - len) / 2.0 - 8);
-  const int right = left + len + 12;
-  s.beep();
-  s.drawWindow(left, 21, right, 23, "", 1, 0, m.colours.frameColor, 0);
-  s.put(20, roundHalfEven((81 - len) / 2.0 - 8), 15, 0, "[ERROR]");
-  s.put(22, left + 1, 31, 0, "--->");
-  s.setColor(15, 0);
-  s.printText(message);
-  // The main menu repaints as soon as the report returns; a short pause keeps the box readable.
-  s.waitSeconds(3);
+// The main menu repaints as soon as the report returns; the box stands a few seconds.
+void showReportFileError(Machine& m, const std::string& message) { showFileBox(m, FileBox::ReportFile, message); }
+
+int ReportFile::append(Dos& dos, const std::string& name, const ScreenImage& image) {
+  int error = 0;
+  if (!isOpen()) {
+    dos.dosOpenForAppend(name, handle_, error);
+    if (error != 0) {
+      handle_ = 0;
+      return error;
+    }
+    dos_ = &dos;
+  }
+  dos.appendScreen(handle_, image, error);
+  if (error != 0) close();
+  return error;
 }
 
+void ReportFile::close() {
+  if (dos_ && handle_ != 0) dos_->dosClose(handle_);
+  handle_ = 0;
+  dos_ = nullptr;
+}
+
+ScreenLayout::~ScreenLayout() { st_.reportFile.close(); }
+
 void prepareReportFile(Machine& m, Report::State& st) {
+  st.reportFile.close();
+  st.keyHelpCells.clear();  // the colours may have changed since the last report
   st.reportFileName = st.epson() ? kReportFileEpson : kReportFileGeneral;
   for (const char* name : {kReportFileGeneral, kReportFileEpson}) {
     int flag = 0;
@@ -73,13 +79,18 @@ void prepareReportFile(Machine& m, Report::State& st) {
   st.frameHasText = false;
 }
 
-void writeKeyHelp(Machine& m) {
-  Screen& s = m.scr;
-  s.locate(25, 1);
-  for (const HelpSpan& h : kKeyHelp) {
-    s.setColor(h.colour ? h.colour : m.colours.accentColor, 0);
-    s.printText(h.text);
+void writeKeyHelp(Machine& m, Report::State& st) {
+  Console& con = m.scr.console();
+  uint8_t* row = con.cells().data() + cellOffset(25, 1);
+  if (!st.keyHelpCells.empty()) {
+    std::copy(st.keyHelpCells.begin(), st.keyHelpCells.end(), row);
+    con.cursor().row = 25;
+    con.cursor().col = 1 + static_cast<int>(st.keyHelpCells.size() / 2);
+    return;
   }
+  printPieces(m.scr, m.colours, {kKeyHelp});
+  if (con.cursor().row == 25 && con.cursor().col > 1)
+    st.keyHelpCells.assign(row, row + 2 * static_cast<size_t>(con.cursor().col - 1));
 }
 
 void nextFrameRow(Machine& m, Report::State& st) {
@@ -90,12 +101,10 @@ void nextFrameRow(Machine& m, Report::State& st) {
 void closeFrame(Machine& m, Report::State& st) {
   Screen& s = m.scr;
   st.frameRow = 1;
-  writeKeyHelp(m);
+  writeKeyHelp(m, st);
   s.setColor(m.colours.promptColor, 0);
   s.saveScreen(st.frameBuffer);
-  int error = 0;
-  m.dos.appendScreenToFile(st.reportFileName, st.frameBuffer, error);
-  if (error != 0) {
+  if (st.reportFile.append(m.dos, st.reportFileName, st.frameBuffer) != 0) {
     showReportFileError(m, "Unable to Save Current Screen");
     throw ReportLeave{};
   }
@@ -119,16 +128,16 @@ void viewReportFile(Machine& m, Report::State& st) {
     for (bool reload = false; !reload;) {
       const DosKey k = s.waitKey();
       if (!k.extended()) {
-        if (k.ch == 27) return;
+        if (k.ch == key::kEsc) return;
         continue;
       }
       reload = true;
       switch (k.scan) {
-        case kScanPgUp: st.currentFrame = st.currentFrame <= 1 ? last : st.currentFrame - 1; break;
-        case kScanPgDn: st.currentFrame = st.currentFrame >= last ? 1 : st.currentFrame + 1; break;
-        case kScanF9: st.currentFrame = 1; break;
-        case kScanF10: st.currentFrame = last; break;
-        case kScanAltP:
+        case scan::kPgUp: st.currentFrame = st.currentFrame <= 1 ? last : st.currentFrame - 1; break;
+        case scan::kPgDn: st.currentFrame = st.currentFrame >= last ? 1 : st.currentFrame + 1; break;
+        case scan::kF9: st.currentFrame = 1; break;
+        case scan::kF10: st.currentFrame = last; break;
+        case scan::kAltP:
           printFrame(m, st);
           reload = false;
           break;
@@ -141,26 +150,43 @@ void viewReportFile(Machine& m, Report::State& st) {
 void printFrame(Machine& m, const Report::State& st) {
   if (st.epsonAnswer == "Y") sendToPrinter(m, "\x1bN\x04", false);
   else if (st.epsonAnswer == "N") sendToPrinter(m, "\x1bO", false);
+  // Each row is one printed line. The set-up letter (or what an earlier job left) already
+  // holds part of the first line, so a full row may reach the line width and end the line
+  // itself; then it gets no line end of its own.
+  const auto endRow = [&m] {
+    if (m.printer.column() != 0) sendToPrinter(m, "", true);
+  };
   const Console& con = m.scr.console();
   for (int r = 1; r <= 24; ++r) {
-    const std::string row = con.textAt(r, 1, kCols);
+    std::string row = con.textAt(r, 1, kCols);
     if (row.find_first_not_of(' ') == std::string::npos) break;
     if (row[0] == '.') {
       sendToPrinter(m, "", true);
       continue;
     }
-    // A double-width line is one the layout wrote: "{" in column 1 and a "}" after it. Any
-    // other brace (a payee may hold one) is plain text.
-    const size_t close = row[0] == '{' ? row.find('}') : std::string::npos;
+    // A double-width line is one the layout wrote: "{" in column 1 and its "}" at the end of
+    // the text (a payee, a category or a file name may hold braces of its own). Any other
+    // brace is plain text.
+    const size_t close = row[0] == '{' ? row.find_last_of('}') : std::string::npos;
     if (close != std::string::npos) {
-      sendToPrinter(m, "\x1bW1" + row.substr(1, close - 1) + "\x1bW0", true);
+      sendToPrinter(m, "\x1bW1" + row.substr(1, close - 1) + "\x1bW0", false);
+      endRow();
       continue;
     }
-    if (const size_t mark = row.find('^'); mark != std::string::npos) {
-      sendToPrinter(m, row.substr(0, mark) + "\f", true);
+    if (const size_t mark = pageEndMark(row); mark != std::string::npos) {
+      sendToPrinter(m, row.substr(0, mark) + "\f", false);
+      endRow();
       continue;
     }
-    sendToPrinter(m, row, !(r == 1 && st.epsonAnswer == "Y"));
+    // Trailing blanks that would not fit the room left on the line are not sent, so the row
+    // is not pushed onto a line of its own after what the line holds.
+    const int room = m.printer.width() - m.printer.column();
+    if (m.printer.column() > 0 && static_cast<int>(row.size()) > room) {
+      const size_t text = row.find_last_not_of(' ') + 1;
+      row.resize(std::max(text, static_cast<size_t>(std::max(room, 0))));
+    }
+    sendToPrinter(m, row, false);
+    endRow();
   }
   endPrintJob(m);
 }

@@ -1,11 +1,15 @@
 // How each report element looks on the printer and in the screen frames.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/machine.h"
+#include "core/numform.h"
 #include "report/kobrpr18.h"
-#include "register/numform.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
 
 namespace kobr {
 
@@ -17,36 +21,57 @@ const std::string kDoubleOff = kEsc + "W0";
 const std::string kInitialise = kEsc + "@";
 const std::string kFormFeed = "\f";
 
+// The report's number pictures, read once: a report lays out thousands of numbers.
+const NumberPicture kCheckPicture("########");
+const NumberPicture kAmountPicture("###,###.##");
+const NumberPicture kSumPicture("#,###,###.##");
+const NumberPicture kTotalPicture(" #,###,###.##");
+
 const std::string kStars(79, '*');
 const std::string kDashes42(42, '-');
 const std::string kDashes68(68, '-');
 
+// The end line of a part: the only report row that ends a page in a frame printout.
+constexpr int kMainEndColumn = 7, kSubEndColumn = 12;
+const std::string kMainEndPrefix = "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR ";
+const std::string kSubEndPrefix = "END OF SUB-DISPERSEMENT REPORT FOR ";
+
 // A line composed by columns. The column counts the bytes of code 32 and above, so control
 // bytes (ESC) do not move it while the letters after ESC do.
+int printableBytes(std::string_view text) {
+  int n = 0;
+  for (const char c : text) n += static_cast<unsigned char>(c) >= 32;
+  return n;
+}
+
 class LineText {
  public:
-  explicit LineText(int printedBefore = 0) : col_(printedBefore) {}
+  explicit LineText(int printedBefore = 0) : col_(printedBefore) { s_.reserve(kCols + 16); }
   LineText& at(int column, std::string_view text) {
-    while (col_ < column - 1) {
-      s_.push_back(' ');
-      ++col_;
-    }
+    if (col_ < column - 1) blanks(column - 1 - col_);
     return add(text);
   }
   LineText& add(std::string_view text) {
-    for (char c : text) {
-      s_.push_back(c);
-      if (static_cast<unsigned char>(c) >= 32) ++col_;
-    }
+    s_.append(text);
+    col_ += printableBytes(text);
+    return *this;
+  }
+  LineText& blanks(int n) {
+    s_.append(static_cast<size_t>(n), ' ');
+    col_ += n;
     return *this;
   }
   int column() const { return col_; }  // printable bytes so far
-  const std::string& str() const { return s_; }
+  const std::string& str() const& { return s_; }
+  std::string str() && { return std::move(s_); }
 
  private:
   std::string s_;
   int col_;
 };
+
+// A printer line composed from the column the printer line already holds.
+LineText onLine(Machine& m) { return LineText(m.printer.column()); }
 
 // The column where a text of length len starts when centred on width w.
 int centred(int w, size_t len) { return roundHalfEven((w - static_cast<double>(len)) / 2.0); }
@@ -57,69 +82,140 @@ std::string two(int v) {
   return b;
 }
 
-std::string trimmedRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+// A text and the column it starts at; the line is composed against whatever column the
+// line already holds.
+struct Placed {
+  int column = 1;
+  std::string text;
+};
 
 struct HeaderTexts {
   std::string fileName;   // "FILE NAME: " + the data file
-  std::string dateTime;   // "PRINTOUT DATE: ..." with "PRINTOUT TIME: ..." at column 57
-  std::string title;      // the set name's title, centred
-  std::string byLine;
-  std::string period;     // "for the PERIOD of ...", centred
+  std::string date;       // "PRINTOUT DATE: ..." at column 1
+  std::string time;       // "PRINTOUT TIME: ..." at column 57
+  Placed title;           // the set name's title, centred
+  Placed byLine;
+  Placed period;          // "for the PERIOD of ...", centred
 };
 
-HeaderTexts headerTexts(Machine& m, const Report::State& st, const ReportInput& in, ReportPartKind part) {
+HeaderTexts headerTexts(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
+                        ReportPartKind part) {
   HeaderTexts h;
-  h.fileName = "FILE NAME: " + trimmedRight(in.dataFilePath);
+  h.fileName = "FILE NAME: " + trimRight(ledger.path);
   const std::tm now = m.scr.console().clock().localNow();
-  const std::string date = two(now.tm_mon + 1) + "-" + two(now.tm_mday) + "-" + two(now.tm_year + 1900);
-  const std::string time = two(now.tm_hour) + ":" + two(now.tm_min) + ":" + two(now.tm_sec);
-  h.dateTime = LineText().add("PRINTOUT DATE: " + date).at(57, "PRINTOUT TIME: " + time).str();
-  const std::string title = reportSetName(in.cat.categorySetName) + " EXPENDITURE REPORT";
-  h.title = LineText().at(centred(80, title.size()), title).str();
-  h.byLine = part == ReportPartKind::Main ? LineText().at(25, "by MAIN DISPERSEMENT CATEGORY").str()
-                                          : LineText().at(26, "by SUB-DISPERSEMENT CATEGORY").str();
+  h.date = "PRINTOUT DATE: " + two(now.tm_mon + 1) + "-" + two(now.tm_mday) + "-" + two(now.tm_year + 1900);
+  h.time = "PRINTOUT TIME: " + two(now.tm_hour) + ":" + two(now.tm_min) + ":" + two(now.tm_sec);
+  const std::string title = reportSetName(cat.categorySetName) + " EXPENDITURE REPORT";
+  h.title = {centred(80, title.size()), title};
+  h.byLine = part == ReportPartKind::Main ? Placed{25, "by MAIN DISPERSEMENT CATEGORY"}
+                                          : Placed{26, "by SUB-DISPERSEMENT CATEGORY"};
   const std::string period = "for the PERIOD of " + st.periodText;
-  h.period = LineText().at(centred(80, period.size()), period).str();
+  h.period = {centred(80, period.size()), period};
   return h;
 }
 
-std::string endLineText(const Report::State& st, ReportPartKind part) {
+std::string endLineText(const Report::State& st, ReportPartKind part, int printedBefore = 0) {
   if (part == ReportPartKind::Main)
-    return LineText().at(7, "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR " + st.periodText).str();
-  return LineText().at(12, "END OF SUB-DISPERSEMENT REPORT FOR " + st.periodText).str();
+    return LineText(printedBefore).at(kMainEndColumn, kMainEndPrefix + st.periodText).str();
+  return LineText(printedBefore).at(kSubEndColumn, kSubEndPrefix + st.periodText).str();
 }
 
 // "<set name> INCOME   = " with the value field at the given column.
-std::string sumLine(const std::string& prefix, const std::string& setName, const char* label, double value,
-                    int valueColumn, const std::string& suffix) {
-  return LineText().add(prefix + setName + label).at(valueColumn, formatPicture("#,###,###.##", value)).add(suffix).str();
+std::string sumLine(int printedBefore, const std::string& prefix, const std::string& setName, const char* label,
+                    double value, int valueColumn, const std::string& suffix) {
+  return LineText(printedBefore).add(prefix + setName + label).at(valueColumn, kSumPicture.format(value)).add(suffix).str();
 }
 
 }  // namespace
 
-std::string detailLineText(const Transactions& trc, int slot, int dataYear) {
+size_t pageEndMark(std::string_view row) {
+  // The end line is all the report's own text: its prefix at its column, the period text
+  // (digits, "/" and " THRU ") and the "^". No row holding a payee, a category name or a file
+  // name can begin this way, so a "^" in such a row stays a character.
+  for (const auto& [column, prefix] : {std::pair{kMainEndColumn, &kMainEndPrefix}, std::pair{kSubEndColumn, &kSubEndPrefix}}) {
+    const std::string start = std::string(static_cast<size_t>(column - 1), ' ') + *prefix;
+    if (row.substr(0, start.size()) == start) return row.find('^', start.size());
+  }
+  return std::string_view::npos;
+}
+
+// A detail line is composed as a LineText composes, in room of its own: a report lists
+// thousands. Its longest: blanks to column 45, then a check number, "--", a date, "----", an
+// amount, the payee and its blanks (28 + 28).
+std::string_view DetailLine::compose(const Transactions& trc, int slot, int dataYear, int printedBefore) {
+  if (printedBefore == 0 && composeAtOwnColumns(trc, static_cast<size_t>(slot), dataYear)) return {text_, size_};
+  static_assert(sizeof text_ >= 45 + kMaxPictureText + 2 + kMaxDateText + 4 + kMaxPictureText + 2 * kPayeeSize);
   const auto i = static_cast<size_t>(slot);
-  LineText t;
-  if (trc.trcCheckNo[i] <= 0) t.at(8, "DEPOSIT");
-  else t.at(7, formatPicture("########", static_cast<double>(trc.trcCheckNo[i])));
-  t.at(16, "--");
-  const int d = trc.trcDate[i];
-  const int month = d / 100;
-  t.at(19, std::to_string(month) + "/" + std::to_string(d - 100 * month) + "/" + std::to_string(dataYear));
-  t.at(28, "----");
-  t.at(33, formatPicture("###,###.##", trc.trcAmount[i]));
-  std::string payee = trc.trcPayee[i].substr(0, std::min<size_t>(kPayeeSize, trc.trcPayee[i].size()));
-  payee.resize(kPayeeSize, ' ');
-  t.at(46, payee);
-  return t.str();
+  size_ = 0;
+  column_ = printedBefore;
+  if (trc.trcCheckNo[i] <= 0) printable(8, "DEPOSIT");
+  else number(7, kCheckPicture, static_cast<double>(trc.trcCheckNo[i]));
+  printable(16, "--");
+  padTo(19);
+  const char* end = putDateText(text_ + size_, trc.trcDate[i], dataYear);
+  column_ += static_cast<int>(end - (text_ + size_));
+  size_ = static_cast<size_t>(end - text_);
+  printable(28, "----");
+  number(33, kAmountPicture, trc.trcAmount[i]);
+  const std::string_view payee = std::string_view(trc.trcPayee[i]).substr(0, kPayeeSize);
+  padTo(46);
+  std::memcpy(text_ + size_, payee.data(), payee.size());
+  size_ += payee.size();
+  column_ += printableBytes(payee);
+  const size_t rest = kPayeeSize - payee.size();
+  std::memset(text_ + size_, ' ', rest);
+  size_ += rest;
+  return {text_, size_};
+}
+
+// The usual line on a fresh line: each item is no longer than the room before the next
+// item's column, so every item stands at its own column, in a line of 45 + 28 characters.
+bool DetailLine::composeAtOwnColumns(const Transactions& trc, size_t i, int dataYear) {
+  constexpr size_t kLength = 45 + kPayeeSize;
+  std::memset(text_, ' ', kLength);
+  if (trc.trcCheckNo[i] <= 0) std::memcpy(text_ + 7, "DEPOSIT", 7);
+  else if (kCheckPicture.formatInto(text_ + 6, static_cast<double>(trc.trcCheckNo[i])) > 16 - 7) return false;
+  std::memcpy(text_ + 15, "--", 2);
+  if (putDateText(text_ + 18, trc.trcDate[i], dataYear) > text_ + 18 + (28 - 19)) return false;
+  std::memcpy(text_ + 27, "----", 4);
+  if (kAmountPicture.formatInto(text_ + 32, trc.trcAmount[i]) > 46 - 33) return false;
+  const std::string_view payee = std::string_view(trc.trcPayee[i]).substr(0, kPayeeSize);
+  std::memcpy(text_ + 45, payee.data(), payee.size());
+  size_ = kLength;
+  return true;
+}
+
+void DetailLine::padTo(int column) {
+  if (column_ >= column - 1) return;
+  const auto n = static_cast<size_t>(column - 1 - column_);
+  std::memset(text_ + size_, ' ', n);
+  size_ += n;
+  column_ = column - 1;
+}
+
+void DetailLine::printable(int column, std::string_view text) {
+  padTo(column);
+  std::memcpy(text_ + size_, text.data(), text.size());
+  size_ += text.size();
+  column_ += static_cast<int>(text.size());
+}
+
+void DetailLine::number(int column, const NumberPicture& picture, double value) {
+  padTo(column);
+  const size_t n = picture.formatInto(text_ + size_, value);
+  column_ += picture.printable() ? static_cast<int>(n) : printableBytes({text_ + size_, n});
+  size_ += n;
+}
+
+std::string detailLineText(const Transactions& trc, int slot, int dataYear, int printedBefore) {
+  DetailLine line;
+  return std::string(line.compose(trc, slot, dataYear, printedBefore));
 }
 
 // ---------------------------------------------------------------- printer
 
-PrinterLayout::PrinterLayout(Machine& m, const Report::State& st, const ReportInput& in) : m_(m), st_(st), in_(in) {}
+PrinterLayout::PrinterLayout(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat)
+    : m_(m), st_(st), ledger_(ledger), cat_(cat) {}
 
 void PrinterLayout::item(std::string_view bytes) {
   if (bytes.empty()) return;
@@ -136,24 +232,24 @@ void PrinterLayout::lineEnd() {
 
 void PrinterLayout::partHeader(ReportPartKind part) {
   step_ = kLocPrintHeader;
-  const HeaderTexts h = headerTexts(m_, st_, in_, part);
+  const HeaderTexts h = headerTexts(m_, st_, ledger_, cat_, part);
+  // The first line may share the printer line with set-up codes sent without a line end (or
+  // with the reset that ended the previous report): its columns count from there.
   if (st_.epson()) {
     const int c = centred(40, h.fileName.size());
-    line(LineText().add(kDoubleOn).at(c + 5, h.fileName).add(kDoubleOff).str());
+    line(onLine(m_).add(kDoubleOn).at(c + 5, h.fileName).add(kDoubleOff).str());
     lineEnd();
   } else {
-    line(LineText().at(centred(80, h.fileName.size()), h.fileName).str());
+    line(onLine(m_).at(centred(80, h.fileName.size()), h.fileName).str());
   }
-  line(h.dateTime);
+  line(onLine(m_).add(h.date).at(57, h.time).str());
   lineEnd();
   line(kStars);
   lineEnd();
-  line(h.title);
-  lineEnd();
-  line(h.byLine);
-  lineEnd();
-  line(h.period);
-  lineEnd();
+  for (const Placed* p : {&h.title, &h.byLine, &h.period}) {
+    line(onLine(m_).at(p->column, p->text).str());
+    lineEnd();
+  }
   line(kStars);
   if (!st_.longForm()) lineEnd();
 }
@@ -161,19 +257,17 @@ void PrinterLayout::partHeader(ReportPartKind part) {
 void PrinterLayout::categoryHeading(const std::string& name) {
   step_ = kLocPrintHeading;
   if (!st_.longForm()) {
-    const LineText t = LineText().at(14, name);
-    openColumn_ = t.column();
-    item(t.str());
+    item(onLine(m_).at(14, name).str());  // the line stays open for the total
     return;
   }
   if (st_.epson()) {
     line(kDoubleOn);
-    line(LineText().at(4, name).str());
+    line(onLine(m_).at(4, name).str());
     line(kDoubleOff);
     lineEnd();
   } else {
     lineEnd();
-    line(LineText().at(4, name).str());
+    line(onLine(m_).at(4, name).str());
     lineEnd();
     lineEnd();
   }
@@ -181,16 +275,16 @@ void PrinterLayout::categoryHeading(const std::string& name) {
 
 void PrinterLayout::detailLine(int slot) {
   step_ = kLocPrintDetail;
-  line(detailLineText(in_.trc, slot, in_.dataYear));
+  line(line_.compose(ledger_.trc, slot, ledger_.year, m_.printer.column()));
 }
 
 void PrinterLayout::categoryTotal(double categoryTotal) {
   step_ = kLocPrintTotal;
   if (!st_.longForm()) {
-    line(LineText(openColumn_).at(53, formatPicture("#,###,###.##", categoryTotal)).str());
+    line(onLine(m_).at(53, kSumPicture.format(categoryTotal)).str());
     return;
   }
-  const std::string total = "TOTAL = " + formatPicture(" #,###,###.##", categoryTotal);
+  const std::string total = "TOTAL = " + kTotalPicture.format(categoryTotal);
   line(kDashes42);
   line(st_.epson() ? kDoubleOn + total : total);
   line(st_.epson() ? kDoubleOff + kDashes42 : kDashes42);
@@ -201,18 +295,18 @@ void PrinterLayout::categoryTotal(double categoryTotal) {
 void PrinterLayout::totalsBlock(double income, double expenses) {
   step_ = kLocPrintTotals;
   const bool e = st_.epson();
-  const std::string setName = reportSetName(in_.cat.categorySetName);
+  const std::string setName = reportSetName(cat_.categorySetName);
   if (!st_.longForm()) {
     lineEnd();
     line(kStars);
   }
   lineEnd();
   line(e ? kDashes68 + kDoubleOn : kDashes68);
-  line(sumLine("", setName, " INCOME   = ", income, 23, ""));
+  line(sumLine(m_.printer.column(), "", setName, " INCOME   = ", income, 23, ""));
   // The two runs go out with no line end between them: the line width breaks them apart.
   item(e ? kDoubleOff + kDashes68 : kDashes68);
   line(e ? kDashes68 + kDoubleOn : kDashes68);
-  line(sumLine("", setName, " EXPENSES = ", expenses, 23, ""));
+  line(sumLine(m_.printer.column(), "", setName, " EXPENSES = ", expenses, 23, ""));
   line(e ? kDoubleOff + kDashes68 : kDashes68);
   lineEnd();
   line(kStars);
@@ -221,7 +315,7 @@ void PrinterLayout::totalsBlock(double income, double expenses) {
 
 void PrinterLayout::endLine(ReportPartKind part) {
   step_ = kLocPrintEndLine;
-  item(endLineText(st_, part));  // the form feed after it ends the line
+  item(endLineText(st_, part, m_.printer.column()));  // the form feed after it ends the line
 }
 
 void PrinterLayout::partSeparator() {
@@ -245,13 +339,14 @@ void PrinterLayout::endOfReport() {
 
 // ---------------------------------------------------------------- screen
 
-ScreenLayout::ScreenLayout(Machine& m, Report::State& st, const ReportInput& in) : m_(m), st_(st), in_(in) {}
+ScreenLayout::ScreenLayout(Machine& m, Report::State& st, const Ledger& ledger, const CategoryTable& cat)
+    : m_(m), st_(st), ledger_(ledger), cat_(cat) {}
 
-void ScreenLayout::write(const std::string& text) {
+void ScreenLayout::write(std::string_view text) {
   Screen& s = m_.scr;
   s.locate(st_.frameRow, 1);
   s.setColor(m_.colours.promptColor, 0);
-  s.printText(std::string_view(text).substr(0, kCols));  // never past column 80: no wrap, no scroll
+  s.printText(text.substr(0, kCols));  // never past column 80: no wrap, no scroll
   st_.frameHasText = true;
 }
 
@@ -280,7 +375,7 @@ void ScreenLayout::partHeader(ReportPartKind part) {
   Screen& s = m_.scr;
   s.setColor(m_.colours.promptColor, 0);
   s.clearScreen();
-  const HeaderTexts h = headerTexts(m_, st_, in_, part);
+  const HeaderTexts h = headerTexts(m_, st_, ledger_, cat_, part);
   std::vector<std::string> rows;
   if (st_.epson()) {
     rows.push_back(LineText().add("{").at(centred(40, h.fileName.size()) + 1, h.fileName).add("}").str());
@@ -288,8 +383,9 @@ void ScreenLayout::partHeader(ReportPartKind part) {
   } else {
     rows.push_back(LineText().at(centred(80, h.fileName.size()), h.fileName).str());
   }
-  for (const std::string& r : {h.dateTime, std::string("."), kStars, std::string("."), h.title, std::string("."),
-                               h.byLine, std::string("."), h.period})
+  const auto placed = [](const Placed& p) { return LineText().at(p.column, p.text).str(); };
+  for (const std::string& r : {LineText().add(h.date).at(57, h.time).str(), std::string("."), kStars, std::string("."),
+                               placed(h.title), std::string("."), placed(h.byLine), std::string("."), placed(h.period)})
     rows.push_back(r);
   for (size_t i = 0; i < rows.size(); ++i) {
     st_.frameRow = static_cast<int>(i) + 1;
@@ -314,19 +410,19 @@ void ScreenLayout::categoryHeading(const std::string& name) {
 }
 
 void ScreenLayout::detailLine(int slot) {
-  write(detailLineText(in_.trc, slot, in_.dataYear));
+  write(line_.compose(ledger_.trc, slot, ledger_.year, 0));
   nextRow();
 }
 
 void ScreenLayout::categoryTotal(double categoryTotal) {
   if (!st_.longForm()) {
     LineText t;
-    t.add(openLine_).at(53, formatPicture("#,###,###.##", categoryTotal));
+    t.add(openLine_).at(53, kSumPicture.format(categoryTotal));
     write(t.str());
     nextRow();
     return;
   }
-  const std::string total = "TOTAL = " + formatPicture(" #,###,###.##", categoryTotal);
+  const std::string total = "TOTAL = " + kTotalPicture.format(categoryTotal);
   write(kDashes42);
   nextRow();
   write(st_.epson() ? "{" + total + "}" : total);
@@ -341,15 +437,15 @@ void ScreenLayout::totalsBlock(double income, double expenses) {
     frameBreak();
     frameOpening();
   }
-  const std::string setName = reportSetName(in_.cat.categorySetName);
+  const std::string setName = reportSetName(cat_.categorySetName);
   const std::string open = st_.epson() ? "{" : "";
   const std::string close = st_.epson() ? "}" : "";
   const std::string rows[] = {
       kDashes68,
-      sumLine(open, setName, " INCOME   = ", income, 24, close),
+      sumLine(0, open, setName, " INCOME   = ", income, 24, close),
       kDashes68,
       kDashes68,
-      sumLine(open, setName, " EXPENSES = ", expenses, 24, close),
+      sumLine(0, open, setName, " EXPENSES = ", expenses, 24, close),
       kDashes68,
       ".",
       kStars,

@@ -1,8 +1,10 @@
 #include "screen/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kobr {
 
@@ -82,8 +84,44 @@ void Screen::putChar(uint8_t ch) {
   ++cur.col;
 }
 
+namespace {
+
+// Character and attribute pairs for a run of text: a report writes thousands of rows. Each
+// pair is built as one 16-bit value (character in the low byte, as the cells lie in memory on
+// a little-endian machine), which the compiler turns into wide stores.
+void putRun(uint8_t* cells, const char* text, size_t n, uint8_t attribute) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto high = static_cast<uint16_t>(attribute << 8);
+    for (size_t k = 0; k < n; ++k) {
+      const auto pair = static_cast<uint16_t>(high | static_cast<uint8_t>(text[k]));
+      std::memcpy(cells + 2 * k, &pair, 2);
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      cells[2 * k] = static_cast<uint8_t>(text[k]);
+      cells[2 * k + 1] = attribute;
+    }
+  }
+}
+
+}  // namespace
+
 void Screen::printText(std::string_view text) {
-  for (char ch : text) putChar(static_cast<uint8_t>(ch));
+  // A run that stays on one row of the screen goes into the cells directly; wrapping,
+  // scrolling and a cursor off the screen take the character-by-character way.
+  Cursor& cur = con_.cursor();
+  const uint8_t a = attribute();
+  size_t i = 0;
+  while (i < text.size()) {
+    if (cur.row < 1 || cur.row > kRows || cur.col < 1 || cur.col > kCols) {
+      putChar(static_cast<uint8_t>(text[i++]));
+      continue;
+    }
+    const size_t n = std::min(text.size() - i, static_cast<size_t>(kCols - cur.col + 1));
+    putRun(con_.cells().data() + cellOffset(cur.row, cur.col), text.data() + i, n, a);
+    cur.col += static_cast<int>(n);
+    i += n;
+  }
 }
 
 void Screen::printLine(std::string_view text) {
@@ -109,12 +147,16 @@ void Screen::put(int row, int col, int foreground, int background, std::string_v
 
 void Screen::clearScreen() {
   const uint8_t a = attribute();
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kCols; ++c) writeCell(r, c, ' ', a);
+  ScreenImage& cells = con_.cells();
+  for (size_t i = 0; i < kCols * 2; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = a;
+  }
+  for (size_t row = 1; row < kRows; ++row) std::memcpy(cells.data() + row * kCols * 2, cells.data(), kCols * 2);
   locate(1, 1);
 }
 
-std::optional<DosKey> Screen::pollKey() {
+std::optional<DosKey> Screen::takeWaitingKey() {
   if (pendingScan_) {
     DosKey k{*pendingScan_, 0};
     pendingScan_.reset();
@@ -164,22 +206,23 @@ namespace {
 struct FrameChars {
   uint8_t tl, h, tr, v, bl, br;
 };
-FrameChars frameFor(int style) {
-  switch (style) {
-    case 0: return {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
-    case 1: return {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
-    case 2: return {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
-    case 3: return {0xD6, 0xC4, 0xB7, 0xBA, 0xD3, 0xBD};
-    default: return {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE};
+FrameChars frameFor(Border border) {
+  switch (border) {
+    case Border::Blank: return {0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    case Border::Single: return {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
+    case Border::Double: return {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
+    case Border::DoubleSides: return {0xD6, 0xC4, 0xB7, 0xBA, 0xD3, 0xBD};
+    case Border::DoubleTopBottom: break;
   }
+  return {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE};
 }
 }  // namespace
 
 void Screen::drawWindow(int left, int top, int right, int bottom, std::string_view title,
-                        int borderStyle, int windowEffect, int foreground, int background, int /*page*/) {
+                        Border border, int windowEffect, int foreground, int background, int /*page*/) {
   const uint8_t attr = textAttribute(foreground, background);
   const uint8_t shadow = textAttribute(foreground & 15, 0);
-  const FrameChars f = frameFor(borderStyle);
+  const FrameChars f = frameFor(border);
 
   auto frame = [&](int l, int t, int r, int b) {
     const int w = r - l + 1;
@@ -188,7 +231,7 @@ void Screen::drawWindow(int left, int top, int right, int bottom, std::string_vi
     topLine.front() = static_cast<char>(f.tl);
     topLine.back() = static_cast<char>(f.tr);
     if (!title.empty() && static_cast<int>(title.size()) + 2 < w) {
-      const std::string t2 = "[" + std::string(title) + "]";
+      const std::string t2 = '[' + std::string(title) + ']';
       topLine.replace(1, t2.size(), t2);
     }
     std::string mid(static_cast<size_t>(w + 2), ' ');

@@ -8,6 +8,15 @@
 
 namespace kobr {
 
+// The frame lines of a window.
+enum class Border {
+  Blank = 0,            // no lines: the frame cells are blanks
+  Single = 1,           // single lines all round
+  Double = 2,           // double lines all round
+  DoubleSides = 3,      // double sides, single top and bottom
+  DoubleTopBottom = 4,  // double top and bottom, single sides (also any other style number)
+};
+
 // The console operations and drawing primitives every screen is built from. Rows and
 // columns count from 1. Text output writes at the cursor in the current colour.
 class Screen {
@@ -40,14 +49,21 @@ class Screen {
   // Text and colour at a place in one call: locate + setColor + printText.
   void put(int row, int col, int foreground, int background, std::string_view text);
 
-  std::optional<DosKey> pollKey();   // a waiting key or nothing, at once
+  // A waiting key or nothing, at once. Cheap when the console can tell that nothing waits:
+  // loops poll once per item they look at.
+  std::optional<DosKey> pollKey() {
+    if (!keyMayBeWaiting()) return std::nullopt;
+    return takeWaitingKey();
+  }
+  // False when a poll now would certainly find nothing (see Console::keyMayBeWaiting).
+  bool keyMayBeWaiting() const { return pendingScan_ || con_.keyMayBeWaiting(); }
   DosKey waitKey();                  // waits for one key
   uint8_t readChar();                // one character; an extended key reads as 0, then its scan code
   void beep();
 
   // --- primitives ---
   void drawWindow(int left, int top, int right, int bottom, std::string_view title,
-                  int borderStyle, int windowEffect, int foreground, int background, int page = 0);
+                  Border border, int windowEffect, int foreground, int background, int page = 0);
   void saveScreen(ScreenImage& image, int page = 0, int noWait = 0) const;
   void restoreScreen(const ScreenImage& image, int page = 0, int noWait = 0);
   bool isColorDisplay() const { return con_.isColorDisplay(); }
@@ -61,6 +77,7 @@ class Screen {
 
  private:
   void putChar(uint8_t ch);
+  std::optional<DosKey> takeWaitingKey();
   void scrollUp();
 
   Console& con_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "register/numform.h"
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/keys.h"
+#include "core/machine.h"
+#include "core/numform.h"
+#include "core/strings.h"
+#include "core/text.h"
 
 namespace kobr {
 
@@ -31,22 +34,19 @@ void tabTo(std::string& s, int col) {
   if (static_cast<int>(s.size()) < col - 1) s.resize(static_cast<size_t>(col - 1), ' ');
 }
 
-char upperAscii(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
 }  // namespace
 
-std::string listingLineText(const SearchData& d, int i) {
-  const Transactions& t = d.trc;
+std::string listingLineText(const Ledger& ledger, int i) {
+  const Transactions& t = ledger.trc;
   const auto k = static_cast<size_t>(i);
-  const int date = t.trcDate[k];
-  const int month = (date >= 0 ? date : date - 99) / 100;  // whole part, rounded down
-  const int day = date - 100 * month;
+  const MonthDay date = monthDayOf(t.trcDate[k]);
 
   std::string s = numberText(static_cast<long long>(i));
   tabTo(s, 8);
-  s += formatPicture("##", month);
-  s += formatPicture("/##", day);
-  s += formatPicture("/##", d.dataYear);
+  s += formatPicture("##", date.month);
+  s += formatPicture("/##", date.day);
+  s += formatPicture("/##", ledger.year);
   if (t.trcCheckNo[k] == 0) {
     tabTo(s, 18);
     s += "DEPOSIT";
@@ -55,11 +55,11 @@ std::string listingLineText(const SearchData& d, int i) {
     s += numberText(static_cast<long long>(t.trcCheckNo[k]));
   }
   tabTo(s, 28);
-  s += "$" + formatPicture("######.##", t.trcAmount[k]);
+  s += '$' + formatPicture("######.##", t.trcAmount[k]);
   tabTo(s, 41);
   s += t.trcPayee[k];
   tabTo(s, 70);
-  s += "$" + formatPicture("######.## ", t.trcBalance[k]);
+  s += '$' + formatPicture("######.## ", t.trcBalance[k]);
   return s;
 }
 
@@ -91,34 +91,23 @@ void Listing::setUp() {
 
   s.setColor(c.textColor, 0);
   s.clearScreen();
-  struct Run {
-    int colour;
-    const char* text;
-  };
-  const Run question[] = {{c.textColor, "("},  {15, "S"}, {c.textColor, ")creen only / ("},
-                          {15, "P"},           {c.textColor, ")rint too / Print ("},
-                          {15, "C"},           {c.textColor, ")ontinuous"}};
-  s.locate(10, 15);
-  for (const Run& r : question) {
-    s.setColor(r.colour, 0);
-    s.printText(r.text);
-  }
-  st_.outputMode = std::string(1, upperAscii(s.readChar()));
+  printPieces(s, c, {{10, 15, Ink::Text, "(~S~)creen only / (~P~)rint too / Print (~C~)ontinuous"}});
+  st_.outputMode = std::string(1, upper(s.readChar()));
 
   if (st_.listFrom <= 1) st_.listFrom = 0;
 
   s.setColor(c.textColor, 0);
   s.clearScreen();
-  s.put(1, 30, 15, 0, "BALANCE: $ ");
+  s.put(1, 30, kBrightColor, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printText(formatPicture(" ######.## ", d_.yourBalance));
+  s.printText(formatPicture(" ######.## ", ledger_.yourBalance));
   s.setColor(c.textColor, 0);
   s.printLine();
   s.printLine();
   s.put(3, 1, c.textColor, 0, kScreenColumnHeader);
   if (printing()) printItem(kLocHeading, std::string(kPrinterColumnHeader) + kCrLf + kCrLf);
   s.put(4, 1, c.textColor, 0, std::string(80, '\xC4'));
-  if (d_.colorDisplay)
+  if (colorDisplay_)
     s.put(25, 1, c.promptColor, c.frameColor, kScreenColumnHeader);
   else
     s.put(25, 1, c.fieldForeground, c.fieldBackground, kScreenColumnHeader);
@@ -135,9 +124,9 @@ void Listing::cutShort() {
     printItem(kLocLastPage, std::string("\f") + kCrLf);
     endPrintJob();
   }
-  st_.outputMode = "S";
+  st_.outputMode = 'S';
   if (st_.listKind != 0) {
-    st_.listIndex = d_.trcCount;
+    st_.listIndex = ledger_.trcCount;
     st_.listKind = 0;
     st_.moreAnswer.clear();
   }
@@ -148,7 +137,7 @@ void Listing::oneLine() {
   const ColourScheme& c = m_.colours;
   const int i = st_.listIndex;
 
-  const std::string line = listingLineText(d_, i);
+  const std::string line = listingLineText(ledger_, i);
   s.setColor(c.fieldForeground, c.fieldBackground);
   s.locate(s.cursorRow(), 1);
   s.printText(line);
@@ -159,7 +148,7 @@ void Listing::oneLine() {
 
   ++st_.screenLines;
   ++st_.printLines;
-  if (st_.listKind == 1) st_.searchTotal += d_.trc.trcAmount[static_cast<size_t>(i)];
+  if (st_.listKind == 1) st_.searchTotal += ledger_.trc.trcAmount[static_cast<size_t>(i)];
 
   if (st_.printLines >= kPrinterPage && printing()) {
     printItem(kLocNewPage, std::string("\f") + kPrinterColumnHeader + kCrLf + kCrLf);
@@ -168,8 +157,8 @@ void Listing::oneLine() {
 
   if (st_.outputMode == "C") {
     st_.screenLines = 0;
-    const auto key = s.pollKey();
-    if (key && key->ch == 27) {
+    const auto pressed = s.pollKey();
+    if (pressed && pressed->ch == key::kEsc) {
       cutShort();
       return;
     }
@@ -177,12 +166,8 @@ void Listing::oneLine() {
 
   if (st_.screenLines >= kScreenPage) {
     s.printLine();
-    s.put(24, 1, c.textColor, 0, "MORE? (");
-    s.setColor(15, 0);
-    s.printText("Y/N");
-    s.setColor(c.textColor, 0);
-    s.printText(")");
-    st_.moreAnswer = std::string(1, upperAscii(s.readChar()));
+    printPieces(s, c, {{24, 1, Ink::Text, "MORE? (~Y/N~)"}});
+    st_.moreAnswer = std::string(1, upper(s.readChar()));
     st_.screenLines = 0;
     if (st_.moreAnswer == "N")
       cutShort();
@@ -194,7 +179,7 @@ void Listing::oneLine() {
 void Listing::endPlainList() {
   if (printing()) {
     printItem(kLocLastPage, std::string("\f") + kCrLf);
-    st_.outputMode = "S";
+    st_.outputMode = 'S';
   }
   endPrintJob();
   st_.searchTotal = 0;

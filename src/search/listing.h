@@ -27,13 +27,14 @@ struct ListingState {
 // One listing line, the same on the screen and on the printer: number at column 1, date at
 // 8, check number at 17 (or "DEPOSIT" at 18), "$" and amount at 28, payee at 41, "$" and
 // balance at 70. A value too wide for its place pushes the rest right instead of being cut.
-std::string listingLineText(const SearchData& d, int i);
+std::string listingLineText(const Ledger& ledger, int i);
 
 // The listing engine: the output question, the headers, one bar per transaction, paging on
 // the screen (MORE? every 11) and on the printer (a new page every 30).
 class Listing {
  public:
-  Listing(Machine& m, const SearchData& d, ListingState& st) : m_(m), d_(d), st_(st) {}
+  Listing(Machine& m, const Ledger& ledger, bool colorDisplay, ListingState& st)
+      : m_(m), ledger_(ledger), colorDisplay_(colorDisplay), st_(st) {}
 
   // Kind 0: transactions from .. to (a start of 0 or 1 begins with the opening entry).
   void listRange(int from, int to);
@@ -53,7 +54,8 @@ class Listing {
   void endPrintJob();
 
   Machine& m_;
-  const SearchData& d_;
+  const Ledger& ledger_;
+  bool colorDisplay_;
   ListingState& st_;
   bool jobOpen_ = false;
 };

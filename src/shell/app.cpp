@@ -1,28 +1,29 @@
 // KOBR18: the main module's loop over the places control is handed between.
+#include <csignal>
 #include <memory>
 
 #include "categories/categories.h"
-#include "shell/errors.h"
-#include "shell/locations.h"
+#include "core/errors.h"
+#include "core/locations.h"
+#include "core/strings.h"
+#include "help/help.h"
 #include "shell/shell.h"
 
 namespace kobr {
 
 Place resetTransactions(Machine&, Kobr18& k) {
   k.categoryState = CategoryState::Running;
-  k.dataName.clear();
-  k.sortKey = "DATE";
-  k.dataLoaded = false;
-  k.trcCount = 0;
-  k.yourBalance = 0;
-  k.trc.clear();
+  k.ledger.name.clear();
+  k.ledger.sortKey = "DATE";
+  k.ledger.loaded = false;
+  k.ledger.trcCount = 0;
+  k.ledger.yourBalance = 0;
+  k.ledger.trc.clear();
   return Place::DataFileSelection;
 }
 
 Place afterCategoryReload(Machine&, Kobr18& k) {
-  std::string trimmed = k.dataName;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  return trimmed.empty() ? Place::DataFileSelection : Place::MainMenu;
+  return trimRight(k.ledger.name).empty() ? Place::DataFileSelection : Place::MainMenu;
 }
 
 namespace {
@@ -57,6 +58,10 @@ Place step(Machine& m, Kobr18& k, Place place) {
 }  // namespace
 
 int runProgram(Console& console, PrinterChannel& printer, CommandRunner& commands, const Drives& drives) {
+  // A printer destination whose reader goes away (a named pipe, a print command) must be a
+  // failed write with its error box, never the end of the program. Commands the program
+  // starts get SIGPIPE back with its default effect.
+  std::signal(SIGPIPE, SIG_IGN);
   Screen scr(console);
   Dos dos(drives);
   Machine m{scr, dos, printer, commands, colourSchemeFor(console.isColorDisplay())};
@@ -65,6 +70,7 @@ int runProgram(Console& console, PrinterChannel& printer, CommandRunner& command
 }
 
 int runProgram(Machine& m, Kobr18& k) {
+  if (!m.helpNotes) m.helpNotes = showHelpNotes;
   try {
     // Every step runs under the main module's error box; its Menu choice lands in the main menu.
     Place place = Place::CategoryMenu;

@@ -3,17 +3,17 @@
 #include <string>
 
 #include "categories/categories.h"
-#include "datafile/datafile.h"
+#include "core/machine.h"
+#include "datafile/ledger.h"
 #include "platform/console.h"
 #include "register/register.h"
 #include "report/report.h"
-#include "shell/machine.h"
 
 namespace kobr {
 
 // The main module's shared state: everything the modules are handed by reference.
 struct Kobr18 {
-  explicit Kobr18(Dos& dos) : dataFile(dos) {}
+  explicit Kobr18(Dos& dos) : ledger(dos) {}
 
   bool colorDisplay = true;
   std::string screenFileName = "COLOR.SCR";
@@ -21,22 +21,12 @@ struct Kobr18 {
   ScreenImage exitScreenImage{};
   ScreenImage registerScreenImage{};
 
-  Transactions trc;
-  int trcCount = 0;
-  bool dataLoaded = false;
-  std::string dataDrive = "C:";
-  std::string dataName;
-  std::string dataFilePath;
+  Ledger ledger;       // the open data file and its transactions
   std::string previousDrive = "C:";
-  int dataYear = 0;
-  double yourBalance = 0;
-  std::string sortKey = "DATE";
-  int keyCode = 0;
 
   CategoryState categoryState = CategoryState::StartUp;
   CategoryTable cat;
 
-  DataFile dataFile;   // the open data file, record access
   Register reg;        // the register's own state for the whole run
   Report report;       // the report keeps its answers between calls
 };

@@ -1,14 +1,9 @@
 // Start-up: the colour scheme from the display kind and the title screen.
+#include "core/supplier.h"
+#include "core/text.h"
 #include "shell/shell.h"
-#include "shell/supplier.h"
 
 namespace kobr {
-
-ColourScheme colourSchemeFor(bool colorDisplay) {
-  //                      prompt field accent frame fieldBg text mark
-  if (colorDisplay) return {14, 7, 3, 4, 1, 2, 14};
-  return {7, 0, 7, 15, 7, 7, 9};
-}
 
 void startUp(Machine& m, Kobr18& k) {
   Screen& s = m.scr;
@@ -28,7 +23,7 @@ void startUp(Machine& m, Kobr18& k) {
   bar.resize(kCols, ' ');
   s.printText(bar);
 
-  s.put(25, 1, 15, 0, "Press Any Key to Continue.....");
+  s.put(25, 1, kBrightColor, 0, "Press Any Key to Continue.....");
   s.setColor(c.textColor, 0);
   // The whole key is taken, so the second half of an extended key cannot reach the next menu.
   s.waitKey();

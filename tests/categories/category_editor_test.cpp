@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "categories/categories.h"
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "support/machine_fixture.h"
 
 namespace kobr {
@@ -273,6 +273,12 @@ TEST(CategoryEditor, PrintsBothListsSideBySide) {
   w.run("<A-p><Esc>");
   EXPECT_EQ(w.printed().substr(0, 86), " ABCDEFGHIJ - MAIN CATEGORIES" + std::string(12, ' ') +
                                            "ABCDEFGHIJ - SUB/DISPERSEMENT CATEGORIES\r\n\r\n ");
+  // After a reset left on the line by an Epson report the heading still starts at column 2.
+  Editor e({"A"}, {"B"});
+  ASSERT_EQ(e.printer.print("\x1b@"), 0);
+  e.run("<A-p><Esc>");
+  const std::string heading = "\x1b@HOUSE - MAIN CATEGORIES" + std::string(17, ' ') + "HOUSE - SUB/DISPERSEMENT CATEGORIES\r\n";
+  EXPECT_EQ(e.printed().substr(0, heading.size()), heading);
 }
 
 }  // namespace

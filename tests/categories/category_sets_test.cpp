@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "categories/categories.h"
 #include "categories/catfiles.h"
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "support/machine_fixture.h"
 
 namespace kobr {
@@ -134,7 +136,7 @@ TEST(CategoryMenu, ArrowsWrapAndEnterLoadsThePlace) {
 
 TEST(CategoryMenu, LineCountsFollowTheFileSize) {
   std::string many;
-  for (int k = 1; k <= 140; ++k) many += line36("L" + std::to_string(k)) + "\r\n";
+  for (int k = 1; k <= 140; ++k) many += line36('L' + std::to_string(k)) + "\r\n";
   const std::string five = categoryFile({"A-FOOD", "B-CAR", "C-HOUSE", "D-FUN", "E-LAST"});
   struct Case {
     std::string bytes;
@@ -248,12 +250,80 @@ TEST(CategoryMenu, LoadErrorBox) {
   EXPECT_THROW(selectCategorySet(t.m, t.cat, t.state), ProgramExit);
 }
 
+TEST(CategoryMenu, APlaceNamedWithControlBytesIsNotWrittenBackAsASet) {
+  Menu t;
+  t.setList("HOME\r\n\x01" "BAD\r\n\x02\r\n");
+  // Renaming place 1 writes the list again: places 2 and 3 are empty and are dropped.
+  t.run("house<Enter>");
+  EXPECT_EQ(t.readFile(t.cur("CATEGORY.MNU")), "HOUSE     \r\n");
+  EXPECT_EQ(t.cat.categorySetName, "HOUSE     ");
+}
+
+// The lists are written through a scratch file of a name of its own: files and links of the
+// user's with the names a scratch file might have had, and a link in the list's own place,
+// lead nothing outside to be written; and no scratch file stays behind, written or not.
+TEST(CategoryFiles, WholeFileWritesNeverWriteThroughWhatIsThere) {
+  test::TestMachine t;
+  const fs::path outside = t.dir.path() / "outside.txt";
+  t.writeFile(outside, "OUTSIDE");
+  t.writeFile(t.drive("") / "CATEGORY.$$$", "MINE");
+  fs::create_symlink("../outside.txt", t.drive("") / "1.$$$");
+  fs::create_symlink("../outside.txt", t.drive("") / "2.CF1");
+  EXPECT_EQ(writeWholeFile(t.dos, kSetListFile, "HOME      \r\n"), 0);
+  EXPECT_EQ(writeWholeFile(t.dos, "1.CF1", "A-FOOD\r\n"), 0);
+  EXPECT_EQ(writeWholeFile(t.dos, "2.CF1", "B-CAR\r\n"), 0);
+  EXPECT_EQ(t.readFile(t.drive("") / "CATEGORY.MNU"), "HOME      \r\n");
+  EXPECT_EQ(t.readFile(t.drive("") / "1.CF1"), "A-FOOD\r\n");
+  EXPECT_FALSE(fs::is_symlink(t.drive("") / "2.CF1")) << "the link's place holds the list now";
+  EXPECT_EQ(t.readFile(t.drive("") / "2.CF1"), "B-CAR\r\n");
+  EXPECT_EQ(t.readFile(outside), "OUTSIDE");
+  EXPECT_EQ(t.readFile(t.drive("") / "CATEGORY.$$$"), "MINE");
+  t.dos.setFaultHook([](int, const char* op) { return std::strcmp(op, "write") == 0 ? ENOSPC : 0; });
+  EXPECT_NE(writeWholeFile(t.dos, "1.CF1", "A-LOST\r\n"), 0);
+  t.dos.setFaultHook({});
+  EXPECT_EQ(t.readFile(t.drive("") / "1.CF1"), "A-FOOD\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(t.drive(""))) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1.$$$", "1.CF1", "2.CF1", "CATEGORY.$$$", "CATEGORY.MNU"}));
+}
+
+// A category file that is a link gives the box of a file that cannot be read.
+TEST(CategoryMenu, ALinkedCategoryFileIsNotLoaded) {
+  Menu t;
+  const fs::path outside = t.dir.path() / "outside.txt";
+  t.writeFile(outside, categoryFile({"X-OUTSIDE"}));
+  t.setList("HOME\r\n");
+  fs::create_symlink("../outside.txt", t.cur("1.CF1"));
+  t.run("<Enter>n");
+  EXPECT_EQ(t.text(22, 23, 21), "---> 5 /Access Denied");
+  EXPECT_EQ(t.cat.mainLine(1), std::string(36, ' '));
+  EXPECT_EQ(t.readFile(outside), categoryFile({"X-OUTSIDE"}));
+  EXPECT_FALSE(fs::exists(t.cur("1.CF2"))) << "the load went no further";
+}
+
 TEST(CategoryFiles, SetListTextAndLineCounts) {
   CategorySetNames names;
   names.fill(std::string(10, ' '));
   EXPECT_EQ(setNamesText(names), "");
   names[1] = "car";
   EXPECT_EQ(setNamesText(names), std::string(10, ' ') + "\r\nCAR       \r\n");
+  // A place is empty when its name compares at or below a single blank, byte by byte.
+  const struct {
+    const char* name;
+    bool empty;
+  } places[] = {{"", true},        {"          ", true}, {"\x01", true},       {"\x01" "ABC      ", true},
+                {"\x1f" "X", true}, {"\x09TAB", true},    {" A", false},        {"!", false},
+                {"\x80", false},    {"\xff" "X", false},  {"HOME      ", false}};
+  for (const auto& p : places)
+    EXPECT_EQ(isEmptySetName(p.name), p.empty) << testing::PrintToString(std::string(p.name));
+  // Such a place is no set: it neither counts as the last one nor keeps its bytes.
+  names[4] = "\x01" "JUNK";
+  names[7] = std::string("\x1f", 1) + "         ";
+  EXPECT_EQ(setNamesText(names), std::string(10, ' ') + "\r\nCAR       \r\n");
+  names[5] = "work";
+  const std::string blank = std::string(10, ' ') + "\r\n";
+  EXPECT_EQ(setNamesText(names), blank + "CAR       \r\n" + blank + blank + blank + "WORK      \r\n");
   struct {
     long long size;
     int lines;

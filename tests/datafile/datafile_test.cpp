@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/progress.h"
 #include "support/machine_fixture.h"
 
 namespace kobr {
@@ -46,12 +47,24 @@ TEST(RecordPacking, FieldsLandAtTheirOffsets) {
   struct Case {
     TransactionRecord rec;
     std::string payeeBytes;  // the 28 bytes expected at offset 14
-  } cases[] = {
-      {{1225, 0, 12.5, "A-FOOD MART", 100.25}, "A-FOOD MART                 "},
-      {{101, -5, 0.1, "", -3.75}, std::string(28, ' ')},
-      {{-1, 99999999, 1e300, "B-" + std::string(40, 'X'), 0}, "B-" + std::string(26, 'X')},
-      {{312, 7, 5, std::string(27, ' ') + "\x02", 5}, std::string(27, ' ') + "\x02"},
   };
+  const std::string marked = std::string(27, ' ') + "\x02";
+  const std::string tooLong = "B-" + std::string(40, 'X');
+  std::vector<Case> cases;
+  auto add = [&](int16_t date, int32_t checkNo, double amount, const std::string& payee, double balance,
+                 const std::string& bytes) {
+    Case& c = cases.emplace_back();
+    c.rec.date = date;
+    c.rec.checkNo = checkNo;
+    c.rec.amount = amount;
+    c.rec.payee = payee;
+    c.rec.balance = balance;
+    c.payeeBytes = bytes;
+  };
+  add(1225, 0, 12.5, "A-FOOD MART", 100.25, "A-FOOD MART                 ");
+  add(101, -5, 0.1, "", -3.75, std::string(28, ' '));
+  add(-1, 99999999, 1e300, tooLong, 0, tooLong.substr(0, 28));
+  add(312, 7, 5, marked, 5, marked);
   for (const auto& c : cases) {
     const RecordBytes b = packRecord(c.rec);
     EXPECT_EQ(at<int16_t>(b, 0), c.rec.date);
@@ -71,7 +84,7 @@ TEST(RecordPacking, FieldsLandAtTheirOffsets) {
   EXPECT_EQ(b[2], 0x04);
   EXPECT_EQ(b[5], 0x01);
   // The reconciled mark is the byte at offset 41.
-  EXPECT_EQ(packRecord({312, 7, 5, std::string(27, ' ') + "\x02", 5})[41], 0x02);
+  EXPECT_EQ(packRecord({312, 7, 5, marked, 5})[41], 0x02);
 }
 
 TEST(RecordPacking, AnyFiftyBytesSurviveUnpackAndPack) {
@@ -111,20 +124,20 @@ TEST(ReadDataFile, RecordCountsAndPartialRecords) {
     TestMachine rig;
     std::vector<TransactionRecord> recs;
     for (int k = 0; k < c.wholeRecords; ++k)
-      recs.push_back({static_cast<int16_t>(101 + k % 28), k, k * 1.5, k == 0 ? "" : "P" + std::to_string(k), k * 2.0});
+      recs.push_back({static_cast<int16_t>(101 + k % 28), k, k * 1.5, k == 0 ? "" : 'P' + std::to_string(k), k * 2.0});
     auto bytes = recordsOf(recs);
     bytes.insert(bytes.end(), static_cast<size_t>(c.extraBytes), 'Z');
     writeBytes(rig.drive("C") / "89CHECK.DAT", bytes);
     Transactions t;
     int records = -7;
-    ASSERT_EQ(readDataFile(rig.dos, &rig.screen, "C:89CHECK.DAT", t, records), 0);
+    ASSERT_EQ(readDataFile(rig.dos, bytesAtRow25(rig.screen), "C:89CHECK.DAT", t, records), 0);
     EXPECT_EQ(records, c.records) << c.wholeRecords << "+" << c.extraBytes;
     // The bytes read show at row 25, column 1.
     const std::string shown = std::to_string(std::min<size_t>(bytes.size(), 50050));
-    EXPECT_EQ(rig.text(25, 1, static_cast<int>(shown.size()) + 2), " " + shown + " ");
+    EXPECT_EQ(rig.text(25, 1, static_cast<int>(shown.size()) + 2), ' ' + shown + " ");
     for (int k = 1; k < records; ++k) {
       EXPECT_EQ(t.trcCheckNo[k], k);
-      EXPECT_EQ(t.trcPayee[k], ("P" + std::to_string(k)) + std::string(27 - std::to_string(k).size(), ' '));
+      EXPECT_EQ(t.trcPayee[k], ('P' + std::to_string(k)) + std::string(27 - std::to_string(k).size(), ' '));
     }
     EXPECT_EQ(rig.dos.openHandles(), 0);
   }
@@ -283,7 +296,7 @@ TEST(RewriteDataFile, ReplacesTheFileAndReopensIt) {
   writeBytes(rig.drive("C") / "89CHECK.DAT", kOld);
   DataFile f(rig.dos);
   ASSERT_EQ(f.open("C:89CHECK.DAT"), 0);
-  ASSERT_EQ(rewriteDataFile(rig.dos, &rig.screen, f, "C:", "89CHECK", kNew), 0);
+  ASSERT_EQ(rewriteDataFile(rig.dos, bytesAtRow25(rig.screen), f, "C:", "89CHECK", kNew), 0);
   EXPECT_EQ(readBytes(rig.drive("C") / "89CHECK.DAT"), kNew);
   EXPECT_FALSE(fs::exists(rig.drive("C") / "TEMP.DAT"));
   EXPECT_EQ(rig.text(25, 1, 5), " 100 ");
@@ -292,6 +305,32 @@ TEST(RewriteDataFile, ReplacesTheFileAndReopensIt) {
   ASSERT_EQ(f.count(count), 0);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(rig.dos.openHandles(), 1);
+}
+
+// Another program (kobr-import beside kobr, or kobr twice) must never get hold of the file
+// while it is being rewritten: it would read the old file and write where nobody reads again.
+TEST(RewriteDataFile, TheFileStaysLockedAtEveryStep) {
+  TestMachine rig;
+  writeBytes(rig.drive("C") / "89CHECK.DAT", kOld);
+  DataFile f(rig.dos);
+  ASSERT_EQ(f.open("C:89CHECK.DAT"), 0);
+  std::vector<std::string> openedDuring;
+  int calls = 0;
+  rig.dos.setFaultHook([&](int, const char* op) {
+    ++calls;
+    Dos other(rig.drives);
+    DataFile g(other);
+    if (g.open("C:89CHECK.DAT") == 0) openedDuring.push_back(op);
+    return 0;
+  });
+  ASSERT_EQ(rewriteDataFile(rig.dos, nullptr, f, "C:", "89CHECK", kNew), 0);
+  rig.dos.setFaultHook(nullptr);
+  EXPECT_GT(calls, 3);
+  EXPECT_TRUE(openedDuring.empty()) << "another open got the file before: " << openedDuring.front();
+  EXPECT_EQ(readBytes(rig.drive("C") / "89CHECK.DAT"), kNew);
+  Dos other(rig.drives);
+  DataFile g(other);
+  EXPECT_NE(g.open("C:89CHECK.DAT"), 0) << "the new file is held too";
 }
 
 TEST(RewriteDataFile, AFailureAtAnyStepBeforeTheReplaceLeavesTheDataFile) {
@@ -319,6 +358,41 @@ TEST(RewriteDataFile, AFailureAtAnyStepBeforeTheReplaceLeavesTheDataFile) {
       EXPECT_LE(rig.dos.openHandles(), 1);
     }
   }
+}
+
+// "TEMP.DAT" is made new for every rewrite: what already has the name (a link, a second name
+// of a user's file, the rest of an interrupted rewrite) is taken away, never written through.
+TEST(RewriteDataFile, TempDatIsMadeNewNeverWrittenThrough) {
+  const std::string kept = "A FILE OF THE USER'S";
+  for (const std::string kind : {"link", "hard link", "leftover", "dangling link"}) {
+    TestMachine rig;
+    const fs::path outside = rig.dir.path() / "outside.dat";
+    const fs::path temp = rig.drive("C") / "TEMP.DAT";
+    rig.writeFile(outside, kept);
+    if (kind == "link") fs::create_symlink("../outside.dat", temp);
+    if (kind == "hard link") fs::create_hard_link(outside, temp);
+    if (kind == "leftover") writeBytes(temp, kOld);
+    if (kind == "dangling link") fs::create_symlink("../nowhere.dat", temp);
+    writeBytes(rig.drive("C") / "89CHECK.DAT", kOld);
+    DataFile f(rig.dos);
+    ASSERT_EQ(f.open("C:89CHECK.DAT"), 0);
+    EXPECT_EQ(rewriteDataFile(rig.dos, nullptr, f, "C:", "89CHECK", kNew), 0) << kind;
+    EXPECT_EQ(readBytes(rig.drive("C") / "89CHECK.DAT"), kNew) << kind;
+    EXPECT_EQ(rig.readFile(outside), kept) << kind;
+    EXPECT_FALSE(fs::exists(rig.dir.path() / "nowhere.dat")) << kind;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << kind;
+  }
+  // The data file itself called TEMP: its scratch file has a name of its own, and it leaves
+  // none of the old scratch names (a file of the user's called TEMP.$$$) touched.
+  TestMachine rig;
+  writeBytes(rig.drive("C") / "TEMP.DAT", kOld);
+  rig.writeFile(rig.drive("C") / "TEMP.$$$", kept);
+  DataFile f(rig.dos);
+  ASSERT_EQ(f.open("C:TEMP.DAT"), 0);
+  ASSERT_EQ(rewriteDataFile(rig.dos, nullptr, f, "C:", "TEMP", kNew), 0);
+  EXPECT_EQ(readBytes(rig.drive("C") / "TEMP.DAT"), kNew);
+  EXPECT_EQ(rig.readFile(rig.drive("C") / "TEMP.$$$"), kept);
+  EXPECT_EQ(std::distance(fs::directory_iterator(rig.drive("C")), fs::directory_iterator()), 2);
 }
 
 TEST(RewriteDataFile, ADataFileCalledTempIsNotItsOwnScratchFile) {

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "datafile/export.h"
+#include "datafile/ledger.h"
+#include "export/export.h"
 #include "report/kobrpr18.h"
 #include "support/machine_fixture.h"
 
@@ -24,9 +25,9 @@ namespace fs = std::filesystem;
 namespace kobr {
 namespace {
 
-using testing::CommandResult;
-using testing::haveCommand;
-using testing::runCommand;
+using test::CommandResult;
+using test::haveCommand;
+using test::runCommand;
 
 std::string exporter() { return std::string(KOBR_TOOL_DIR) + "/kobr-export"; }
 
@@ -92,11 +93,15 @@ TEST_F(ExportTest, JournalPassesHledgerCheckWithEveryBalanceAsserted) {
   EXPECT_NE(text.find("2024-01-10 (DEP) I-PAYCHECK"), std::string::npos);
   EXPECT_NE(text.find("2024-02-29"), std::string::npos);
   EXPECT_NE(text.find("categories:uncategorized"), std::string::npos);
+}
 
-  if (haveCommand("ledger")) {
-    const auto l = runCommand("ledger -f " + file("out.journal") + " bal");
-    EXPECT_EQ(l.status, 0) << l.out;
-  }
+TEST_F(ExportTest, JournalIsReadByLedgerToo) {
+  if (!haveCommand("ledger")) GTEST_SKIP() << "ledger is not installed";
+  write("24CHECK.DAT", sample());
+  const auto out = runCommand(exporter() + " " + file("24CHECK.DAT") + " > " + file("out.journal"));
+  ASSERT_EQ(out.status, 0) << out.out;
+  const auto l = runCommand("ledger -f " + file("out.journal") + " bal");
+  EXPECT_EQ(l.status, 0) << l.out;
 }
 
 TEST_F(ExportTest, BrokenBalanceIsExportedAsStoredAndHledgerRejectsThatRecord) {
@@ -159,6 +164,11 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
   test::TestMachine t;
   ExportInput in;
   ASSERT_EQ(loadForExport(file("26BIG.DAT"), std::nullopt, in), "");
+  Ledger ledger(t.dos);
+  ledger.trc = in.trc;
+  ledger.trcCount = in.records - 1;
+  ledger.year = 26;
+  ledger.path = "C:26BIG.DAT";
   for (const char* code : codes) {
     CategoryTable cat;
     cat.clear();
@@ -171,7 +181,7 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
     st.reportPeriodStart = 101;
     st.reportPeriodEnd = 1231;
     TotalsOnly totals;
-    runReportBody(t.m, st, ReportInput{26, in.records - 1, cat, in.trc, "C:26BIG.DAT"}, totals);
+    runReportBody(t.m, st, ledger, cat, totals);
     const double reportBalance = totals.expenses - totals.income;
 
     const auto bal = runCommand("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" +

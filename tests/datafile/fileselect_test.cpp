@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "support/machine_fixture.h"
 
 namespace kobr {
@@ -26,13 +27,13 @@ const std::string kAlpha = recordsText({{101, 0, 250, "", 250}, {105, 3, 50, "A-
 
 // One run of the selection on a test machine, with the state the main module hands it.
 struct Selection : test::TestMachine {
-  Transactions trc;
-  int keyCode = -1;
-  std::string previousDrive = "C:", dataDrive = "C:", dataName;
+  Ledger ledger{dos};  // drive C:, no name yet
+  std::optional<FileChoice> choice;  // none until a selection returns
+  std::string previousDrive = "C:";
 
   void run(const std::string& keys) {
     type(keys);
-    selectDataFile(m, trc, keyCode, previousDrive, dataDrive, dataName);
+    choice = selectDataFile(m, ledger, previousDrive);
   }
   // Runs until the keys are used up inside a box or prompt (the screen then shows it).
   void runUntilKeysEnd(const std::string& keys) { EXPECT_THROW(run(keys), KeysExhausted); }
@@ -52,11 +53,11 @@ constexpr uint8_t kText = 0x02, kBright = 0x0F, kField = 0x17, kBlink = 0x8F;
 TEST(DataFileSelection, DrivePromptLeavesOnEnterOrEscOnly) {
   for (const char* keys : {"<Esc>", "<Enter>", "x<Esc>", "<F1>1<Enter>", "d<Down><Esc>"}) {
     Selection s;
-    s.dataDrive = "B:";
+    s.ledger.drive = "B:";
     s.previousDrive = "A:";
     s.run(keys);
-    EXPECT_EQ(s.keyCode, 27) << keys;
-    EXPECT_EQ(s.dataDrive, "B:") << keys;
+    EXPECT_EQ(s.choice, FileChoice::Left) << keys;
+    EXPECT_EQ(s.ledger.drive, "B:") << keys;
     EXPECT_EQ(s.previousDrive, "B:") << keys;
     EXPECT_EQ(s.text(2, 3, 36), "ENTER DRIVE A, B, C or <Esc> TO MENU") << keys;
     EXPECT_EQ(s.console.keysLeft(), 0u);
@@ -81,7 +82,7 @@ TEST(DataFileSelection, ListingShowsDataFilesSortedWithTheFileInUseBright) {
   Selection s;
   s.files("C", {"ZETA.DAT", "alpha.dat", "89CHECK.DAT", "NOTES.TXT", "toolongname.dat", "A.B.DAT"});
   fs::create_directory(s.drive("C") / "DIR.DAT");
-  s.dataName = "ALPHA";
+  s.ledger.name = "ALPHA";
   s.runUntilKeysEnd("c");
   EXPECT_EQ(s.text(2, 3, 75), "Use \x18/\x19 and Return keys to Select File.  Esc Key = Allow File as Hi-Lited. ");
   EXPECT_EQ(s.console.charAt(1, 1), 0xDA);
@@ -116,11 +117,11 @@ TEST(DataFileSelection, TheFileInUseIsMarkedOnlyOnItsOwnDrive) {
   for (const char* drive : {"A:", "C:"}) {
     Selection s;
     s.files("C", {"ALPHA.DAT"});
-    s.dataDrive = drive;
-    s.dataName = "ALPHA";
+    s.ledger.drive = drive;
+    s.ledger.name = "ALPHA";
     s.run("c<Down><Up><Down><Esc>");
-    EXPECT_EQ(s.dataDrive, drive);  // Esc gives the drive back
-    EXPECT_EQ(s.keyCode, 27);
+    EXPECT_EQ(s.ledger.drive, drive);  // Esc gives the drive back
+    EXPECT_EQ(s.choice, FileChoice::Left);
     const bool inUse = std::string(drive) == "C:";
     // After the arrow keys the line is written again: bright with " DAT" for the file in use.
     EXPECT_EQ(s.attr(4, 3), inUse ? kBright : kText) << drive;
@@ -146,19 +147,19 @@ TEST(DataFileSelection, EnterLoadsTheChosenFile) {
     Selection s;
     s.files("C", {"ALPHA.DAT", "89CHECK.DAT"});
     s.run(c.keys);
-    EXPECT_EQ(s.keyCode, 13) << c.keys;
-    EXPECT_EQ(s.dataDrive, "C:") << c.keys;
-    EXPECT_EQ(s.dataName, c.name) << c.keys;
+    EXPECT_EQ(s.choice, FileChoice::Loaded) << c.keys;
+    EXPECT_EQ(s.ledger.drive, "C:") << c.keys;
+    EXPECT_EQ(s.ledger.name, c.name) << c.keys;
     EXPECT_EQ(s.console.keysLeft(), 0u) << c.keys;
     const fs::path file = s.drive("C") / (std::string(c.name) + ".DAT");
     ASSERT_TRUE(fs::exists(file)) << c.keys;
     if (c.created) {
       EXPECT_EQ(fs::file_size(file), 0u);  // the opening record is the caller's to write
-      EXPECT_EQ(s.trc.trcDate[0], 101);
-      EXPECT_EQ(s.trc.trcAmount[0], 0);
+      EXPECT_EQ(s.ledger.trc.trcDate[0], 101);
+      EXPECT_EQ(s.ledger.trc.trcAmount[0], 0);
     } else {
-      EXPECT_EQ(s.trc.trcAmount[0], 250) << c.keys;
-      EXPECT_EQ(s.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
+      EXPECT_EQ(s.ledger.trc.trcAmount[0], 250) << c.keys;
+      EXPECT_EQ(s.ledger.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
     }
     EXPECT_EQ(s.dos.openHandles(), 0);
   }
@@ -168,7 +169,7 @@ TEST(DataFileSelection, LoadingScreen) {
   Selection s;
   s.files("B", {"89CHECK.DAT"});
   s.run("b<Enter>");
-  ASSERT_EQ(s.keyCode, 13);
+  ASSERT_EQ(s.choice, FileChoice::Loaded);
   EXPECT_EQ(s.text(1, 24, 36), "FILE **** B:89CHECK.DAT **** LOADING");
   struct {
     int col;
@@ -214,8 +215,8 @@ TEST(DataFileSelection, ManyFilesShowTheFirstTwentyOneAndTheArrowsWrap) {
       t.writeFile(t.drive("A") / n, kAlpha);
     }
     t.run(c.keys);
-    EXPECT_EQ(t.dataName, c.name) << c.keys;
-    EXPECT_EQ(t.dataDrive, "A:");
+    EXPECT_EQ(t.ledger.name, c.name) << c.keys;
+    EXPECT_EQ(t.ledger.drive, "A:");
   }
 }
 
@@ -224,11 +225,11 @@ TEST(DataFileSelection, TypingOverAListedNameRenamesItFirst) {
   s.files("C", {"89CHECK.DAT", "ALPHA.DAT"});
   s.writeFile(s.drive("C") / "ALPHA.DAT", kAlpha + "x");
   s.run("c<Down><C-y>beta<Enter>");
-  EXPECT_EQ(s.keyCode, 13);
-  EXPECT_EQ(s.dataName, "BETA");
+  EXPECT_EQ(s.choice, FileChoice::Loaded);
+  EXPECT_EQ(s.ledger.name, "BETA");
   EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"89CHECK.DAT", "BETA.DAT"}));
   EXPECT_EQ(s.readFile(s.drive("C") / "BETA.DAT"), kAlpha + "x");
-  EXPECT_EQ(s.trc.trcAmount[0], 250);
+  EXPECT_EQ(s.ledger.trc.trcAmount[0], 250);
   EXPECT_EQ(s.text(1, 24, 33), "FILE **** C:BETA.DAT **** LOADING");
 }
 
@@ -253,7 +254,7 @@ TEST(DataFileSelection, NamesThatCannotBeUsedAreRefusedWithNothingChanged) {
   };
   for (const auto& c : cases) {
     Selection s;
-    s.dataName = "OTHER";
+    s.ledger.name = "OTHER";
     s.files("C", {"89CHECK.DAT", "ALPHA.DAT"});
     s.writeFile(s.drive("C") / "hidden.dat", "h");
     const auto before = s.filesOn("C");
@@ -267,11 +268,11 @@ TEST(DataFileSelection, NamesThatCannotBeUsedAreRefusedWithNothingChanged) {
     // Retry or Next: back on the slot, still nothing changed; Esc leaves.
     for (const char* answer : {"r<Esc>", "N<Esc>"}) {
       Selection t;
-      t.dataName = "OTHER";
+      t.ledger.name = "OTHER";
       t.files("C", {"89CHECK.DAT", "ALPHA.DAT"});
       t.writeFile(t.drive("C") / "hidden.dat", "h");
       t.run("c" + c.keys + answer);
-      EXPECT_EQ(t.keyCode, 27) << c.keys << answer;
+      EXPECT_EQ(t.choice, FileChoice::Left) << c.keys << answer;
       EXPECT_EQ(t.filesOn("C"), before) << c.keys << answer;
     }
   }
@@ -292,10 +293,10 @@ TEST(DataFileSelection, KillDeletesAnyFileButTheOneInUse) {
   for (const auto& c : cases) {
     Selection s;
     s.files("C", {"89CHECK.DAT", "ALPHA.DAT", "ZETA.DAT"});
-    s.dataDrive = c.dataDrive;
-    s.dataName = "ALPHA";
+    s.ledger.drive = c.dataDrive;
+    s.ledger.name = "ALPHA";
     s.run(c.keys);
-    EXPECT_EQ(s.keyCode, 27) << c.keys;
+    EXPECT_EQ(s.choice, FileChoice::Left) << c.keys;
     EXPECT_EQ(s.filesOn("C"), c.left) << c.keys;
     EXPECT_EQ(s.console.keysLeft(), 0u) << c.keys;
   }
@@ -324,10 +325,10 @@ TEST(DataFileSelection, EnterOnAFileCalledKillOrDeleteLoadsIt) {
     Selection s;
     s.files("C", {"KILL.DAT", "DELETE.DAT", "ZETA.DAT"});
     s.run(c.keys);
-    EXPECT_EQ(s.keyCode, 13) << c.keys;
-    EXPECT_EQ(s.dataName, c.name) << c.keys;
+    EXPECT_EQ(s.choice, FileChoice::Loaded) << c.keys;
+    EXPECT_EQ(s.ledger.name, c.name) << c.keys;
     EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"KILL.DAT", "DELETE.DAT", "ZETA.DAT"})) << c.keys;
-    EXPECT_EQ(s.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
+    EXPECT_EQ(s.ledger.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
   }
   // Over another file KILL still deletes it.
   Selection s;
@@ -345,7 +346,7 @@ TEST(DataFileSelection, ADriveWithoutADiskGoesToTheModuleBox) {
   Selection t;
   fs::remove_all(t.drive("A"));
   t.run("an<Esc>");  // Next: an empty list
-  EXPECT_EQ(t.keyCode, 27);
+  EXPECT_EQ(t.choice, FileChoice::Left);
 }
 
 TEST(DataFileSelection, LoadErrorBox) {
@@ -380,25 +381,25 @@ TEST(DataFileSelection, LoadErrorBox) {
     // transactions are never shown or written under the other file's name.
     Selection s;
     failFirstRead(s);
-    s.dataName = "89CHECK";
+    s.ledger.name = "89CHECK";
     s.run("c<Enter>n");
-    EXPECT_EQ(s.keyCode, 27);
-    EXPECT_EQ(s.dataName, "89CHECK");
-    EXPECT_EQ(s.dataDrive, "C:");
+    EXPECT_EQ(s.choice, FileChoice::Left);
+    EXPECT_EQ(s.ledger.name, "89CHECK");
+    EXPECT_EQ(s.ledger.drive, "C:");
     EXPECT_EQ(s.dos.openHandles(), 0);
   }
   {
     Selection s;  // Retry: the file is read again
     failFirstRead(s);
     s.run("c<Enter>r");
-    EXPECT_EQ(s.keyCode, 13);
-    EXPECT_EQ(s.trc.trcAmount[0], 250);
+    EXPECT_EQ(s.choice, FileChoice::Loaded);
+    EXPECT_EQ(s.ledger.trc.trcAmount[0], 250);
   }
   {
     Selection s;  // Stop ends the program
     failFirstRead(s);
     s.type("c<Enter>s");
-    EXPECT_THROW(selectDataFile(s.m, s.trc, s.keyCode, s.previousDrive, s.dataDrive, s.dataName), ProgramExit);
+    EXPECT_THROW(selectDataFile(s.m, s.ledger, s.previousDrive), ProgramExit);
   }
 }
 

@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "support/machine_fixture.h"
 
@@ -274,6 +278,60 @@ TEST(Dos, AppendScreenToFile) {
   EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 8000u);
 }
 
+// A file that takes many screens is opened once; each screen is then one write, and one
+// that goes in part way is cut off so that the next lands right after the last whole one.
+TEST(Dos, AppendScreensThroughOneOpenHandle) {
+  TestMachine t;
+  ScreenImage a{}, b{}, c{};
+  a.fill('a');
+  b.fill('b');
+  c.fill('c');
+  std::vector<std::string> ops;
+  int tornAt = -1;  // the op index whose write stops half way
+  t.dos.setFaultHook([&](int n, const char* op) {
+    ops.emplace_back(op);
+    return n == tornAt ? -ENOSPC : 0;
+  });
+  int h = 0, e = 9;
+  t.dos.dosOpenForAppend("C:RPT.GEN", h, e);
+  ASSERT_EQ(e, 0);
+  ASSERT_NE(h, 0);
+  const size_t opened = ops.size();
+  t.dos.appendScreen(h, a, e);
+  EXPECT_EQ(e, 0);
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(opened), ops.end()),
+            std::vector<std::string>{"write"});
+  tornAt = static_cast<int>(ops.size());  // the next call: the second screen's write
+  t.dos.appendScreen(h, b, e);
+  EXPECT_EQ(e, -1);
+  EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 4000u) << "the torn screen is cut off";
+  t.dos.appendScreen(h, c, e);
+  EXPECT_EQ(e, 0);
+  t.dos.dosClose(h);
+  EXPECT_TRUE(t.readFile(t.drive("C") / "RPT.GEN") == std::string(4000, 'a') + std::string(4000, 'c'))
+      << "the third screen follows the first at once";
+  EXPECT_EQ(t.dos.openHandles(), 0);
+
+  // An existing file is appended to; a handle not opened for appending is refused.
+  t.dos.setFaultHook({});
+  t.dos.dosOpenForAppend("c:rpt.gen", h, e);
+  ASSERT_EQ(e, 0);
+  t.dos.appendScreen(h, b, e);
+  EXPECT_EQ(e, 0);
+  t.dos.dosClose(h);
+  EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 12000u);
+  t.dos.dosOpen("C:RPT.GEN", 1, 0, h, e);
+  t.dos.appendScreen(h, a, e);
+  EXPECT_EQ(e, 6);
+  t.dos.dosClose(h);
+  t.dos.appendScreen(h, a, e);
+  EXPECT_EQ(e, 6);
+  EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 12000u);
+  t.dos.dosOpenForAppend("", h, e);
+  EXPECT_EQ(e, 2);
+  EXPECT_EQ(h, 0);
+}
+
 TEST(Dos, DeleteAndRename) {
   TestMachine t;
   t.writeFile(t.drive("C") / "OLD.DAT", "old");
@@ -320,6 +378,100 @@ TEST(Dos, ReplaceIsOneStep) {
   EXPECT_EQ(std::string(buf, 12), "new contents");
   t.dos.dosClose(h);
   EXPECT_EQ(t.readFile(t.drive("C") / "DATA.DAT"), "third");
+}
+
+// Entries that are not regular files: a symbolic link (to a file outside the drive, to
+// nothing, to a directory) and a FIFO. No call of the layer reaches through one: each gives
+// the code of a file that cannot be used, and the file a link names stays as it was (or is
+// never made). A FIFO never makes a call wait.
+TEST(Dos, NoFileIsReachedThroughALinkOrAFifo) {
+  TestMachine t;
+  const fs::path outside = t.dir.path() / "outside.dat";
+  t.writeFile(outside, "OUTSIDE");
+  fs::create_directory(t.dir.path() / "elsewhere");
+  fs::create_symlink("../outside.dat", t.drive("C") / "LINKED.DAT");
+  fs::create_symlink("../nowhere.dat", t.drive("C") / "DANGLING.DAT");
+  fs::create_symlink("../elsewhere", t.drive("C") / "LINKDIR.DAT");
+  ASSERT_EQ(mkfifo((t.drive("C") / "FIFO.DAT").c_str(), 0644), 0);
+  ScreenImage image{};
+  image.fill('x');
+  for (const char* name : {"C:LINKED.DAT", "C:linked.dat", "C:DANGLING.DAT", "C:LINKDIR.DAT", "C:FIFO.DAT"}) {
+    for (int access : {0, 1, 2}) {
+      int h = 77, e = 0;
+      t.dos.dosOpen(name, access, 0, h, e);
+      EXPECT_EQ(e, 5) << name << " opened with access " << access;
+      EXPECT_EQ(h, 0) << name;
+    }
+    int h = 77, e = 0;
+    t.dos.dosCreate(name, 0, h, e);
+    EXPECT_EQ(e, 5) << name << " created";
+    EXPECT_EQ(h, 0) << name;
+    t.dos.dosCreateNew(name, h, e);
+    EXPECT_EQ(e, 80) << name << " created new";
+    int flag = 99;
+    t.dos.fileExists(name, flag);
+    EXPECT_EQ(flag, 0) << name;
+    t.dos.appendScreenToFile(name, image, e);
+    EXPECT_EQ(e, 5) << name << " appended to";
+  }
+  EXPECT_EQ(t.readFile(outside), "OUTSIDE");
+  EXPECT_FALSE(fs::exists(t.dir.path() / "nowhere.dat"));
+  EXPECT_TRUE(fs::is_empty(t.dir.path() / "elsewhere"));
+  EXPECT_EQ(t.dos.openHandles(), 0);
+  // The links themselves can still be deleted and renamed like any entry; that moves no file.
+  EXPECT_EQ(t.dos.dosRename("C:LINKED.DAT", "C:OTHER.DAT"), 0);
+  EXPECT_EQ(t.dos.dosDelete("C:OTHER.DAT"), 0);
+  EXPECT_EQ(t.readFile(outside), "OUTSIDE");
+}
+
+// A file made new never opens an entry that is there already, in any spelling; a scratch
+// file gets a name of its own, and one that is taken at the last moment is passed over.
+TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
+  TestMachine t;
+  t.writeFile(t.drive("C") / "keep.dat", "KEEP");
+  int h = 0, e = 0;
+  t.dos.dosCreateNew("C:KEEP.DAT", h, e);
+  EXPECT_EQ(e, 80);
+  EXPECT_EQ(t.readFile(t.drive("C") / "keep.dat"), "KEEP");
+  t.dos.dosCreateNew("C:FRESH.DAT", h, e);
+  ASSERT_EQ(e, 0);
+  t.dos.dosClose(h);
+  EXPECT_TRUE(fs::exists(t.drive("C") / "FRESH.DAT"));
+
+  // Between the look-up and the create someone puts a link where the scratch file was to go.
+  const fs::path outside = t.dir.path() / "outside.dat";
+  t.writeFile(outside, "OUTSIDE");
+  std::vector<std::string> planted;
+  t.dos.setPathHook([&](const std::string& path) {
+    if (planted.empty() && path.ends_with(".$$$")) {
+      planted.push_back(path);
+      fs::create_symlink(outside, path);
+    }
+  });
+  std::string name;
+  t.dos.dosCreateTemp("C:", name, h, e);
+  ASSERT_EQ(e, 0);
+  ASSERT_EQ(planted.size(), 1u);
+  EXPECT_TRUE(name.starts_with("C:")) << name;
+  EXPECT_TRUE(name.ends_with(".$$$")) << name;
+  EXPECT_TRUE(isValidDosName(name.substr(2))) << name;
+  EXPECT_NE(t.drive("C") / name.substr(2), fs::path(planted[0])) << "the taken name is passed over";
+  int32_t done = 0;
+  t.dos.dosWrite(h, "SCRATCH", 7, done, e);
+  t.dos.dosClose(h);
+  EXPECT_EQ(t.readFile(outside), "OUTSIDE");
+  EXPECT_EQ(t.readFile(t.drive("C") / name.substr(2)), "SCRATCH");
+  // Two scratch files at once have two names; the current directory has them too.
+  std::string a, b;
+  int ha = 0, hb = 0;
+  t.dos.dosCreateTemp("", a, ha, e);
+  ASSERT_EQ(e, 0);
+  t.dos.dosCreateTemp("", b, hb, e);
+  ASSERT_EQ(e, 0);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(fs::exists(t.drive("") / a));
+  t.dos.dosClose(ha);
+  t.dos.dosClose(hb);
 }
 
 TEST(RecordBlock, SlotsAndGaps) {

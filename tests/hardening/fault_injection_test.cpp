@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "datafile/datafile.h"
 #include "hardening/harness.h"
 #include "register/register_state.h"
 #include "screen/screen.h"
-#include "shell/errors.h"
 #include "shell/shell.h"
 #include "support/flow.h"
+#include "support/records.h"
 
 namespace kobr {
 namespace {
+
+using test::recordBytes;
+using test::threeTransactions;
 
 using test::BoxSeen;
 using test::FaultPlan;
@@ -26,37 +30,27 @@ using test::FaultPlan;
 constexpr const char* kFileBox = "[KOBREDIT SUB-MODULE FILE ECODE ERROR]";
 constexpr const char* kRegisterBox = "[KOBR INPUT/EDIT SUB-MODULE ERROR]";
 
-std::string recordBytes(const TransactionRecord& r) {
-  const RecordBytes b = packRecord(r);
-  return std::string(b.begin(), b.end());
-}
-
-// Opening 500.00 and three transactions, not in date order, balances by the rule.
-std::string threeTransactions() {
-  return recordBytes({101, 0, 500.00, "", 500.00}) + recordBytes({110, 101, 25.00, "A-FOOD", 475.00}) +
-         recordBytes({105, 0, 100.00, "B-PAY", 575.00}) + recordBytes({220, 102, 12.50, "C-GAS", 562.50});
-}
 
 // The program's machine on a driven console, with 88CHECK.DAT chosen and open as the data
 // file selection leaves it.
 struct World {
   explicit World(const std::string& fileBytes) : r(f, &con) {
     f.write("88CHECK.DAT", fileBytes);
-    r.k->dataDrive = "C:";
-    r.k->dataName = "88CHECK";
+    r.k->ledger.drive = "C:";
+    r.k->ledger.name = "88CHECK";
     int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->trc, records), 0);
+    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->ledger.trc, records), 0);
     openDataFile(r.m, *r.k);
   }
   std::string bytes() const { return f.read("88CHECK.DAT"); }
   std::string arraysProblem() {
-    const bool dateOrder = r.k->sortKey == "DATE";
-    return test::fileVersusArrays(bytes(), r.k->trc, r.k->trcCount,
-                                  dateOrder ? nullptr : &r.k->reg.state().trcFilePos);
+    const bool dateOrder = r.k->ledger.sortKey == "DATE";
+    return test::fileVersusArrays(bytes(), r.k->ledger.trc, r.k->ledger.trcCount,
+                                  dateOrder ? nullptr : &r.k->ledger.trcFilePos);
   }
 
   test::Flow f;
-  test::DrivenConsole con;
+  test::ScriptConsole con{true, /*typedAhead=*/false};
   test::Rig r;
 };
 
@@ -205,19 +199,25 @@ TEST(FaultInjection, EveryFileCallOfEveryRegisterOperation) {
 }
 
 // A disk that goes away for a while (a diskette taken out): from call n on every call fails
-// until two boxes have been answered with Next. However the operation stopped, the arrays
-// must say what the file holds, or the next record written would land on another transaction.
+// until two boxes have been answered with Next. The failure is reported; however the
+// operation stopped, the file is the old or the new one and the arrays say what it holds, or
+// the next record written would land on another transaction.
 TEST(FaultInjection, ADiskGoneForTwoBoxes) {
   std::string findings;
   for (const Operation& op : kOperations) {
     if (op.kind != Kind::WholeFile) continue;
     const std::string oldBytes = op.file();
     FaultPlan counting;
+    std::string newBytes;
     {
       World w(oldBytes);
       w.r.dos.setFaultHook(counting.hook());
-      visit(w, op.keys);
+      const auto boxes = visit(w, op.keys);
+      ASSERT_TRUE(boxes.empty()) << op.what << ": " << boxes[0].header << " " << boxes[0].message;
+      newBytes = w.bytes();
+      ASSERT_NE(newBytes, oldBytes) << op.what << ": the operation changed nothing";
     }
+    ASSERT_FALSE(counting.ops.empty()) << op.what << ": the operation made no file-layer call";
     for (int n = 0; n < static_cast<int>(counting.ops.size()); ++n)
       for (int err : {EIO, EROFS}) {
         World w(oldBytes);
@@ -237,10 +237,12 @@ TEST(FaultInjection, ADiskGoneForTwoBoxes) {
           findings += std::string(op.what) + ": the box keeps coming\n";
         }
         w.con.onWait = nullptr;
-        const std::string after = w.bytes();
         std::string p;
+        if (answered == 0) p += "no box came up; ";
+        if (const std::string after = w.bytes(); after != oldBytes && after != newBytes)
+          p += "the file is neither the old nor the new one; ";
         if (std::string a = w.arraysProblem(); !a.empty()) p += "arrays: " + a + "; ";
-        if (!w.r.k->dataFile.isOpen()) {
+        if (!w.r.k->ledger.file.isOpen()) {
           // Left with the file closed: the next visit must still find it and agree with it.
           visit(w, "<Esc>");
           if (std::string a = w.arraysProblem(); !a.empty()) p += "arrays after the next visit: " + a + "; ";

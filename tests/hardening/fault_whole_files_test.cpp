@@ -10,11 +10,11 @@
 #include <iostream>
 #include <string>
 
-#include "categories/catfiles.h"
 #include "categories/categories.h"
+#include "categories/catfiles.h"
+#include "core/errors.h"
 #include "hardening/harness.h"
 #include "report/kobrpr18.h"
-#include "shell/errors.h"
 #include "shell/shell.h"
 #include "support/flow.h"
 
@@ -40,7 +40,7 @@ struct World {
     };
   }
   test::Flow f;
-  test::DrivenConsole con;
+  test::ScriptConsole con{true, /*typedAhead=*/false};
   test::Rig r;
   std::vector<test::BoxSeen> boxes;
 };
@@ -144,17 +144,19 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
     k.cat.categorySetName = "HOME";
     for (int i = 1; i <= 30; ++i) k.cat.setMainLine(i, std::string(1, static_cast<char>('A' + (i - 1) % 26)) + "-CAT" + std::to_string(i));
     k.cat.mainCategoryCount = 30;
-    k.trc.clear();
-    k.trc.trcDate[0] = 101;
-    k.trc.trcAmount[0] = 100;
+    k.ledger.trc.clear();
+    k.ledger.trc.trcDate[0] = 101;
+    k.ledger.trc.trcAmount[0] = 100;
     for (int i = 1; i <= 40; ++i) {
       const auto j = static_cast<size_t>(i);
-      k.trc.trcDate[j] = static_cast<int16_t>(101 + i);
-      k.trc.trcCheckNo[j] = i;
-      k.trc.trcAmount[j] = i;
-      k.trc.trcPayee[j] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
+      k.ledger.trc.trcDate[j] = static_cast<int16_t>(101 + i);
+      k.ledger.trc.trcCheckNo[j] = i;
+      k.ledger.trc.trcAmount[j] = i;
+      k.ledger.trc.trcPayee[j] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
     }
-    k.trcCount = 40;
+    k.ledger.trcCount = 40;
+    k.ledger.year = 88;
+    k.ledger.path = "C:88CHECK.DAT";
   };
   // Period 1/1 - 12/31, main categories, long form, screen, not Epson; then leave at the
   // question whether to view the new file.
@@ -164,7 +166,7 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
     w.con.type(script);
     Kobr18& k = *w.r.k;
     try {
-      k.report.runReport(w.r.m, 88, k.trcCount, k.keyCode, k.cat, k.trc, "C:88CHECK.DAT");
+      k.report.runReport(w.r.m, k.ledger, k.cat);
     } catch (const KeysExhausted&) {
     }
   };

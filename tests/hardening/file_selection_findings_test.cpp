@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/errors.h"
 #include "datafile/datafile.h"
 #include "hardening/harness.h"
-#include "shell/errors.h"
 #include "shell/shell.h"
 #include "support/flow.h"
 
@@ -18,18 +18,18 @@ namespace {
 // in use, which now has the new name, so the name shown as current and the year go with it.
 TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) {
   test::Flow f;
-  test::DrivenConsole con;
+  test::ScriptConsole con{true, /*typedAhead=*/false};
   test::Rig r(f, &con);
   const RecordBytes opening = packRecord({101, 0, 10.00, "", 10.00});
   const RecordBytes one = packRecord({105, 7, 2.50, "A-FOOD", 7.50});
   f.write("89HOME.DAT", std::string(opening.begin(), opening.end()) + std::string(one.begin(), one.end()));
-  r.k->dataDrive = "C:";
-  r.k->dataName = "89HOME";
+  r.k->ledger.drive = "C:";
+  r.k->ledger.name = "89HOME";
   int records = 0;
-  ASSERT_EQ(readDataFile(r.dos, nullptr, "C:89HOME.DAT", r.k->trc, records), 0);
+  ASSERT_EQ(readDataFile(r.dos, nullptr, "C:89HOME.DAT", r.k->ledger.trc, records), 0);
   openDataFile(r.m, *r.k);
-  ASSERT_EQ(r.k->dataFilePath, "C:89HOME.DAT");
-  ASSERT_EQ(r.k->dataYear, 89);
+  ASSERT_EQ(r.k->ledger.path, "C:89HOME.DAT");
+  ASSERT_EQ(r.k->ledger.year, 89);
   // Every read fails from now on until the box is answered.
   bool answered = false;
   r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "read" && !answered ? EIO : 0; });
@@ -43,18 +43,18 @@ TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) 
   EXPECT_TRUE(answered) << "the load did not fail";
   EXPECT_TRUE(f.exists("90WORK.DAT"));
   EXPECT_FALSE(f.exists("89HOME.DAT"));
-  EXPECT_EQ(r.k->dataName, "90WORK");
-  EXPECT_EQ(r.k->dataFilePath, "C:90WORK.DAT");
-  EXPECT_EQ(r.k->dataYear, 90);
+  EXPECT_EQ(r.k->ledger.name, "90WORK");
+  EXPECT_EQ(r.k->ledger.path, "C:90WORK.DAT");
+  EXPECT_EQ(r.k->ledger.year, 90);
   // The arrays still hold the file, which is still open under its new name.
-  EXPECT_EQ(test::fileVersusArrays(f.read("90WORK.DAT"), r.k->trc, r.k->trcCount, nullptr), "");
+  EXPECT_EQ(test::fileVersusArrays(f.read("90WORK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount, nullptr), "");
 }
 
 // A new file whose opening entry cannot be written, the box left with Menu: the file counts as
 // not loaded, so the register cannot run on a file that lacks its opening record.
 TEST(FileSelectionFindings, ANewFileWhoseOpeningEntryFailsIsNotLoaded) {
   test::Flow f;
-  test::DrivenConsole con;
+  test::ScriptConsole con{true, /*typedAhead=*/false};
   test::Rig r(f, &con);
   bool failed = false;
   r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "write" && !failed ? (failed = true, ENOSPC) : 0; });
@@ -66,7 +66,7 @@ TEST(FileSelectionFindings, ANewFileWhoseOpeningEntryFailsIsNotLoaded) {
   EXPECT_THROW(dataFileSelection(r.m, *r.k), BackToMainMenu);
   EXPECT_TRUE(failed);
   EXPECT_EQ(f.read("90NEW.DAT"), "");
-  EXPECT_FALSE(r.k->dataLoaded);
+  EXPECT_FALSE(r.k->ledger.loaded);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the hardening tests: a console that can answer error boxes by itself, a
-// file-layer fault plan, and the data-file invariant (the file holds trcCount + 1 records,
-// each equal to its array element in file order).
+// Shared pieces of the hardening tests: error boxes read off the screen (for a console that
+// answers them by itself), a file-layer fault plan, and the data-file invariant (the file
+// holds trcCount + 1 records, each equal to its array element in file order).
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include "dosio/dos.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/fakes.h"
 
 namespace kobr::test {
 
@@ -64,38 +65,6 @@ inline std::optional<BoxSeen> errorBoxOnScreen(const Console& c) {
   if (b.header.empty()) return std::nullopt;
   return b;
 }
-
-// Keys from a script; before each key is handed out `onWait` may give another one instead
-// (an answer to a box on the screen). No key is ever waiting for a poll: nothing is typed ahead.
-class DrivenConsole final : public Console {
- public:
-  explicit DrivenConsole(bool color = true) : color_(color) {}
-  void type(const std::string& script) {
-    for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
-  }
-  size_t keysLeft() const { return keys_.size() - next_; }
-  void dropKeys() { next_ = keys_.size(); }
-
-  std::function<std::optional<DosKey>()> onWait;
-
-  bool isColorDisplay() const override { return color_; }
-  void flush() override {}
-  std::optional<DosKey> pollKey() override { return std::nullopt; }
-  DosKey waitKey() override {
-    if (onWait)
-      if (auto k = onWait()) return *k;
-    if (next_ >= keys_.size()) throw KeysExhausted{};
-    return keys_[next_++];
-  }
-  void beep() override {}
-  Clock& clock() override { return clock_; }
-
- private:
-  bool color_;
-  std::vector<DosKey> keys_;
-  size_t next_ = 0;
-  FakeClock clock_;
-};
 
 // Makes one file-layer call fail: the call with running number `failAt` (counted from when
 // the hook is set) fails with `err`; every call's name is kept in `ops`.

@@ -9,14 +9,12 @@
 #include "register/register_state.h"
 #include "shell/shell.h"
 #include "support/flow.h"
+#include "support/records.h"
 
 namespace kobr {
 namespace {
 
-std::string recordBytes(const TransactionRecord& r) {
-  const RecordBytes b = packRecord(r);
-  return std::string(b.begin(), b.end());
-}
+using test::recordBytes;
 
 // Opening 100.00, a deposit and check number 594.
 const std::string kFile = recordBytes({101, 0, 100.00, "", 100.00}) + recordBytes({105, 0, 50.00, "B-PAY", 150.00}) +
@@ -25,19 +23,19 @@ const std::string kFile = recordBytes({101, 0, 100.00, "", 100.00}) + recordByte
 struct Visit {
   Visit() : r(f, &con) {
     f.write("88CHECK.DAT", kFile);
-    r.k->dataDrive = "C:";
-    r.k->dataName = "88CHECK";
+    r.k->ledger.drive = "C:";
+    r.k->ledger.name = "88CHECK";
     int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->trc, records), 0);
+    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->ledger.trc, records), 0);
     openDataFile(r.m, *r.k);
   }
   void run(const std::string& keys) {
     con.type(keys);
     registerChoice(r.m, *r.k);
   }
-  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->trc, r.k->trcCount, nullptr); }
+  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount, nullptr); }
   test::Flow f;
-  test::DrivenConsole con;
+  test::ScriptConsole con{true, /*typedAhead=*/false};
   test::Rig r;
 };
 
@@ -58,7 +56,7 @@ TEST(RegisterFindings, SortMenuLeftFromANewEntryKeepsTheNewEntry) {
     Visit v;
     v.run(c.keys);
     EXPECT_EQ(v.arraysProblem(), "");
-    EXPECT_EQ(v.r.k->trc.trcCheckNo[2], 594);
+    EXPECT_EQ(v.r.k->ledger.trc.trcCheckNo[2], 594);
     const auto recs = test::recordsOf(v.f.read("88CHECK.DAT"));
     ASSERT_GE(recs.size(), 3u);
     EXPECT_EQ(recs[2].checkNo, 594) << "the last stored check lost its number";
@@ -102,7 +100,7 @@ TEST(RegisterFindings, ReopenFailingAfterADateSortKeepsNoProposedCheckNumber) {
                                  recordBytes({105, 0, 50.00, "B-PAY", 145.00}) +
                                  recordBytes({110, 101, 20.00, "A-FOOD", 125.00}));
     int records = 0;
-    ASSERT_EQ(readDataFile(v.r.dos, nullptr, "C:88CHECK.DAT", v.r.k->trc, records), 0);
+    ASSERT_EQ(readDataFile(v.r.dos, nullptr, "C:88CHECK.DAT", v.r.k->ledger.trc, records), 0);
     openDataFile(v.r.m, *v.r.k);
     bool replaced = false;
     v.r.dos.setFaultHook([&](int, const char* op) {
@@ -120,7 +118,7 @@ TEST(RegisterFindings, ReopenFailingAfterADateSortKeepsNoProposedCheckNumber) {
     const auto recs = test::recordsOf(v.f.read("88CHECK.DAT"));
     ASSERT_EQ(recs.size(), 4u);
     EXPECT_EQ(recs[3].checkNo, 500);
-    EXPECT_EQ(v.r.k->trc.trcCheckNo[3], 500);
+    EXPECT_EQ(v.r.k->ledger.trc.trcCheckNo[3], 500);
   }
 }
 

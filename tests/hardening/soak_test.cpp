@@ -165,27 +165,23 @@ long long envNumber(const char* name, long long fallback) {
   return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
 }
 
-// Draws each key from the pool of the screen it is typed into, and runs the checks first.
-class SoakConsole final : public Console {
+// The keys of a soak, made up as the program asks: each drawn from the pool of the screen it
+// is typed into, after the checks. Now and then (one poll in KOBR_SOAK_TYPEAHEAD, 64 by
+// default) a key is typed ahead, as while a search or report runs.
+class SoakKeys {
  public:
-  SoakConsole(uint64_t seed, long long keys, bool color) : color_(color), rng_(seed), budget_(keys) {}
-  std::function<void(Place)> beforeKey;
-
-  bool isColorDisplay() const override { return color_; }
-  void flush() override {}
-  // Now and then (one poll in KOBR_SOAK_TYPEAHEAD, 64 by default) a key is typed ahead, as
-  // while a search or report runs.
-  std::optional<DosKey> pollKey() override {
-    if (rng_() % typeAhead_ != 0) return std::nullopt;
-    return give(rng_() % 2 ? parseKeyScript("<Esc>")[0] : parseKeyScript("x")[0]);
+  SoakKeys(uint64_t seed, long long keys) : rng_(seed), budget_(keys) {}
+  void drive(test::ScriptConsole& con, std::function<void(Place)> beforeKey) {
+    con.onWait = [this, &con, beforeKey]() -> std::optional<DosKey> {
+      const Place place = placeOf(con);
+      beforeKey(place);
+      return give(poolFor(place).draw(rng_));
+    };
+    con.onPoll = [this]() -> std::optional<DosKey> {
+      if (rng_() % typeAhead_ != 0) return std::nullopt;
+      return give(rng_() % 2 ? parseKeyScript("<Esc>")[0] : parseKeyScript("x")[0]);
+    };
   }
-  DosKey waitKey() override {
-    const Place place = placeOf(*this);
-    if (beforeKey) beforeKey(place);
-    return give(poolFor(place).draw(rng_));
-  }
-  void beep() override {}
-  Clock& clock() override { return clock_; }
 
   long long given() const { return given_; }
   std::string recentKeys() const {
@@ -202,13 +198,11 @@ class SoakConsole final : public Console {
     if (recent_.size() > 60) recent_.pop_front();
     return k;
   }
-  bool color_;
   uint64_t typeAhead_ = static_cast<uint64_t>(std::max(1LL, envNumber("KOBR_SOAK_TYPEAHEAD", 64)));
   std::mt19937_64 rng_;
   long long budget_;
   long long given_ = 0;
   std::deque<DosKey> recent_;
-  FakeClock clock_;
 };
 
 // What a record holds apart from its balance.
@@ -273,8 +267,8 @@ struct Soak {
   // errors of a full, broken, forbidden or read-only disk (a write may stop half way). Faults
   // come one at a time: the calls that follow one (the box, Retry, reading the file again)
   // succeed.
-  Soak(uint64_t seed, long long keys, int faultEvery = 0, bool color = true, int stored = 3)
-      : con(seed, keys, color), r(f, &con), faultRng(seed * 7 + 1) {
+  Soak(uint64_t seed, long long keyCount, int faultEvery = 0, bool color = true, int stored = 3)
+      : con(color), keys(seed, keyCount), r(f, &con), faultRng(seed * 7 + 1) {
     root = f.dir().string() + "/";
     // A category set to load and a data file with a few transactions.
     f.write("CATEGORY.MNU", "HOME      \r\n");
@@ -309,7 +303,7 @@ struct Soak {
       };
       if (!inside()) fail("a file outside the working directory was used: " + hostPath);
     });
-    con.beforeKey = [this](Place place) { check(place); };
+    keys.drive(con, [this](Place place) { check(place); });
     if (faultEvery > 0)
       r.dos.setFaultHook([this, faultEvery](int, const char* op) {
         if (quiet > 0) {
@@ -321,7 +315,7 @@ struct Soak {
         ++faults;
         quiet = 40;
         const int err = errs[faultRng() % errs.size()];
-        lastFault = std::string(op) + " failing with " + test::errnoName(err) + " at key " + std::to_string(con.given());
+        lastFault = std::string(op) + " failing with " + test::errnoName(err) + " at key " + std::to_string(keys.given());
         return err;
       });
   }
@@ -329,7 +323,7 @@ struct Soak {
   void fail(const std::string& what) {
     if (failure.empty()) {
       std::ostringstream s;
-      s << "after key " << con.given() << ": " << what << "\nlast keys: " << con.recentKeys()
+      s << "after key " << keys.given() << ": " << what << "\nlast keys: " << keys.recentKeys()
         << (lastFault.empty() ? "" : "\nlast fault: " + lastFault) << "\nscreen:\n"
         << dumpScreen();
       failure = s.str();
@@ -355,13 +349,13 @@ struct Soak {
     if (cur.row < 1 || cur.row > kRows || cur.col < 1 || cur.col > kCols)
       fail("the cursor is off the screen at row " + std::to_string(cur.row) + ", column " + std::to_string(cur.col));
     // Between keys no file is left open but the data file.
-    if (r.dos.openHandles() > (k.dataFile.isOpen() ? 1 : 0))
+    if (r.dos.openHandles() > (k.ledger.file.isOpen() ? 1 : 0))
       fail(std::to_string(r.dos.openHandles()) + " files open while waiting for a key");
-    if (!k.dataLoaded || !k.dataFile.isOpen()) {
+    if (!k.ledger.loaded || !k.ledger.file.isOpen()) {
       lastBytes.clear();
       return;
     }
-    const std::string path = k.dataFilePath;
+    const std::string path = k.ledger.path;
     const auto resolved = f.drives.resolve(path);
     const std::string bytes = fileBytes(resolved.path);
     // A file chosen with a part record at its end (a scratch file left half-written by a failed
@@ -389,30 +383,30 @@ struct Soak {
     }
     // The state to compare with: the main module's between visits, the register's during one.
     Register::State& st = k.reg.state();
-    const bool dateOrder = k.sortKey == "DATE";
+    const bool dateOrder = k.ledger.sortKey == "DATE";
     if (place == Place::MainMenu) {
       checkCategoryFiles();
-      if (std::string p = test::fileVersusArrays(bytes, k.trc, k.trcCount, dateOrder ? nullptr : &st.trcFilePos); !p.empty())
-        fail("at the main menu (open file " + path + ", chosen " + k.dataDrive + k.dataName + "): " + p);
+      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos); !p.empty())
+        fail("at the main menu (open file " + path + ", chosen " + k.ledger.drive + k.ledger.name + "): " + p);
       ++fileChecks;
     } else if (place == Place::Register && st.m != nullptr) {
       // While a field is edited the entry may show a proposed date or check number that goes
       // back unless the field is accepted: compare the entry as it stands without it.
-      Transactions& t = k.trc;
+      Transactions& t = k.ledger.trc;
       const auto c = static_cast<size_t>(std::clamp(st.curTrc, 0, kArraySize - 1));
       const int16_t date = t.trcDate[c];
       const int32_t check = t.trcCheckNo[c];
       const bool editing = con.cursor().row == 21 && con.cursor().visible;
-      std::string p = test::fileVersusArrays(bytes, t, st.trcCount, dateOrder ? nullptr : &st.trcFilePos);
+      std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos);
       if (!p.empty() && editing) {
         if (st.editField == "DATE") t.trcDate[c] = st.savedDate;
         if (st.editField == "CHECK#") t.trcCheckNo[c] = st.savedCheckNo;
-        p = test::fileVersusArrays(bytes, t, st.trcCount, dateOrder ? nullptr : &st.trcFilePos);
+        p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos);
         t.trcDate[c] = date;
         t.trcCheckNo[c] = check;
       }
       if (!p.empty())
-        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(st.trcCount) +
+        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount) +
              ", field " + st.editField + "): " + p);
       ++fileChecks;
     }
@@ -452,7 +446,8 @@ struct Soak {
   }
 
   test::Flow f;
-  SoakConsole con;
+  test::ScriptConsole con;
+  SoakKeys keys;
   test::Rig r;
   std::string root;
   std::string failure;
@@ -477,9 +472,9 @@ TEST(KeystrokeSoak, OnAFailingDisk) {
   Soak s(seed, keys, 25, false);  // on the monochrome display, for its colours and exit picture
   s.run();
   EXPECT_EQ(s.failure, "") << "seed " << seed;
-  EXPECT_EQ(s.con.given(), keys);
+  EXPECT_EQ(s.keys.given(), keys);
   EXPECT_GT(s.faults, 0);
-  std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ", " << s.faults << " failed file calls: "
+  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", " << s.faults << " failed file calls: "
             << s.checks << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
             << " rewrites checked, " << s.restarts << " restarts\n";
 }
@@ -492,8 +487,8 @@ TEST(KeystrokeSoak, NearlyFullFile) {
   Soak s(seed, keys, 0, true, 995);
   s.run();
   EXPECT_EQ(s.failure, "") << "seed " << seed;
-  EXPECT_EQ(s.con.given(), keys);
-  std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ", from 995 transactions (at most " << s.mostRecords << " records seen): " << s.checks
+  EXPECT_EQ(s.keys.given(), keys);
+  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", from 995 transactions (at most " << s.mostRecords << " records seen): " << s.checks
             << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
             << " rewrites checked, " << s.restarts << " restarts\n";
 }
@@ -504,8 +499,8 @@ TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
   Soak s(seed, keys);
   s.run();
   EXPECT_EQ(s.failure, "") << "seed " << seed;
-  EXPECT_EQ(s.con.given(), keys);
-  std::cout << "[ soak     ] " << s.con.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
+  EXPECT_EQ(s.keys.given(), keys);
+  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
             << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, "
             << s.restarts << " restarts\n[ soak     ] keys waited for at: ";
   const char* names[] = {"error box", "main menu", "register", "sort menu", "confirmation", "drive prompt",

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "help/help.h"
-#include "shell/errors.h"
 #include "support/machine_fixture.h"
 
 namespace kobr {

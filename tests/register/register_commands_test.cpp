@@ -1,8 +1,8 @@
 // Insert, delete, the four sorts, find, goto and reconcile, through register visits.
 #include <gtest/gtest.h>
 
+#include "core/inpstr.h"
 #include "register_rig.h"
-#include "screen/inpstr.h"
 
 namespace kobr::test {
 namespace {

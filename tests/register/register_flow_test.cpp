@@ -2,9 +2,9 @@
 // byte after the edits.
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
+#include "core/inpstr.h"
 #include "register_rig.h"
-#include "screen/inpstr.h"
-#include "shell/errors.h"
 
 namespace kobr::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "datafile/datafile.h"
 #include "register/register.h"
 #include "register/register_state.h"
+#include "core/inpstr.h"
 #include "support/machine_fixture.h"
 
 namespace kobr::test {
@@ -21,17 +22,20 @@ struct Rec {
 };
 
 struct RegisterRig {
+  RegisterRig() {
+    ledger.name = "88CHECK";
+    ledger.year = 88;
+  }
+
   TestMachine t;
-  Transactions trc;
-  DataFile file{t.dos};
+  Ledger ledger{t.dos};
+  Transactions& trc = ledger.trc;
+  DataFile& file = ledger.file;
+  double& yourBalance = ledger.yourBalance;
+  std::string& sortKey = ledger.sortKey;
   Register reg;
-  int keyCode = 0;
-  int count = 0;
-  int dataYear = 88;
-  double yourBalance = 0;
-  std::string dataDrive = "C:";
-  std::string dataName = "88CHECK";
-  std::string sortKey = "DATE";
+  int keyCode = 0;  // the key the last visit ended with
+  int count = 0;    // the count handed to a fresh visit; after one, trcCount (or curTrc after Alt-C)
   ScreenImage save{};
 
   std::filesystem::path dataPath() const { return t.drive("C") / "88CHECK.DAT"; }
@@ -57,22 +61,22 @@ struct RegisterRig {
   void open() {
     int records = 0;
     ASSERT_EQ(readDataFile(t.dos, nullptr, "C:88CHECK.DAT", trc, records), 0);
-    ASSERT_EQ(file.open("C:88CHECK.DAT"), 0);
-    ASSERT_EQ(file.count(count), 0);
-    if (count <= 0) {
-      count = 0;
-      int n = 0;
-      file.writeTransaction(trc, 0, 1, n);
-    }
-    yourBalance = trc.trcBalance[static_cast<size_t>(count)];
-    sortKey = "DATE";
+    ASSERT_EQ(ledger.open(), 0);
+    count = ledger.trcCount;
   }
 
   // One visit with these keys; the script should end the visit (Esc, Alt-M or Alt-C).
+  // entryKey Alt-C resumes the visit left with Alt-C.
   void run(const std::string& keys, int entryKey = 0) {
     t.type(keys);
-    keyCode = entryKey;
-    reg.runRegister(t.m, keyCode, count, dataYear, yourBalance, trc, file, dataDrive, dataName, sortKey, save);
+    const bool resume = entryKey == key::kAltC;
+    if (!resume) ledger.trcCount = count;
+    switch (reg.run(t.m, ledger, save, resume)) {
+      case RegisterExit::Escape: keyCode = key::kEsc; break;
+      case RegisterExit::MainMenu: keyCode = key::kAltM; break;
+      case RegisterExit::CategoryList: keyCode = key::kAltC; break;
+    }
+    count = keyCode == key::kAltC ? reg.state().curTrc : ledger.trcCount;
   }
 
   std::string bytes() const { return t.readFile(dataPath()); }

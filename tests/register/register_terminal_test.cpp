@@ -15,23 +15,22 @@ namespace kobr {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::runCommand;
+using test::runCommand;
 
 TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
-  if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+  if (!test::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::TempDir tmp;
   const fs::path work = tmp.path() / "work";
-  testing::prepareWorkingDirectory(work);
-  testing::TmuxSession t("register", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
+  test::prepareWorkingDirectory(work);
+  test::TmuxSession t("register", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
 
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   t.keys("x");
-  const int next = t.waitForAny({"ENTER DRIVE", "CATEGORY SELECTION MENU"});
-  ASSERT_GE(next, 0) << t.pane();
-  if (next == 1) {
-    t.keys("H O M E Enter");
-    ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
-  }
+  // No set exists yet: the first one is named and loaded before the data files come up.
+  ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
+  EXPECT_EQ(t.pane().find("ENTER DRIVE"), std::string::npos) << t.pane();
+  t.keys("H O M E Enter");
+  ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
   t.keys("C");
   ASSERT_TRUE(t.waitFor("Select")) << t.pane();
   t.keys("8 9 H O M E Enter");

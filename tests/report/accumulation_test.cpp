@@ -1,10 +1,13 @@
 // The body of the report: which transactions land under which category, the sums, stopping.
+#include <iterator>
+#include <random>
 #include <sstream>
+#include <string>
 
-#include "register/numform.h"
+#include "core/numform.h"
 #include "report_fixture.h"
 
-namespace kobr::testing {
+namespace kobr::test {
 namespace {
 
 // Writes down what the body emits, one short text per element.
@@ -84,7 +87,7 @@ TEST_F(Accumulation, SumsAndMatchingRules) {
     trcCount = i;
     settings("M", "L", "N", 101, 1230);
     Recorder r;
-    runReportBody(m, st, input(), r);
+    runReportBody(m, st, ledger, cat, r);
     EXPECT_EQ(r.text(), c.expected);
   }
 }
@@ -96,10 +99,10 @@ TEST_F(Accumulation, OpeningEntryCountsOnlyInsideThePeriod) {
   trcCount = 1;
   Recorder in, out;
   settings("M", "S", "N", 101, 1231);
-  runReportBody(m, st, input(), in);
+  runReportBody(m, st, ledger, cat, in);
   EXPECT_EQ(in.text(), "HEADER M\nHEADING O-OPENING\nTOTAL    501.00\nINCOME    500.00 EXPENSES      1.00\nEND M\n");
   settings("M", "S", "N", 102, 1231);
-  runReportBody(m, st, input(), out);
+  runReportBody(m, st, ledger, cat, out);
   EXPECT_EQ(out.text(), "HEADER M\nHEADING O-OPENING\nTOTAL      1.00\nINCOME      0.00 EXPENSES      1.00\nEND M\n");
 }
 
@@ -114,7 +117,7 @@ TEST_F(Accumulation, SubNamesMatchTheirWholeLeadingText) {
   trcCount = 5;
   settings("S", "L", "N");
   Recorder r;
-  runReportBody(m, st, input(), r);
+  runReportBody(m, st, ledger, cat, r);
   EXPECT_EQ(r.text(),
             "HEADER S\nHEADING F-STORE\nLINE 1\nLINE 2\nTOTAL      3.00\nHEADING  X\nLINE 5\nTOTAL     16.00\n"
             "INCOME     16.00 EXPENSES      3.00\nEND S\n");
@@ -130,7 +133,7 @@ TEST_F(Accumulation, BothPartsWithSeparatorAndEscStops) {
   settings("B", "S", "N");
   {
     Recorder r;
-    runReportBody(m, st, input(), r);
+    runReportBody(m, st, ledger, cat, r);
     EXPECT_EQ(r.text(),
               "HEADER M\nHEADING F-FOOD\nTOTAL      1.00\nHEADING H-HOUSE\nTOTAL      2.00\n"
               "INCOME      0.00 EXPENSES      3.00\nEND M\nSEPARATOR\n"
@@ -151,13 +154,112 @@ TEST_F(Accumulation, BothPartsWithSeparatorAndEscStops) {
   };
   for (const StopCase& s : stops) {
     SCOPED_TRACE(s.what);
+    ScriptConsole fresh;
+    Screen freshScr(fresh);
+    Machine mm{freshScr, dos, printer, commands, m.colours};
+    fresh.type(s.keys);
+    Recorder r;
+    EXPECT_THROW(runReportBody(mm, st, ledger, cat, r), ReportStopped);
+    EXPECT_EQ(r.text(), s.expected);
+  }
+  // The program's own headless console tells the report when no key is left, and the report
+  // then skips the polls that would find nothing: the keys still go to the same polls.
+  for (const StopCase& s : stops) {
+    SCOPED_TRACE(std::string("headless: ") + s.what);
     HeadlessConsole fresh;
     Screen freshScr(fresh);
     Machine mm{freshScr, dos, printer, commands, m.colours};
     fresh.type(s.keys);
     Recorder r;
-    EXPECT_THROW(runReportBody(mm, st, input(), r), ReportStopped);
+    EXPECT_THROW(runReportBody(mm, st, ledger, cat, r), ReportStopped);
     EXPECT_EQ(r.text(), s.expected);
+  }
+}
+
+// Keys typed ahead that are not Esc are used up by the polls, one each, and the report runs on.
+// Slot 1 is F-FOOD's, slot 2 H-HOUSE's; the part polls 1 (category) + 2 (search, slots 0-1) +
+// 3 (listing, slots 1-3) + 1 (category) + 3 (search, slots 0-2) + 2 (listing, slots 2-3) times.
+TEST_F(Accumulation, KeysTypedAheadAreTakenOnePerPoll) {
+  setMain(1, "F-FOOD");
+  setMain(2, "H-HOUSE");
+  setTrc(1, 105, 1, 1.0, "F-STORE");
+  setTrc(2, 106, 2, 2.0, "H-RENT");
+  setTrc(3, 107, 3, 4.0, "X-OTHER");
+  trcCount = 3;
+  settings("M", "S", "N");
+  for (int typed : {11, 12, 13, 30}) {
+    SCOPED_TRACE(typed);
+    HeadlessConsole headless;
+    Screen hs(headless);
+    Machine mm{hs, dos, printer, commands, m.colours};
+    std::string keys(static_cast<size_t>(typed), 'x');
+    keys += "<Esc>";
+    headless.type(keys);
+    Recorder r;
+    if (typed < 12) {  // the Esc falls on the last poll
+      EXPECT_THROW(runReportBody(mm, st, ledger, cat, r), ReportStopped);
+      EXPECT_EQ(headless.keysLeft(), 0u);
+      // A key that comes once none was left is seen by the next poll.
+      EXPECT_FALSE(escPending(mm));
+      headless.pushKey({27, 0});
+      EXPECT_TRUE(escPending(mm));
+      continue;
+    }
+    runReportBody(mm, st, ledger, cat, r);  // twelve polls: the Esc is left for whatever comes next
+    EXPECT_EQ(headless.keysLeft(), static_cast<size_t>(typed - 12 + 1));
+    EXPECT_EQ(r.text(), "HEADER M\nHEADING F-FOOD\nTOTAL      1.00\nHEADING H-HOUSE\nTOTAL      2.00\n"
+                        "INCOME      0.00 EXPENSES      3.00\nEND M\n");
+  }
+}
+
+// The report files the payees once and looks each category up; listed slots must be exactly
+// those the matching rules take, for payees and names that share codes and leading text.
+TEST_F(Accumulation, LookedUpSlotsAreThoseTheMatchingRulesTake) {
+  const char* pieces[] = {"F", "f", "FO", "F-", "-", "X", " ", "AB", "a"};
+  std::mt19937 rng(5);
+  const auto piece = [&] { return std::string(pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)]); };
+  const auto text = [&](int parts) {
+    std::string t;
+    for (int k = 0; k < parts; ++k) t += piece();
+    return t;
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    cat.clear();
+    cat.mainCategoryCount = cat.subCategoryCount = 0;
+    trc.clear();
+    trcCount = 60;
+    for (int i = 0; i <= trcCount; ++i)
+      setTrc(i, std::uniform_int_distribution<int>(101, 160)(rng), i % 3, 1.0, text(std::uniform_int_distribution<int>(0, 5)(rng)));
+    for (int k = 1; k <= 12; ++k) {
+      setMain(k, text(std::uniform_int_distribution<int>(1, 4)(rng)));
+      setSub(k, text(std::uniform_int_distribution<int>(1, 4)(rng)));
+    }
+    for (const char* choice : {"M", "S"}) {
+      const bool main = std::string(choice) == "M";
+      settings(choice, "L", "N", 110, 150);
+      Recorder r;
+      runReportBody(m, st, ledger, cat, r);
+      std::string want = main ? "HEADER M\n" : "HEADER S\n";
+      for (int k = 1; k <= 12; ++k) {
+        const std::string name = main ? cat.mainLine(k) : cat.subLine(k);
+        if (name.find_first_not_of(' ') == std::string::npos) continue;
+        std::string lines;
+        for (int i = 0; i <= trcCount; ++i) {
+          const int d = trc.trcDate[static_cast<size_t>(i)];
+          const std::string& payee = trc.trcPayee[static_cast<size_t>(i)];
+          if (d >= 110 && d <= 150 && (main ? matchesMainCategory(payee, name) : matchesSubCategory(payee, name)))
+            lines += "LINE " + std::to_string(i) + "\n";
+        }
+        if (lines.empty()) continue;
+        want += "HEADING " + name.substr(0, name.find_last_not_of(' ') + 1) + "\n" + lines;
+      }
+      // Only the headings and lines are compared: the sums are other tests' business.
+      std::string got;
+      for (const std::string& l : r.log)
+        if (l.starts_with("HEADER") || l.starts_with("HEADING") || l.starts_with("LINE")) got += l + "\n";
+      EXPECT_EQ(got, want) << choice;
+    }
   }
 }
 
@@ -199,4 +301,4 @@ TEST(ReportRules, TypedDatesAndRounding) {
 }
 
 }  // namespace
-}  // namespace kobr::testing
+}  // namespace kobr::test

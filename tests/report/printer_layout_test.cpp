@@ -1,11 +1,11 @@
 // The report on the printer, byte for byte, in both printer variants, both forms and all
 // three category choices.
+#include "core/errors.h"
 #include "report_fixture.h"
-#include "shell/errors.h"
 
 #include <utility>
 
-namespace kobr::testing {
+namespace kobr::test {
 namespace {
 
 const std::string ESC = "\x1b";
@@ -30,11 +30,13 @@ struct PrinterLayoutTest : ReportWorld {
     setTrc(3, 1231, 102, 1234567.5, "H-RENT");
     trcCount = 3;
   }
+  // One report on a fresh printer line (an Epson report leaves its reset on the line).
   std::string print(const std::string& choice, const std::string& form, const std::string& epson) {
     settings(choice, form, epson);
+    if (printer.column() != 0) printer.lineEnd();
     sink.data().clear();
-    PrinterLayout out(m, st, input());
-    runReportBody(m, st, input(), out);
+    PrinterLayout out(m, st, ledger, cat);
+    runReportBody(m, st, ledger, cat, out);
     out.endOfReport();
     return sink.data();
   }
@@ -129,6 +131,41 @@ TEST_F(PrinterLayoutTest, StreamsByteForByte) {
   EXPECT_EQ(sink.jobs(), 4);
 }
 
+// Codes sent with no line end leave their letters on the line: "@" and "N" of the Epson set-up,
+// the "@" that ended the report before. The first line's blanks count from there.
+TEST_F(PrinterLayoutTest, TheFirstLineCountsWhatTheLineAlreadyHolds) {
+  // "FILE NAME: C:90CHECKS.DAT" centres on 40 at column 8
+  ledger.path = "C:90CHECKS.DAT";
+  const std::string name = "FILE NAME: C:90CHECKS.DAT";
+  const std::string dateLine = cols({{1, "PRINTOUT DATE: 12-23-26"}, {57, "PRINTOUT TIME: 12:00:00"}}) + CRLF;
+  struct Case {
+    const char* what;
+    std::string before;   // sent with no line end ahead of the report
+    std::string epson;
+    std::string firstLines;
+  };
+  const Case cases[] = {
+      {"the Epson set-up: the line holds 2, ESC W1 two more", ESC + "@" + ESC + "N\x04", "Y",
+       W1 + std::string(8, ' ') + name + W0 + CRLF + CRLF + dateLine},
+      {"a fresh line", "", "Y", W1 + std::string(10, ' ') + name + W0 + CRLF + CRLF + dateLine},
+      {"the reset of an earlier report and this one's set-up", ESC + "@" + ESC + "@" + ESC + "N\x04", "Y",
+       W1 + std::string(7, ' ') + name + W0 + CRLF + CRLF + dateLine},
+      {"a general report after an Epson one (centred on 80 at column 28)", ESC + "@", "N",
+       std::string(26, ' ') + name + CRLF + dateLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings("M", "S", c.epson);
+    if (printer.column() != 0) printer.lineEnd();
+    ASSERT_EQ(printer.print(c.before), 0);
+    sink.data().clear();
+    PrinterLayout out(m, st, ledger, cat);
+    runReportBody(m, st, ledger, cat, out);
+    out.endOfReport();
+    EXPECT_EQ(sink.data().substr(0, c.firstLines.size()), c.firstLines);
+  }
+}
+
 TEST_F(PrinterLayoutTest, WideValuesAndTheLongestSetName) {
   cat.categorySetName = "HOUSEHOLDS";  // 10 characters: " INCOME   = " ends at column 22
   trc.clear();
@@ -143,11 +180,46 @@ TEST_F(PrinterLayoutTest, WideValuesAndTheLongestSetName) {
   EXPECT_NE(out.find(CRLF + "HOUSEHOLDS EXPENSES = %10,000,000.00" + CRLF), std::string::npos);
 }
 
+// A detail line puts each item at its column, or straight after the item before when that
+// one runs past: check numbers, dates and amounts on both sides of their room, payees with a
+// control byte and of full length.
+TEST_F(PrinterLayoutTest, DetailLinesAtTheirColumnsOrPushedOn) {
+  struct Case {
+    int date, year, checkNo;
+    double amount;
+    std::string payee;
+  };
+  const Case cases[] = {
+      {1231, 90, 1001, 45.2, "A-GROCERY"},
+      {105, 90, 0, 10.0, "B-PAY"},
+      {105, 90, -5, 10.0, "B-PAY"},
+      {105, 90, 99999999, 999999.99, "C-EIGHT DIGITS"},
+      {105, 90, 100000000, 1000000.0, "C-NINE DIGITS"},        // the check number runs into "--"
+      {105, 90, 1, 10000000.0, "C-WIDE AMOUNT"},                // the amount runs on to the payee
+      {105, 90, 1, -5.25, "D-NEGATIVE"},
+      {9999, 90, 1, 1.0, "E-ODD DATE"},
+      {-105, 90, 1, 1.0, "E-NEGATIVE DATE"},
+      {1231, 1990, 1, 1.0, "E-LONG YEAR"},                      // the date runs into "----"
+      {1231, 123456, 1, 1.0, "E-LONGER YEAR"},
+      {101, 90, 7, 7.0, std::string("F-\x01CONTROL")},
+      {101, 90, 7, 7.0, std::string(28, 'P')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payee + " " + std::to_string(c.checkNo));
+    setTrc(1, c.date, c.checkNo, c.amount, c.payee);
+    const std::string check = c.checkNo <= 0 ? "" : formatPicture("########", c.checkNo);
+    const std::string want = cols({{c.checkNo <= 0 ? 8 : 7, c.checkNo <= 0 ? "DEPOSIT" : check}, {16, "--"},
+                                   {19, dateText(c.date, c.year)}, {28, "----"},
+                                   {33, formatPicture("###,###.##", c.amount)}, {46, padded(c.payee, 28)}});
+    EXPECT_EQ(detailLineText(trc, 1, c.year), want);
+  }
+}
+
 TEST_F(PrinterLayoutTest, EscStopsAndTheReportStillEnds) {
   con.type("abc<Esc>");  // taken while the F-FOOD entries are listed
   settings("B", "S", "Y");
-  PrinterLayout out(m, st, input());
-  EXPECT_THROW(runReportBody(m, st, input(), out), ReportStopped);
+  PrinterLayout out(m, st, ledger, cat);
+  EXPECT_THROW(runReportBody(m, st, ledger, cat, out), ReportStopped);
   out.endOfReport();
   EXPECT_EQ(sink.data(), header(true, false, true) + cols({{14, padded("F-FOOD", 36)}}) + kFormFeed + ESC + "@");
   EXPECT_EQ(con.textAt(23, 1, 80), padded(cols({{21, "END OF REPORT FOR  1/1/90 THRU 12/31/90 "}})));
@@ -159,8 +231,8 @@ TEST_F(PrinterLayoutTest, PrinterErrorGoesToTheReportBox) {
   sink.failWith(27);  // out of paper; "S" in the box stops the program
   con.type("s");
   settings("M", "S", "N");
-  PrinterLayout out(m, st, input());
-  EXPECT_THROW(runReportBody(m, st, input(), out), ProgramExit);
+  PrinterLayout out(m, st, ledger, cat);
+  EXPECT_THROW(runReportBody(m, st, ledger, cat, out), ProgramExit);
 }
 
 // Fails the first write with a printer code, then keeps the bytes.
@@ -188,8 +260,8 @@ TEST_F(PrinterLayoutTest, RetryResendsAndNextSkipsTheFailedItem) {
     PrinterChannel channel(std::move(failing));
     Machine mm{scr, dos, channel, commands, m.colours};
     con.type(key);
-    PrinterLayout out(mm, st, input());
-    runReportBody(mm, st, input(), out);
+    PrinterLayout out(mm, st, ledger, cat);
+    runReportBody(mm, st, ledger, cat, out);
     out.endOfReport();
     EXPECT_EQ(f.data, std::string(key) == "r" ? whole : whole.substr(firstLine.size()));
     EXPECT_EQ(con.keysLeft(), 0u);
@@ -220,8 +292,8 @@ TEST_F(PrinterLayoutTest, AFailedPrintJobGoesToTheReportBox) {
       {"the end of a print report",
        [](PrinterLayoutTest& t, Machine& mm, const char* answer) {
          t.settings("M", "S", "N");
-         PrinterLayout out(mm, t.st, t.input());
-         runReportBody(mm, t.st, t.input(), out);
+         PrinterLayout out(mm, t.st, t.ledger, t.cat);
+         runReportBody(mm, t.st, t.ledger, t.cat, out);
          t.con.type(answer);
          out.endOfReport();
        }},
@@ -248,4 +320,4 @@ TEST_F(PrinterLayoutTest, AFailedPrintJobGoesToTheReportBox) {
 }
 
 }  // namespace
-}  // namespace kobr::testing
+}  // namespace kobr::test

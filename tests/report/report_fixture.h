@@ -1,5 +1,5 @@
 #pragma once
-// A small world for report tests: headless console, a temp directory as the current
+// A small world for report tests: the scripted console, a temp directory as the current
 // directory and drive C:, a printer that keeps its bytes, and a category set with a few
 // transactions.
 #include <gtest/gtest.h>
@@ -11,19 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "core/machine.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
+#include "datafile/ledger.h"
 #include "report/kobrpr18.h"
 #include "screen/screen.h"
-#include "shell/machine.h"
+#include "support/fakes.h"
 
-namespace kobr::testing {
-
-class NoCommands final : public CommandRunner {
- public:
-  int run(const std::string&) override { return 0; }
-};
+namespace kobr::test {
 
 struct ReportWorld : ::testing::Test {
   ReportWorld()
@@ -36,7 +33,9 @@ struct ReportWorld : ::testing::Test {
         m{scr, dos, printer, commands, colourSchemeFor(true)} {
     cat.clear();
     cat.categorySetName = "HOME";
-    trc.clear();
+    ledger.year = 90;
+    ledger.path = "C:90HOME.DAT";
+    ledger.loaded = true;
   }
   ~ReportWorld() override { std::filesystem::remove_all(dir); }
 
@@ -65,8 +64,6 @@ struct ReportWorld : ::testing::Test {
     cat.setSubLine(k, name);
     cat.subCategoryCount = std::max(cat.subCategoryCount, k);
   }
-
-  ReportInput input() const { return ReportInput{90, trcCount, cat, trc, "C:90HOME.DAT"}; }
 
   // Settings as the set-up leaves them, for driving the body directly.
   void settings(const std::string& choice, const std::string& form, const std::string& epson, int start = 101,
@@ -98,16 +95,17 @@ struct ReportWorld : ::testing::Test {
 
   std::filesystem::path dir;
   Drives drives;
-  HeadlessConsole con;
+  ScriptConsole con;
   Screen scr;
   Dos dos;
   PrinterChannel printer;
   MemorySink& sink;
-  NoCommands commands;
+  FakeCommands commands;
   Machine m;
   CategoryTable cat;
-  Transactions trc;
-  int trcCount = 0;
+  Ledger ledger{dos};  // the data file C:90HOME.DAT as the report reads it
+  Transactions& trc = ledger.trc;
+  int& trcCount = ledger.trcCount;
   Report::State st;
 };
 
@@ -126,4 +124,4 @@ inline std::string padded(std::string s, size_t n = 80) {
   return s;
 }
 
-}  // namespace kobr::testing
+}  // namespace kobr::test

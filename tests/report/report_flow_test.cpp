@@ -3,7 +3,7 @@
 
 #include "report_fixture.h"
 
-namespace kobr::testing {
+namespace kobr::test {
 namespace {
 
 const std::string ESC = "\x1b";
@@ -23,7 +23,7 @@ struct ReportFlow : ReportWorld {
   bool run(const std::string& keys) {
     con.type(keys);
     try {
-      report.runReport(m, 90, trcCount, keyCode, cat, trc, "C:90HOME.DAT");
+      report.runReport(m, ledger, cat);
       return true;
     } catch (const KeysExhausted&) {
       return false;
@@ -42,7 +42,6 @@ struct ReportFlow : ReportWorld {
   std::string text(int row, int col, int len) const { return con.textAt(row, col, len); }
 
   Report report;
-  int keyCode = 0;
   static constexpr uint8_t kWhite = 0x0F, kText = 0x02, kPrompt = 0x0E, kField = 0x17, kAccent = 0x03;
 };
 
@@ -109,6 +108,7 @@ TEST_F(ReportFlow, ScreenReportReplacesTheFilesAndOffersTheNewOne) {
   EXPECT_EQ(con.attrAt(10, 6), kPrompt);
   EXPECT_EQ(con.attrAt(10, 71), kWhite);
   EXPECT_FALSE(fileThere("KOBRRPT.EPS"));
+  EXPECT_EQ(dos.openHandles(), 0);  // the report file was closed when the report ended
   const std::string file = fileBytes("KOBRRPT.GEN");
   ASSERT_EQ(file.size(), 4u * 4000);  // header, F-FOOD, H-HOUSE, totals
   // (80 - 37) / 2 = 21.5: column 22
@@ -123,6 +123,7 @@ TEST_F(ReportFlow, EscWhileComposingOffersWhatWasStored) {
   EXPECT_FALSE(run("01011231ymls" "n<Esc>"));  // Esc taken as the header frame is stored
   EXPECT_EQ(fileBytes("KOBRRPT.GEN").size(), 4000u);
   EXPECT_EQ(text(10, 6, 20), "A Report File Exists");
+  EXPECT_EQ(dos.openHandles(), 0);
 }
 
 TEST_F(ReportFlow, PrintReportWithLowerCaseAnswersAndIgnoredKeys) {
@@ -145,7 +146,9 @@ TEST_F(ReportFlow, PrintReportWithLowerCaseAnswersAndIgnoredKeys) {
 TEST_F(ReportFlow, EpsonPrintReportStartsAndEndsWithItsCodes) {
   EXPECT_TRUE(run("01011231" "ybsp" "yy"));
   const std::string& out = sink.data();
-  EXPECT_EQ(out.substr(0, 8), ESC + "@" + ESC + "N\x04" + ESC + "W1");
+  // the set-up leaves "@" and "N" on the line: the blanks to column 13 start from column 4
+  EXPECT_EQ(out.substr(0, 8 + 8 + 23 + 5), ESC + "@" + ESC + "N\x04" + ESC + "W1" + std::string(8, ' ') +
+                                                "FILE NAME: C:90HOME.DAT" + ESC + "W0\r\n");
   EXPECT_EQ(out.substr(out.size() - 5), "\f\r\n" + ESC + "@");
   // both parts, separated by a form feed
   EXPECT_NE(out.find("END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/10/90 THRU 3/1/90\f\r\n"), std::string::npos);
@@ -208,4 +211,4 @@ TEST_F(ReportFlow, AnEmptyReportFileEndsTheReportWithTheLoadBox) {
 }
 
 }  // namespace
-}  // namespace kobr::testing
+}  // namespace kobr::test

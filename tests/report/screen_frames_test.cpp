@@ -1,9 +1,11 @@
 // The report composed on the screen and stored frame by frame in the report file.
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "report_fixture.h"
 
-namespace kobr::testing {
+namespace kobr::test {
 namespace {
 
 const std::string STARS(79, '*');
@@ -17,8 +19,8 @@ struct ScreenFrames : ReportWorld {
   std::string compose(const std::string& choice, const std::string& form, const std::string& epson) {
     settings(choice, form, epson);
     prepareReportFile(m, st);
-    ScreenLayout out(m, st, input());
-    runReportBody(m, st, input(), out);
+    ScreenLayout out(m, st, ledger, cat);
+    runReportBody(m, st, ledger, cat, out);
     return fileBytes(st.reportFileName);
   }
   // Rows 1-24 of a frame as texts, then its key-help row.
@@ -42,7 +44,7 @@ struct ScreenFrames : ReportWorld {
 // Category k: "Cnn-NAME nn" with one check of k dollars on day k of January.
 void addCategories(ReportWorld& w, int count) {
   for (int k = 1; k <= count; ++k) {
-    const std::string code = "C" + std::to_string(k) + "-";
+    const std::string code = 'C' + std::to_string(k) + "-";
     w.setMain(k, code + "NAME " + std::to_string(k));
     w.setTrc(k, 100 + k, k, k, code + "PAYEE");
   }
@@ -58,7 +60,7 @@ TEST_F(ScreenFrames, ShortFormOfAtMost21CategoriesIsThreeFrames) {
   for (int k = 1; k <= 21; ++k) {
     char total[16];
     std::snprintf(total, sizeof total, "%12s", (std::to_string(k) + ".00").c_str());
-    body.push_back({3 + k, cols({{14, padded("C" + std::to_string(k) + "-NAME " + std::to_string(k), 36)},
+    body.push_back({3 + k, cols({{14, padded('C' + std::to_string(k) + "-NAME " + std::to_string(k), 36)},
                                  {53, total}})});
   }
   expectFrame(file, 2, body);
@@ -166,11 +168,56 @@ TEST_F(ScreenFrames, EscWhileComposingKeepsTheFramesStoredSoFar) {
     SCOPED_TRACE(c.what);
     settings("M", "L", "N");
     prepareReportFile(m, st);
-    ScreenLayout out(m, st, input());
+    ScreenLayout out(m, st, ledger, cat);
     con.type(c.keys);
-    EXPECT_THROW(runReportBody(m, st, input(), out), ReportStopped);
+    EXPECT_THROW(runReportBody(m, st, ledger, cat, out), ReportStopped);
     EXPECT_EQ(fileBytes("KOBRRPT.GEN").size(), c.bytes);
     EXPECT_EQ(con.keysLeft(), 0u);
+  }
+  EXPECT_EQ(dos.openHandles(), 0);  // each stopped layout closed the file
+}
+
+// The report file is opened once, when the first frame is stored, and stays open while the
+// report runs; each frame is then one write, and the file is closed when the layout is done.
+TEST_F(ScreenFrames, TheFileIsOpenedOnceAndEachFrameIsOneWrite) {
+  addCategories(*this, 30);
+  settings("M", "L", "N");
+  prepareReportFile(m, st);
+  std::vector<std::string> ops;
+  dos.setFaultHook([&](int, const char* op) {
+    ops.emplace_back(op);
+    return 0;
+  });
+  {
+    ScreenLayout out(m, st, ledger, cat);
+    runReportBody(m, st, ledger, cat, out);
+    EXPECT_EQ(dos.openHandles(), 1);
+  }
+  EXPECT_EQ(dos.openHandles(), 0);
+  const size_t frames = fileBytes("KOBRRPT.GEN").size() / 4000;
+  ASSERT_GE(frames, 3u);
+  std::vector<std::string> want{"create", "open"};
+  want.insert(want.end(), frames, "write");
+  EXPECT_EQ(ops, want);
+}
+
+// The key help is drawn on the first frame and copied onto the others: every frame must carry
+// the same cells, in the colours of the report being made, not those of an earlier one.
+TEST_F(ScreenFrames, EveryFrameCarriesTheKeyHelpInTheReportsOwnColours) {
+  addCategories(*this, 30);
+  const auto row25 = [](const std::string& file, int k) { return file.substr(static_cast<size_t>(k - 1) * 4000 + 24 * 160, 160); };
+  for (const int accent : {11, 12}) {
+    SCOPED_TRACE("accent colour " + std::to_string(accent));
+    m.colours.accentColor = accent;
+    const std::string file = compose("M", "L", "N");
+    const int frames = static_cast<int>(file.size() / 4000);
+    ASSERT_GE(frames, 3);
+    EXPECT_EQ(frameAttr(file, 1, 25, 5), accent);  // "= Exit" in the accent colour
+    EXPECT_EQ(frameAttr(file, 1, 25, 1), 15);      // the key letters stand out
+    for (int k = 2; k <= frames; ++k) {
+      EXPECT_EQ(row25(file, k), row25(file, 1)) << "frame " << k;
+      EXPECT_EQ(frameRow(file, k, 25), padded(kKeyHelp)) << "frame " << k;
+    }
   }
 }
 
@@ -179,8 +226,8 @@ TEST_F(ScreenFrames, AFailedAppendShowsTheBoxAndEndsTheReport) {
   settings("M", "S", "N");
   prepareReportFile(m, st);
   dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? ENOSPC : 0; });
-  ScreenLayout out(m, st, input());
-  EXPECT_THROW(runReportBody(m, st, input(), out), ReportLeave);
+  ScreenLayout out(m, st, ledger, cat);
+  EXPECT_THROW(runReportBody(m, st, ledger, cat, out), ReportLeave);
   // "Unable to Save Current Screen" is 29 long: inside columns 18-59, "[ERROR]" at column 18.
   EXPECT_EQ(con.textAt(20, 18, 7), "[ERROR]");
   EXPECT_EQ(con.textAt(22, 19, 33), "--->Unable to Save Current Screen");
@@ -189,7 +236,8 @@ TEST_F(ScreenFrames, AFailedAppendShowsTheBoxAndEndsTheReport) {
   EXPECT_EQ(con.charAt(21, 17), 0xB3);
   EXPECT_EQ(con.attrAt(22, 19), 0x8F);  // blinking bright white
   EXPECT_EQ(con.beeps(), 1);
+  EXPECT_EQ(dos.openHandles(), 0);
 }
 
 }  // namespace
-}  // namespace kobr::testing
+}  // namespace kobr::test

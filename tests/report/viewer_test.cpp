@@ -1,7 +1,9 @@
 // Paging through a stored report and printing one frame.
+#include <algorithm>
+
 #include "report_fixture.h"
 
-namespace kobr::testing {
+namespace kobr::test {
 namespace {
 
 const std::string ESC = "\x1b";
@@ -109,13 +111,79 @@ TEST_F(FramePrint, PlainRowsBracesAndTheEpsonFirstRow) {
   const std::string rest = padded("{NO CLOSING BRACE") + CRLF + padded("  {A} NOT AT COLUMN 1") + CRLF;
   // The letter after ESC counts as a column: with "O" in front, the 80-character row 1 fills
   // column 81 and gets the automatic line end before its own.
-  EXPECT_EQ(printed("N"), ESC + "O" + r1 + CRLF + CRLF + rest);
-  // Epson: row 1 is sent without a line end of its own; "N" in front makes the automatic one.
+  // The letter after ESC counts as a column: with "O" or "N" in front, the 80-character row 1
+  // fills column 81 and the automatic line end is its only one.
+  EXPECT_EQ(printed("N"), ESC + "O" + r1 + CRLF + rest);
   EXPECT_EQ(printed("Y"), ESC + "N\x04" + r1 + CRLF + rest);
   EXPECT_EQ(printed(""), r1 + CRLF + rest);
   rows({});
   EXPECT_EQ(printed("N"), ESC + "O");
 }
 
+// An earlier job may leave bytes on the line (the reset that ends an Epson report). Row 1
+// still prints as one line, and row 2 never runs on behind it.
+TEST_F(FramePrint, TheFirstRowCountsWhatTheLineAlreadyHolds) {
+  const std::string text = "      1001 -- 1/1/90 ---- 1.00 A-X";
+  const std::string full = std::string(79, 'F') + "|";  // text up to column 80
+  struct Case {
+    const char* what;
+    std::string row1, epson, printed;
+  };
+  const Case cases[] = {
+      {"trailing blanks that do not fit are left off", text, "Y",
+       ESC + "N\x04" + padded(text, 79) + CRLF + "ROW 2" + std::string(75, ' ') + CRLF},
+      {"the same after ESC O", text, "N", ESC + "O" + padded(text, 79) + CRLF + "ROW 2" + std::string(75, ' ') + CRLF},
+      {"a row with text in column 80 starts a line of its own", full, "Y",
+       ESC + "N\x04" + CRLF + full + CRLF + "ROW 2" + std::string(75, ' ') + CRLF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows({{1, c.row1}, {2, "ROW 2"}});
+    ASSERT_EQ(printer.lineEnd(), 0);
+    ASSERT_EQ(printer.print(ESC + "@"), 0);  // what the last Epson report left on the line
+    EXPECT_EQ(printed(c.epson), c.printed);
+    EXPECT_EQ(printer.column(), 0);
+  }
+}
+
+// Only the end line of a part breaks the page. A "^" or a "}" typed in a payee, a category
+// name or a file name prints as itself and never cuts its row.
+TEST_F(FramePrint, MarkersInTheDataAreText) {
+  setMain(1, "B-BILLS ^ AND {}S");
+  setTrc(1, 105, 101, 40.0, "B-^Z");
+  setTrc(2, 106, 0, 5.0, "B-PAY^");
+  trcCount = 2;
+  for (const char* epson : {"N", "Y"}) {
+    SCOPED_TRACE(epson);
+    settings("M", "L", epson);
+    prepareReportFile(m, st);
+    ledger.path = "C:9^}.DAT";
+    ScreenLayout out(m, st, ledger, cat);
+    runReportBody(m, st, ledger, cat, out);
+    const std::string file = fileBytes(st.reportFileName);
+    ASSERT_EQ(file.size() % 4000, 0u);
+    std::string all;
+    for (size_t k = 0; k * 4000 < file.size(); ++k) {
+      ScreenImage img{};
+      std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(k * 4000), 4000, img.begin());
+      scr.restoreScreen(img);
+      sink.data().clear();
+      printFrame(m, st);
+      all += sink.data();
+    }
+    const bool e = std::string(epson) == "Y";
+    const std::string heading = cols({{5, padded("B-BILLS ^ AND {}S", 36)}});
+    EXPECT_NE(all.find(e ? ESC + "W1" + heading.substr(1) + ESC + "W0" + CRLF : padded(heading) + CRLF),
+              std::string::npos);
+    EXPECT_NE(all.find(padded(detailLineText(trc, 1, 90)) + CRLF), std::string::npos);
+    EXPECT_NE(all.find(padded(detailLineText(trc, 2, 90)) + CRLF), std::string::npos);
+    EXPECT_NE(all.find("FILE NAME: C:9^}.DAT" + std::string(e ? ESC + "W0" : "")), std::string::npos);
+    // one page end, right after the end line
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), 1);
+    EXPECT_NE(all.find("END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90\f" + CRLF),
+              std::string::npos);
+  }
+}
+
 }  // namespace
-}  // namespace kobr::testing
+}  // namespace kobr::test

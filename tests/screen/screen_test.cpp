@@ -17,7 +17,8 @@ struct WindowCase {
   const char* name;
   int left, top, right, bottom;
   std::string title;
-  int style, effect, fg, bg;
+  Border style;
+  int effect, fg, bg;
   std::string topLine, midLine, bottomLine;  // from column left-1
   uint8_t attr;
 };
@@ -63,38 +64,39 @@ TEST_P(DrawWindowTable, FrameTitleAndInside) {
 INSTANTIATE_TEST_SUITE_P(
     Screen, DrawWindowTable,
     ::testing::Values(
-        WindowCase{"SingleWithTitle", 10, 5, 19, 7, "AB", 1, 0, 4, 1,
+        WindowCase{"SingleWithTitle", 10, 5, 19, 7, "AB", Border::Single, 0, 4, 1,
                    "\xDA[AB]" + rep('\xC4', 6) + "\xBF", "\xB3" + rep(' ', 10) + "\xB3",
                    "\xC0" + rep('\xC4', 10) + "\xD9", 0x14},
-        WindowCase{"Double", 3, 3, 6, 4, "", 2, 0, 15, 0, "\xC9\xCD\xCD\xCD\xCD\xBB", "\xBA    \xBA",
+        WindowCase{"Double", 3, 3, 6, 4, "", Border::Double, 0, 15, 0, "\xC9\xCD\xCD\xCD\xCD\xBB", "\xBA    \xBA",
                    "\xC8\xCD\xCD\xCD\xCD\xBC", 0x0F},
-        WindowCase{"DoubleSideSingleLine", 3, 3, 6, 4, "", 3, 0, 2, 0, "\xD6\xC4\xC4\xC4\xC4\xB7",
+        WindowCase{"DoubleSideSingleLine", 3, 3, 6, 4, "", Border::DoubleSides, 0, 2, 0, "\xD6\xC4\xC4\xC4\xC4\xB7",
                    "\xBA    \xBA", "\xD3\xC4\xC4\xC4\xC4\xBD", 0x02},
-        WindowCase{"OtherStyle", 3, 3, 6, 4, "", 7, 0, 2, 0, "\xD5\xCD\xCD\xCD\xCD\xB8", "\xB3    \xB3",
+        // A border number outside the named ones draws as DoubleTopBottom.
+        WindowCase{"OtherStyle", 3, 3, 6, 4, "", static_cast<Border>(7), 0, 2, 0, "\xD5\xCD\xCD\xCD\xCD\xB8", "\xB3    \xB3",
                    "\xD4\xCD\xCD\xCD\xCD\xBE", 0x02},
-        WindowCase{"NoFrameStillShowsTitle", 3, 3, 10, 3, "HI", 0, 0, 14, 1, " [HI]     ", rep(' ', 10),
+        WindowCase{"NoFrameStillShowsTitle", 3, 3, 10, 3, "HI", Border::Blank, 0, 14, 1, " [HI]     ", rep(' ', 10),
                    rep(' ', 10), 0x1E},
         // The title needs its length + 2 to be less than the inside width, else it is left out.
-        WindowCase{"TitleJustFits", 3, 3, 8, 3, "ABC", 1, 0, 7, 0, "\xDA[ABC]\xC4\xBF", "\xB3      \xB3",
+        WindowCase{"TitleJustFits", 3, 3, 8, 3, "ABC", Border::Single, 0, 7, 0, "\xDA[ABC]\xC4\xBF", "\xB3      \xB3",
                    "\xC0" + rep('\xC4', 6) + "\xD9", 0x07},
-        WindowCase{"TitleTooLongIsNotCut", 3, 3, 6, 3, "ABC", 1, 0, 7, 0, "\xDA" + rep('\xC4', 4) + "\xBF",
+        WindowCase{"TitleTooLongIsNotCut", 3, 3, 6, 3, "ABC", Border::Single, 0, 7, 0, "\xDA" + rep('\xC4', 4) + "\xBF",
                    "\xB3    \xB3", "\xC0" + rep('\xC4', 4) + "\xD9", 0x07},
-        WindowCase{"OneColumn", 5, 5, 5, 6, "", 1, 0, 7, 0, "\xDA\xC4\xBF", "\xB3 \xB3", "\xC0\xC4\xD9", 0x07},
-        WindowCase{"BlinkingForegroundAndBackgroundLimit", 5, 5, 8, 5, "", 1, 0, 31, 9,
+        WindowCase{"OneColumn", 5, 5, 5, 6, "", Border::Single, 0, 7, 0, "\xDA\xC4\xBF", "\xB3 \xB3", "\xC0\xC4\xD9", 0x07},
+        WindowCase{"BlinkingForegroundAndBackgroundLimit", 5, 5, 8, 5, "", Border::Single, 0, 31, 9,
                    "\xDA\xC4\xC4\xC4\xC4\xBF", "\xB3    \xB3", "\xC0\xC4\xC4\xC4\xC4\xD9", 0x9F},
-        WindowCase{"WholeScreen", 2, 2, 79, 24, "KOBR", 2, 0, 4, 0,
+        WindowCase{"WholeScreen", 2, 2, 79, 24, "KOBR", Border::Double, 0, 4, 0,
                    "\xC9[KOBR]" + rep('\xCD', 72) + "\xBB", "\xBA" + rep(' ', 78) + "\xBA",
                    "\xC8" + rep('\xCD', 78) + "\xBC", 0x04},
-        WindowCase{"Shadowed", 6, 5, 9, 6, "", 1, 2, 12, 1, "\xDA\xC4\xC4\xC4\xC4\xBF", "\xB3    \xB3",
+        WindowCase{"Shadowed", 6, 5, 9, 6, "", Border::Single, 2, 12, 1, "\xDA\xC4\xC4\xC4\xC4\xBF", "\xB3    \xB3",
                    "\xC0\xC4\xC4\xC4\xC4\xD9", 0x1C},
-        WindowCase{"GrowAndShadow", 10, 5, 30, 12, "T", 2, 3, 12, 1, "\xC9[T]" + rep('\xCD', 18) + "\xBB",
+        WindowCase{"GrowAndShadow", 10, 5, 30, 12, "T", Border::Double, 3, 12, 1, "\xC9[T]" + rep('\xCD', 18) + "\xBB",
                    "\xBA" + rep(' ', 21) + "\xBA", "\xC8" + rep('\xCD', 21) + "\xBC", 0x1C}),
     [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
 
 TEST(Screen, ShadowSitsBelowAndLeftOfTheFrame) {
   TestMachine t;
   for (int r = 1; r <= kRows; ++r) t.screen.writeCells(r, 1, rep('.', kCols), 0x07);
-  t.screen.drawWindow(6, 5, 9, 6, "", 1, 2, 28, 1, 0);  // foreground 28: blinking 12
+  t.screen.drawWindow(6, 5, 9, 6, "", Border::Single, 2, 28, 1, 0);  // foreground 28: blinking 12
   // Columns l-3, l-2 of rows t .. b+1, and w+2 cells of row b+2 from column l-3.
   for (int r = 5; r <= 7; ++r) {
     EXPECT_EQ(t.text(r, 3, 2), "  ") << r;
@@ -111,8 +113,8 @@ TEST(Screen, ShadowSitsBelowAndLeftOfTheFrame) {
 TEST(Screen, GrowingEndsAsTheWindowDrawnAtOnce) {
   for (int effect : {1, 3}) {
     TestMachine grown, direct;
-    grown.screen.drawWindow(10, 4, 41, 15, "GROW", 2, effect, 4, 1, 0);
-    direct.screen.drawWindow(10, 4, 41, 15, "GROW", 2, effect - 1, 4, 1, 0);
+    grown.screen.drawWindow(10, 4, 41, 15, "GROW", Border::Double, effect, 4, 1, 0);
+    direct.screen.drawWindow(10, 4, 41, 15, "GROW", Border::Double, effect - 1, 4, 1, 0);
     EXPECT_EQ(grown.console.cells(), direct.console.cells()) << effect;
   }
 }
@@ -210,7 +212,7 @@ TEST(Screen, SaveAndRestoreTheWholeScreen) {
   t.screen.put(3, 3, 14, 1, "KEEP");
   ScreenImage saved{};
   t.screen.saveScreen(saved, 0, 0);
-  t.screen.drawWindow(2, 2, 20, 6, "BOX", 1, 0, 4, 0, 0);
+  t.screen.drawWindow(2, 2, 20, 6, "BOX", Border::Single, 0, 4, 0, 0);
   t.screen.restoreScreen(saved, 0, 0);
   EXPECT_EQ(t.text(3, 3, 4), "KEEP");
   EXPECT_EQ(t.attr(3, 3), 0x1E);

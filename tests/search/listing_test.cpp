@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "core/errors.h"
 #include "search/listing.h"
-#include "shell/errors.h"
 #include "search_fixture.h"
+#include "support/flow.h"
 
 namespace kobr::test {
 namespace {
@@ -43,15 +51,15 @@ TEST(ListingLine, ColumnsOfEachKindOfTransaction) {
     w.trc.trcAmount[static_cast<size_t>(c.i)] = c.amount;
     w.trc.trcPayee[static_cast<size_t>(c.i)] = c.payee;
     w.trc.trcBalance[static_cast<size_t>(c.i)] = c.balance;
-    EXPECT_EQ(listingLineText(w.data(), c.i), c.line) << "transaction " << c.i;
+    EXPECT_EQ(listingLineText(w.ledger, c.i), c.line) << "transaction " << c.i;
   }
 }
 
 TEST(ListingLine, YearFromAFileNameWithoutDigitsShowsZero) {
   SearchWorld w;
-  w.dataYear = 0;
+  w.ledger.year = 0;
   w.load({{704, 5, 1, "X"}});
-  EXPECT_EQ(listingLineText(w.data(), 1).substr(7, 8), " 7/ 4/ 0");
+  EXPECT_EQ(listingLineText(w.ledger, 1).substr(7, 8), " 7/ 4/ 0");
 }
 
 // The list menu's "list all" on the screen only, stopped at the first MORE?.
@@ -149,7 +157,7 @@ TEST(ListingPrinter, PrintTooListsTheRangeThenEndsThePage) {
   EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
 
-std::string printedLine(const SearchWorld& w, int i) { return listingLineText(w.data(), i) + kCrLf + kCrLf; }
+std::string printedLine(const SearchWorld& w, int i) { return listingLineText(w.ledger, i) + kCrLf + kCrLf; }
 
 TEST(ListingPrinter, ContinuousPagesEveryThirtyAndNeverAsksMore) {
   SearchWorld w;
@@ -221,8 +229,7 @@ struct FlakyWorld {
   FlakySink& sink() { return static_cast<FlakySink&>(printer.sink()); }
   void run(const std::string& keys) {
     w.t.type(keys);
-    const SearchData d = w.data();
-    runSearchMenu(m, d, w.keyCode);
+    runSearchMenu(m, w.ledger, w.cat, w.t.console.isColorDisplay());
   }
   SearchWorld w;
   PrinterChannel printer;
@@ -239,7 +246,7 @@ TEST(ListingPrinter, FailureShowsTheMainBoxAndRetryPrintsTheItemAgain) {
   FlakyWorld f;
   EXPECT_THROW(f.run("41PR"), KeysExhausted);  // at the closing prompt
   std::string expected = kPrinterHeader + kCrLf + kCrLf;
-  for (int i = 0; i <= 2; ++i) expected += listingLineText(f.w.data(), i) + kCrLf + kCrLf;
+  for (int i = 0; i <= 2; ++i) expected += listingLineText(f.w.ledger, i) + kCrLf + kCrLf;
   expected += "\f" + kCrLf;
   EXPECT_EQ(f.sink().data, expected);  // the failed line once, nothing lost or doubled
   EXPECT_EQ(f.sink().jobs, 1);
@@ -251,6 +258,119 @@ TEST(ListingPrinter, MenuInTheBoxAbandonsTheListing) {
   EXPECT_THROW(f.run("41PM"), BackToMainMenu);
   EXPECT_EQ(f.sink().data, kPrinterHeader + kCrLf + kCrLf);
   EXPECT_EQ(f.sink().jobs, 1);  // what was printed is handed on as a finished job
+}
+
+}  // namespace
+}  // namespace kobr::test
+
+namespace kobr::test {
+namespace {
+
+// The printer is a named pipe (KOBR_PRINTER naming a file) with a real reader. The sink runs
+// `beforeWrite` with the number of each write (from 1) before the bytes go to the pipe.
+class WatchedFifo final : public PrinterSink {
+ public:
+  WatchedFifo(const std::string& path, std::function<void(int)> beforeWrite)
+      : file_(makeFileSink(path)), beforeWrite_(std::move(beforeWrite)) {}
+  int write(std::string_view bytes) override {
+    beforeWrite_(++writes_);
+    return file_->write(bytes);
+  }
+  int endJob() override { return file_->endJob(); }
+
+ private:
+  std::unique_ptr<PrinterSink> file_;
+  std::function<void(int)> beforeWrite_;
+  int writes_ = 0;
+};
+
+std::string drainFifo(int fd) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+// The whole program lists to a named pipe whose reader goes away after the column header.
+// Whatever SIGPIPE did in this process before, the program must come through with its error
+// box: before, the next line ended the process.
+struct FifoListing {
+  FifoListing() {
+    std::signal(SIGPIPE, SIG_DFL);
+    fifo = (f.dir() / "LPT1").string();
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader, 0);
+  }
+  ~FifoListing() {
+    if (reader >= 0) ::close(reader);
+  }
+  // Runs from start-up: a new set HOME, a new file 90HOME on C:, out of the register, then
+  // "list all" printing too; `keys` answer from the first error box on.
+  FlowResult run(const std::string& keys, std::function<void(int)> beforeWrite) {
+    PrinterChannel printer(std::make_unique<WatchedFifo>(fifo, std::move(beforeWrite)));
+    f.console.type(std::string("x" "HOME<Enter>" "C" "90HOME<Enter>" "<Esc>" "241P") + keys);
+    FlowResult r;
+    try {
+      r.status = runProgram(f.console, printer, f.commands, f.drives);
+      r.ended = true;
+    } catch (const KeysExhausted&) {
+    }
+    return r;
+  }
+  void readerGoes() {
+    first += drainFifo(reader);
+    ::close(reader);
+    reader = -1;
+  }
+  void readerComesBack() { reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); }
+
+  Flow f;
+  std::string fifo;
+  int reader = -1;
+  std::string first;  // what the first reader took
+};
+
+// A new file's opening entry: no payee, nothing on it.
+const std::string kOpeningLine =
+    " 0      1/ 1/90  DEPOSIT   $     0.00                                $     0.00 ";
+
+TEST(ListingToANamedPipe, AReaderThatGoesAwayIsAPrinterOffLine) {
+  FifoListing t;
+  // write 1 is the column header; the reader goes before write 2, the opening entry's line
+  t.run("", [&](int n) {
+    if (n == 2) t.readerGoes();
+  });
+  EXPECT_EQ(t.f.text(20, 23, 28), "[K.O.B.R. MAIN MODULE ERROR]") << t.f.screen();
+  EXPECT_EQ(t.f.text(22, 23, 27), "---> 502 /Printer is not ON");
+  EXPECT_EQ(t.first, kPrinterHeader + kCrLf + kCrLf);
+}
+
+TEST(ListingToANamedPipe, RetryPrintsTheLineOnceWhenTheReaderComesBack) {
+  FifoListing t;
+  // Retry while nobody reads gives the box again; the reader is back before the second Retry.
+  t.run("rr.<Esc>", [&](int n) {
+    if (n == 2) t.readerGoes();
+    if (n == 4) t.readerComesBack();
+  });
+  EXPECT_EQ(t.f.console.keysLeft(), 0u);
+  EXPECT_EQ(t.f.text(5, 13, 9), "MAIN MENU") << t.f.screen();
+  ASSERT_GE(t.reader, 0);
+  EXPECT_EQ(t.first, kPrinterHeader + kCrLf + kCrLf);
+  EXPECT_EQ(drainFifo(t.reader), kOpeningLine + kCrLf + kCrLf + "\f" + kCrLf);
+}
+
+TEST(ListingToANamedPipe, MenuAbandonsTheListingAndTheNextJobPrints) {
+  FifoListing t;
+  t.run("m" "241P.<Esc>", [&](int n) {
+    if (n == 2) t.readerGoes();
+    if (n == 3) t.readerComesBack();  // before the second listing's header
+  });
+  EXPECT_EQ(t.f.console.keysLeft(), 0u);
+  EXPECT_EQ(t.f.text(5, 13, 9), "MAIN MENU") << t.f.screen();
+  ASSERT_GE(t.reader, 0);
+  EXPECT_EQ(t.first, kPrinterHeader + kCrLf + kCrLf);
+  EXPECT_EQ(drainFifo(t.reader), kPrinterHeader + kCrLf + kCrLf + kOpeningLine + kCrLf + kCrLf + "\f" + kCrLf);
 }
 
 }  // namespace

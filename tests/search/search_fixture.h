@@ -20,7 +20,11 @@ struct Trc {
 };
 
 struct SearchWorld {
-  explicit SearchWorld(bool color = true) : t(color) {}
+  explicit SearchWorld(bool color = true) : t(color) {
+    ledger.year = 90;
+    ledger.path = "C:90HOME.DAT";
+    ledger.loaded = true;
+  }
 
   // Transactions 1 .. n after an opening entry of 1000.00 on 1/1; balances run as in the
   // register (check numbers above 0 subtract).
@@ -41,8 +45,8 @@ struct SearchWorld {
       bal += x.checkNo > 0 ? -x.amount : x.amount;
       trc.trcBalance[i] = bal;
     }
-    trcCount = i;
-    yourBalance = bal;
+    ledger.trcCount = i;
+    ledger.yourBalance = bal;
   }
   // n checks, transaction k: date 0200 + k, check number 100 + k, amount k, payee "B-SHOP k".
   void loadChecks(int n) {
@@ -51,17 +55,12 @@ struct SearchWorld {
     load(list);
   }
 
-  SearchData data() const {
-    return SearchData{trc, trcCount, dataYear, yourBalance, dataLoaded, dataFilePath, cat, t.console.isColorDisplay()};
-  }
-
   // Runs the menus with a key script; a script that runs out leaves the screen where it stopped.
   // Returns true when the menus were left (to the main menu) before the keys ran out.
   bool run(const std::string& keys) {
     t.type(keys);
-    const SearchData d = data();
     try {
-      runSearchMenu(t.m, d, keyCode);
+      runSearchMenu(t.m, ledger, cat, t.console.isColorDisplay());
     } catch (const KeysExhausted&) {
       return false;
     }
@@ -81,14 +80,9 @@ struct SearchWorld {
   }
 
   TestMachine t;
-  Transactions trc;
-  int trcCount = 0;
-  int dataYear = 90;
-  double yourBalance = 0;
-  bool dataLoaded = true;
-  std::string dataFilePath = "C:90HOME.DAT";
+  Ledger ledger{t.dos};  // the data file C:90HOME.DAT, loaded
+  Transactions& trc = ledger.trc;
   CategoryTable cat;
-  int keyCode = 0;
 };
 
 // Text and colours of a run of cells.

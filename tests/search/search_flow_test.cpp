@@ -21,11 +21,12 @@ std::string fileOf(const std::vector<TransactionRecord>& records) {
 
 TEST(SearchFromMainMenu, WithoutAFileTheNoticeShowsAndTheMenuComesBack) {
   test::Flow f;
-  test::PauseRecorder console;
+  test::ScriptConsole& console = f.console;
+  console.keepScreens = true;
   console.type("2");
-  test::Rig r(f, &console);
+  test::Rig r(f);
   EXPECT_EQ(mainMenu(r.m, *r.k), Place::MainMenu);
-  EXPECT_EQ(console.beeps, 1);
+  EXPECT_EQ(console.beeps(), 1);
   EXPECT_EQ(console.fakeClock().ticksSlept(), 2u * 18u);
   auto textIn = [](const ScreenImage& img, int row, int col, int len) {
     std::string t;
@@ -45,11 +46,11 @@ TEST(SearchFromMainMenu, ListAllOfAnOpenedFileOnThePrinter) {
                                 {105, 1001, 25.5, "A-FOOD MART", 474.5},
                                 {212, 0, 1000, "P-PAYCHECK", 1474.5}}));
   int records = 0;
-  ASSERT_EQ(readDataFile(r.dos, nullptr, "C:90HOME.DAT", r.k->trc, records), 0);
-  r.k->dataDrive = "C:";
-  r.k->dataName = "90HOME";
+  ASSERT_EQ(readDataFile(r.dos, nullptr, "C:90HOME.DAT", r.k->ledger.trc, records), 0);
+  r.k->ledger.drive = "C:";
+  r.k->ledger.name = "90HOME";
   openDataFile(r.m, *r.k);
-  ASSERT_EQ(r.k->trcCount, 2);
+  ASSERT_EQ(r.k->ledger.trcCount, 2);
 
   f.console.type("241P.<Esc>");
   EXPECT_EQ(mainMenu(r.m, *r.k), Place::MainMenu);

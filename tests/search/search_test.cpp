@@ -86,7 +86,7 @@ TEST(SearchMenus, ScreensAndKeys) {
 
 TEST(SearchMenus, NothingWithoutALoadedFile) {
   SearchWorld w;
-  w.dataLoaded = false;
+  w.ledger.loaded = false;
   EXPECT_TRUE(w.run("1"));
   EXPECT_EQ(w.t.console.keysLeft(), 1u);  // no key was read
 }
@@ -137,8 +137,8 @@ TEST(SearchByCategory, PrintedSearchHasNoClosingFormFeed) {
   loadPayees(w);
   ASSERT_FALSE(w.run("1NA-<Enter>P"));
   const std::string crlf = "\r\n";
-  EXPECT_EQ(w.t.printed(), std::string(kPrinterColumnHeader) + crlf + crlf + listingLineText(w.data(), 1) + crlf +
-                               crlf + listingLineText(w.data(), 4) + crlf + crlf);
+  EXPECT_EQ(w.t.printed(), std::string(kPrinterColumnHeader) + crlf + crlf + listingLineText(w.ledger, 1) + crlf +
+                               crlf + listingLineText(w.ledger, 4) + crlf + crlf);
   EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "shell/errors.h"
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/errors.h"
+#include "core/supplier.h"
 #include "shell/shell.h"
-#include "shell/supplier.h"
 #include "support/flow.h"
 
 namespace kobr {
@@ -75,7 +78,7 @@ TEST(ExitSequence, ShowsThePictureWithTheFarewellAndEnds) {
     SCOPED_TRACE(color ? "colour" : "mono");
     const ColourScheme& c = r.m.colours;
     f.write("89HOME.DAT", std::string(50, '\0'));
-    ASSERT_EQ(r.k->dataFile.open("C:89HOME.DAT"), 0);
+    ASSERT_EQ(r.k->ledger.file.open("C:89HOME.DAT"), 0);
     int status = -1;
     try {
       exitProgram(r.m, *r.k);
@@ -97,7 +100,7 @@ TEST(ExitSequence, ShowsThePictureWithTheFarewellAndEnds) {
         ASSERT_EQ(f.attr(row, col), want[cellOffset(row, col) + 1]) << row << "," << col;
       }
     EXPECT_EQ(r.dos.openHandles(), 0);
-    EXPECT_FALSE(r.k->dataFile.isOpen());
+    EXPECT_FALSE(r.k->ledger.file.isOpen());
     EXPECT_EQ(f.console.fakeClock().ticksSlept(), 4u * 18u);
     EXPECT_EQ(f.console.cursor().row, 24);
     EXPECT_EQ(f.console.cursor().col, 1);
@@ -189,8 +192,11 @@ TEST(OrderlyStop, LeavesTheStopMessageAndThePromptRowBelowIt) {
       {10, "IF THIS ERROR CONTINUES TO PERSIST, PLEASE CONTACT:", 0x0E},
       {18, "   THANK YOU FOR YOUR PATIENCE IN THIS MATTER!", 0x03},
   };
-  for (int i = 0; i < 4; ++i)
-    lines.push_back({12 + i, std::string(16, ' ') + std::string(supplier::kContact[static_cast<size_t>(i)]), 0x0F});
+  // The block names where this run keeps its files: the folder behind names without a drive.
+  const char* home = std::getenv("HOME");
+  const auto block = supplier::contactBlock(std::filesystem::absolute(f.dir()).lexically_normal().string(), home ? home : "");
+  EXPECT_NE(block[2].find(f.dir().filename().string()), std::string::npos) << block[2];
+  for (int i = 0; i < 4; ++i) lines.push_back({12 + i, std::string(16, ' ') + block[static_cast<size_t>(i)], 0x0F});
   for (int row = 1; row <= 25; ++row) {
     std::string want(80, ' ');
     std::vector<uint8_t> attrs(80, 0x0E);
@@ -207,6 +213,32 @@ TEST(OrderlyStop, LeavesTheStopMessageAndThePromptRowBelowIt) {
   EXPECT_EQ(r.scr.foreground(), 7);
   EXPECT_EQ(r.scr.background(), 0);
   EXPECT_EQ(f.console.fakeClock().ticksSlept(), 4u * 18u);
+}
+
+// The block says what the program is, where its files are and where the manual is; a long
+// folder name is cut from the left so the line stays inside the screen.
+TEST(OrderlyStop, ContactBlockNamesTheFilesAndTheManual) {
+  const struct Case {
+    std::string dir, home, shown;
+  } cases[] = {
+      {"/home/ann/.local/share/kobr", "/home/ann", "  ~/.local/share/kobr"},
+      {"/home/ann", "/home/ann", "  ~"},
+      {"/home/anna/books", "/home/ann", "  /home/anna/books"},  // not under /home/ann
+      {"/srv/books", "", "  /srv/books"},
+      {"/srv/books", "/", "  /srv/books"},
+      {"/srv/" + std::string(60, 'x') + "/kobr", "/home/ann", "  ..." + std::string(40, 'x') + "/kobr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const auto block = supplier::contactBlock(c.dir, c.home);
+    EXPECT_EQ(block[0], "K.O.B.R. Rel 1.9, the household checkbook");
+    EXPECT_EQ(block[1], "Its files are kept in");
+    EXPECT_EQ(block[2], c.shown);
+    EXPECT_EQ(block[3], "The manual: man kobr (see ERRORS)");
+    for (const std::string& line : block) EXPECT_LE(line.size(), 50u) << line;  // columns 31-80
+  }
+  EXPECT_LE(supplier::kExitText.size(), 40u);
+  EXPECT_LE(supplier::kBannerName.size(), 9u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "shell/shell.h"
 #include "support/canvas.h"
 #include "support/flow.h"
@@ -8,46 +8,65 @@
 namespace kobr {
 namespace {
 
-// The main menu as it waits for the choice, built from its rows, columns and colours.
+// The main menu as it waits for the choice, rows 5 to 20 as they must show: under each row
+// the colour of every cell, K 15 (keys and labels), T textColor, A accentColor, P promptColor,
+// F frameColor (the frame and the blanks inside it), V the field colours, . the cleared screen.
+constexpr std::pair<const char*, const char*> kMenuRows[] = {
+    {"          ╔═MAIN MENU═══════════════════════════════════════════════╗",
+     "..........FFKKKKKKKKKFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║                                                         ║",
+     "..........FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║  1 = Enter New/Edit Existing Trc# * Insert/Delete/Sort  ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFFF"},
+    {"          ║  2 = Search/List Transactions                           ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║  3 = Create New/Open Existing Data Files on Drv's A,B,C ║",
+     "..........FFFKTTTTTTTTTAAAATTTTTAAAAAAAAATTTTTTTTTTTTTTTTTTTTTTTTTTFF"},
+    {"          ║  4 = Expenditure/Income by Category --- Printout Report ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFF"},
+    {"          ║  5 = Budget Category File Selection Menu                ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFFFFFFFFFFFFFFFFF"},
+    {"          ║  6 = View/Edit Budget Categories                        ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║  7 = Epson Printer Configuration                        ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║                                                         ║",
+     "..........FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║  B = Backup  K.O.B.R. Data Files                        ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║  R = Restore K.O.B.R. Data Files                        ║",
+     "..........FFFKTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║                                                         ║",
+     "..........FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ║        Enter Choice (1-7/B,R) or (E)nd:                 ║",
+     "..........FFFFFFFFFPPPPPPPPPPPPPPKKKKKKKPPPPPPKPPPPVFFFFFFFFFFFFFFFFF"},
+    {"          ║                                                         ║",
+     "..........FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+    {"          ╚═════════════════════════════════════════════════════════╝",
+     "..........FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+};
+
 test::Canvas expectedMenu(const ColourScheme& c, const std::string& balance, const std::string& file) {
-  test::Canvas w(c.textColor, 0);
-  w.put(1, 30, "BALANCE: $ ", 15);
-  w.put(1, 41, balance, c.fieldForeground, c.fieldBackground);
-  w.window(12, 6, 68, 19, 2, c.frameColor);
-  w.put(5, 13, "MAIN MENU", 15);
-  const struct {
-    int row;
-    const char* key;
-    const char* text;
-  } rows[] = {
-      {7, "1", " = Enter New/Edit Existing Trc# * Insert/Delete/Sort"},
-      {8, "2", " = Search/List Transactions"},
-      {9, "3", " = Create New/Open Existing Data Files on Drv's A,B,C"},
-      {10, "4", " = Expenditure/Income by Category --- Printout Report"},
-      {11, "5", " = Budget Category File Selection Menu"},
-      {12, "6", " = View/Edit Budget Categories"},
-      {13, "7", " = Epson Printer Configuration"},
-      {15, "B", " = Backup  K.O.B.R. Data Files"},
-      {16, "R", " = Restore K.O.B.R. Data Files"},
+  const auto colours = [&](char ink) -> std::pair<int, int> {
+    switch (ink) {
+      case '.': case 'T': return {c.textColor, 0};
+      case 'K': return {15, 0};
+      case 'A': return {c.accentColor, 0};
+      case 'P': return {c.promptColor, 0};
+      case 'F': return {c.frameColor, 0};
+      case 'V': return {c.fieldForeground, c.fieldBackground};
+    }
+    ADD_FAILURE() << "no ink " << ink;
+    return {0, 0};
   };
-  for (const auto& r : rows) {
-    w.put(r.row, 14, r.key, 15);
-    w.put(r.row, 15, r.text, c.textColor);
-  }
-  w.put(9, 24, " New", c.accentColor);       // " = Create" ends at column 23
-  w.put(9, 33, " Existing", c.accentColor);  // "/Open" at 28-32
-  w.put(18, 20, "Enter Choice (", c.promptColor);
-  w.put(18, 34, "1-7/B,R", 15);
-  w.put(18, 41, ") or (", c.promptColor);
-  w.put(18, 47, "E", 15);
-  w.put(18, 48, ")nd:", c.promptColor);
-  w.put(18, 52, " ", c.fieldForeground, c.fieldBackground);
-  if (file.empty()) {
-    w.put(25, 28, "READY TO LOAD DATA FILE", 15);
-  } else {
-    w.put(25, 28, file, 15);
-    w.put(25, 28 + static_cast<int>(file.size()), " = CURRENT FILE", c.textColor);
-  }
+  test::Canvas w(c.textColor, 0);
+  w.paint(1, std::string(29, ' ') + "BALANCE: $ " + balance,
+          std::string(29, '.') + std::string(11, 'K') + std::string(balance.size(), 'V'), colours);
+  int row = 5;
+  for (const auto& [text, inks] : kMenuRows) w.paint(row++, text, inks, colours);
+  const std::string shown = file.empty() ? "READY TO LOAD DATA FILE" : file + " = CURRENT FILE";
+  const std::string inks = file.empty() ? std::string(23, 'K') : std::string(file.size(), 'K') + std::string(15, 'T');
+  w.paint(25, std::string(27, ' ') + shown, std::string(27, '.') + inks, colours);
   return w;
 }
 
@@ -67,9 +86,9 @@ TEST(MainMenuScreen, CellByCell) {
   for (const Case& c : cases) {
     test::Flow f(c.color);
     test::Rig r(f);
-    r.k->yourBalance = c.balance;
-    r.k->dataName = c.name;
-    r.k->dataFilePath = c.path;
+    r.k->ledger.yourBalance = c.balance;
+    r.k->ledger.name = c.name;
+    r.k->ledger.path = c.path;
     SCOPED_TRACE(c.shown);
     EXPECT_THROW(mainMenu(r.m, *r.k), KeysExhausted);
     EXPECT_TRUE(test::sameScreen(expectedMenu(r.m.colours, c.shown, c.path).image(), f.console.cells()));
@@ -99,7 +118,7 @@ TEST(MainMenuDispatch, EveryKey) {
   for (const Case& c : cases) {
     test::Flow f;
     test::Rig r(f);
-    r.k->dataLoaded = true;
+    r.k->ledger.loaded = true;
     f.console.type(c.keys);
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(mainMenu(r.m, *r.k), c.place);
@@ -154,14 +173,15 @@ TEST(MainMenuDispatch, CommandInterpreterThatCannotStartGoesToTheMainErrorBox) {
 TEST(NotLoaded, ChoicesOneAndFourShowTheNoticeForTwoSeconds) {
   for (const char* keys : {"1", "4"}) {
     test::Flow f;
-    test::PauseRecorder console;
+    test::ScriptConsole& console = f.console;
+    console.keepScreens = true;
     console.type(keys);
-    test::Rig r(f, &console);
+    test::Rig r(f);
     SCOPED_TRACE(keys);
     Place p = mainMenu(r.m, *r.k);
     if (p == Place::Register) p = registerChoice(r.m, *r.k);
     EXPECT_EQ(p, Place::MainMenu);
-    EXPECT_EQ(console.beeps, 1);
+    EXPECT_EQ(console.beeps(), 1);
     EXPECT_EQ(console.fakeClock().ticksSlept(), 2u * 18u);
 
     test::Canvas w(15, 0);
@@ -185,14 +205,14 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
     test::Flow f;
     test::Rig r(f);
     f.write("89HOME.DAT", std::string(100, '\0'));
-    r.k->dataDrive = "C:";
-    r.k->dataName = "89HOME";
-    r.k->trc.trcBalance[1] = 42;
+    r.k->ledger.drive = "C:";
+    r.k->ledger.name = "89HOME";
+    r.k->ledger.trc.trcBalance[1] = 42;
     f.console.type(c.keys);
     SCOPED_TRACE(c.keys);
     // No file chosen yet: open the file as the selection would have left it.
     openDataFile(r.m, *r.k);
-    ASSERT_EQ(r.k->yourBalance, 42);
+    ASSERT_EQ(r.k->ledger.yourBalance, 42);
     const Place p = mainMenu(r.m, *r.k);
     if (c.restored) {
       EXPECT_EQ(p, Place::ResetTransactions);
@@ -200,15 +220,15 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
       EXPECT_EQ(f.commands.lines[0], "KOBRRSTR");
       EXPECT_EQ(f.commands.cursors[0].row, 23);
       EXPECT_EQ(f.commands.cursors[0].col, 1);
-      EXPECT_FALSE(r.k->dataFile.isOpen());
+      EXPECT_FALSE(r.k->ledger.file.isOpen());
       EXPECT_EQ(r.dos.openHandles(), 0);
-      EXPECT_TRUE(r.k->dataName.empty());
+      EXPECT_TRUE(r.k->ledger.name.empty());
     } else {
       EXPECT_EQ(p, Place::MainMenu);
       EXPECT_TRUE(f.commands.lines.empty());
-      EXPECT_TRUE(r.k->dataFile.isOpen());
-      EXPECT_EQ(r.k->dataName, "89HOME");
-      EXPECT_EQ(r.k->yourBalance, 42);
+      EXPECT_TRUE(r.k->ledger.file.isOpen());
+      EXPECT_EQ(r.k->ledger.name, "89HOME");
+      EXPECT_EQ(r.k->ledger.yourBalance, 42);
     }
   }
 }
@@ -245,47 +265,47 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     test::Flow f;
     test::Rig r(f);
     f.write(std::string(c.name) + ".DAT", std::string(static_cast<size_t>(c.bytes), 'x'));
-    r.k->dataDrive = "C:";
-    r.k->dataName = c.name;
-    r.k->sortKey = "AMOUNT";
-    r.k->trc.trcDate[0] = 101;
-    r.k->trc.trcAmount[0] = 12.5;
-    r.k->trc.trcBalance[0] = 12.5;
-    r.k->trc.trcBalance[static_cast<size_t>(c.count)] = c.count == 0 ? 12.5 : 99.25;
+    r.k->ledger.drive = "C:";
+    r.k->ledger.name = c.name;
+    r.k->ledger.sortKey = "AMOUNT";
+    r.k->ledger.trc.trcDate[0] = 101;
+    r.k->ledger.trc.trcAmount[0] = 12.5;
+    r.k->ledger.trc.trcBalance[0] = 12.5;
+    r.k->ledger.trc.trcBalance[static_cast<size_t>(c.count)] = c.count == 0 ? 12.5 : 99.25;
     SCOPED_TRACE(c.name);
     openDataFile(r.m, *r.k);
-    EXPECT_EQ(r.k->dataYear, c.year);
-    EXPECT_EQ(r.k->dataFilePath, std::string("C:") + c.name + ".DAT");
-    EXPECT_EQ(r.k->trcCount, c.count);
-    EXPECT_TRUE(r.k->dataLoaded);
-    EXPECT_EQ(r.k->sortKey, "DATE");
-    EXPECT_EQ(r.k->yourBalance, c.count == 0 ? 12.5 : 99.25);
+    EXPECT_EQ(r.k->ledger.year, c.year);
+    EXPECT_EQ(r.k->ledger.path, std::string("C:") + c.name + ".DAT");
+    EXPECT_EQ(r.k->ledger.trcCount, c.count);
+    EXPECT_TRUE(r.k->ledger.loaded);
+    EXPECT_EQ(r.k->ledger.sortKey, "DATE");
+    EXPECT_EQ(r.k->ledger.yourBalance, c.count == 0 ? 12.5 : 99.25);
     const std::string after = f.read(std::string(c.name) + ".DAT");
     ASSERT_EQ(static_cast<int>(after.size()), c.bytesAfter);
     if (c.count == 0) {
-      const RecordBytes want = packElement(r.k->trc, 0);
+      const RecordBytes want = packElement(r.k->ledger.trc, 0);
       EXPECT_EQ(after.substr(0, 50), std::string(want.begin(), want.end()));
     } else {
       EXPECT_EQ(after, std::string(static_cast<size_t>(c.bytes), 'x'));
     }
-    EXPECT_TRUE(r.k->dataFile.isOpen());
+    EXPECT_TRUE(r.k->ledger.file.isOpen());
   }
 }
 
 TEST(OpenDataFile, FailureLeavesNoFileLoaded) {
   test::Flow f(true, /*withDiskettes=*/false);
   test::Rig r(f);
-  r.k->dataLoaded = true;
-  r.k->dataDrive = "A:";
-  r.k->dataName = "89HOME";
+  r.k->ledger.loaded = true;
+  r.k->ledger.drive = "A:";
+  r.k->ledger.name = "89HOME";
   try {
     openDataFile(r.m, *r.k);
     FAIL() << "no error";
   } catch (const KobrError& e) {
     EXPECT_EQ(e.code, 71);  // disk not ready
   }
-  EXPECT_FALSE(r.k->dataLoaded);
-  EXPECT_FALSE(r.k->dataFile.isOpen());
+  EXPECT_FALSE(r.k->ledger.loaded);
+  EXPECT_FALSE(r.k->ledger.file.isOpen());
 }
 
 TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
@@ -293,26 +313,26 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   test::Rig r(f);
   Kobr18& k = *r.k;
   k.categoryState = CategoryState::FirstLoad;
-  k.dataName = "89HOME";
-  k.sortKey = "CHECK#";
-  k.dataLoaded = true;
-  k.trcCount = 5;
-  k.yourBalance = 10;
-  k.trc.trcAmount[1001] = 3;
-  k.trc.trcPayee[7] = "A-FOOD";
+  k.ledger.name = "89HOME";
+  k.ledger.sortKey = "CHECK#";
+  k.ledger.loaded = true;
+  k.ledger.trcCount = 5;
+  k.ledger.yourBalance = 10;
+  k.ledger.trc.trcAmount[1001] = 3;
+  k.ledger.trc.trcPayee[7] = "A-FOOD";
   EXPECT_EQ(resetTransactions(r.m, k), Place::DataFileSelection);
   EXPECT_EQ(k.categoryState, CategoryState::Running);
-  EXPECT_TRUE(k.dataName.empty());
-  EXPECT_EQ(k.sortKey, "DATE");
-  EXPECT_FALSE(k.dataLoaded);
-  EXPECT_EQ(k.trcCount, 0);
-  EXPECT_EQ(k.yourBalance, 0);
-  EXPECT_EQ(k.trc.trcAmount[1001], 0);
-  EXPECT_TRUE(k.trc.trcPayee[7].empty());
+  EXPECT_TRUE(k.ledger.name.empty());
+  EXPECT_EQ(k.ledger.sortKey, "DATE");
+  EXPECT_FALSE(k.ledger.loaded);
+  EXPECT_EQ(k.ledger.trcCount, 0);
+  EXPECT_EQ(k.ledger.yourBalance, 0);
+  EXPECT_EQ(k.ledger.trc.trcAmount[1001], 0);
+  EXPECT_TRUE(k.ledger.trc.trcPayee[7].empty());
 
   for (const auto& [name, place] : {std::pair{"", Place::DataFileSelection}, std::pair{"    ", Place::DataFileSelection},
                                     std::pair{"89HOME  ", Place::MainMenu}}) {
-    k.dataName = name;
+    k.ledger.name = name;
     EXPECT_EQ(afterCategoryReload(r.m, k), place) << "'" << name << "'";
   }
 }
@@ -354,11 +374,11 @@ TEST(OpenDataFile, FailureGoesToTheMainBoxWithRetryAndMenu) {
       toMenu = true;
     }
     EXPECT_EQ(toMenu, !c.loaded);
-    EXPECT_EQ(r.k->dataLoaded, c.loaded);
-    EXPECT_EQ(r.k->dataFile.isOpen(), c.loaded);
+    EXPECT_EQ(r.k->ledger.loaded, c.loaded);
+    EXPECT_EQ(r.k->ledger.file.isOpen(), c.loaded);
     if (c.loaded) {
       EXPECT_EQ(p, Place::Register);
-      EXPECT_EQ(r.k->trcCount, 1);
+      EXPECT_EQ(r.k->ledger.trcCount, 1);
     }
     EXPECT_GE(f.console.beeps(), 1);
     if (!c.loaded) {  // Menu leaves the box on the screen for the main menu to replace
@@ -433,16 +453,16 @@ TEST(RestoreDialog, CommandThatCannotStartLeavesNoFileLoaded) {
   test::Flow f;
   test::Rig r(f);
   f.write("89HOME.DAT", std::string(100, '\0'));
-  r.k->dataDrive = "C:";
-  r.k->dataName = "89HOME";
+  r.k->ledger.drive = "C:";
+  r.k->ledger.name = "89HOME";
   openDataFile(r.m, *r.k);
-  ASSERT_TRUE(r.k->dataLoaded);
+  ASSERT_TRUE(r.k->ledger.loaded);
   f.commands.onRun = [](const std::string&) { return -1; };
   f.console.type("rym");
   EXPECT_THROW(mainMenu(r.m, *r.k), BackToMainMenu);
-  EXPECT_FALSE(r.k->dataFile.isOpen());
-  EXPECT_TRUE(r.k->dataName.empty());
-  EXPECT_FALSE(r.k->dataLoaded);
+  EXPECT_FALSE(r.k->ledger.file.isOpen());
+  EXPECT_TRUE(r.k->ledger.name.empty());
+  EXPECT_FALSE(r.k->ledger.loaded);
   // Choice 1 now gives the notice (its beep) instead of entering the register.
   const int beeps = f.console.beeps();
   EXPECT_EQ(registerChoice(r.m, *r.k), Place::MainMenu);

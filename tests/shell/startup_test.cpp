@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/errors.h"
+#include "core/errors.h"
+#include "core/supplier.h"
 #include "shell/shell.h"
-#include "shell/supplier.h"
 #include "support/flow.h"
 
 namespace kobr {

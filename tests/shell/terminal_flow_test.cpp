@@ -14,27 +14,26 @@ namespace kobr {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::runCommand;
+using test::runCommand;
 
 TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
-  if (!testing::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+  if (!test::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::TempDir tmp;
   const fs::path work = tmp.path() / "work", backup = tmp.path() / "backup";
-  testing::prepareWorkingDirectory(work);
+  test::prepareWorkingDirectory(work);
   const std::string scripts = (fs::path(KOBR_SOURCE_DIR) / "scripts").string();
-  testing::TmuxSession t("shell", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
+  test::TmuxSession t("shell", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
          ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +
          "; echo PROGRAM ENDED $?; sleep 60");
 
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   EXPECT_NE(t.pane().find("K.O.B.R.  Household Checkbook"), std::string::npos);
   t.keys("x");
-  const int next = t.waitForAny({"ENTER DRIVE", "CATEGORY SELECTION MENU"});
-  ASSERT_GE(next, 0) << t.pane();
-  if (next == 1) {  // the first set is named and loaded before the data files come up
-    t.keys("H O M E Enter");
-    ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
-  }
+  // No set exists yet: the first one is named and loaded before the data files come up.
+  ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
+  EXPECT_EQ(t.pane().find("ENTER DRIVE"), std::string::npos) << t.pane();
+  t.keys("H O M E Enter");
+  ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
   t.keys("C");
   ASSERT_TRUE(t.waitFor("Select")) << t.pane();
   t.keys("8 9 H O M E Enter");
@@ -58,6 +57,28 @@ TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   ASSERT_TRUE(t.waitFor("PROGRAM ENDED 0")) << t.pane();
   const std::string last = t.pane();
   EXPECT_NE(last.find("Thank you for using K.O.B.R."), std::string::npos) << last;
+}
+
+// A newcomer: an empty directory and a home without a kobr folder. The program makes the
+// folder, fills it and reaches the title screen; the start directory stays empty.
+TEST(RealTerminal, FromAnEmptyDirectoryInAFreshHomeToTheTitleScreen) {
+  if (!test::haveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir tmp;
+  const fs::path start = tmp.path() / "empty", home = tmp.path() / "home";
+  fs::create_directories(start);
+  fs::create_directories(home);
+  test::TmuxSession t("newcomer", "cd " + start.string() + " && env -i HOME=" + home.string() +
+                                         " TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 " + KOBR_BINARY +
+                                         "; echo PROGRAM ENDED $?; sleep 60");
+  ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
+  EXPECT_NE(t.pane().find("K.O.B.R.  Household Checkbook"), std::string::npos);
+  const fs::path work = home / ".local/share/kobr";
+  for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"}) EXPECT_TRUE(fs::exists(work / f)) << f;
+  EXPECT_TRUE(fs::is_directory(work / "A"));
+  EXPECT_TRUE(fs::is_directory(work / "B"));
+  EXPECT_TRUE(fs::is_empty(start));
+  t.keys("x");
+  ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "screen/screen.h"
 
 namespace kobr::test {
@@ -43,6 +44,27 @@ class Canvas {
     fill(top - 1, right + 1, top - 1, right + 1, f.tr, foreground, background);
     fill(bottom + 1, left - 1, bottom + 1, left - 1, f.bl, foreground, background);
     fill(bottom + 1, right + 1, bottom + 1, right + 1, f.br, foreground, background);
+  }
+  // A row as a picture: `text` in UTF-8 from column 1 and, one letter per character, `inks`,
+  // which `colours(letter)` turns into {foreground, background}.
+  template <typename Colours>
+  void paint(int row, std::string_view text, std::string_view inks, Colours colours) {
+    size_t col = 0;
+    for (size_t i = 0; i < text.size(); ++col) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      const size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      uint32_t cp = len == 1 ? b : b & (0x7Fu >> len);
+      for (size_t k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      i += len;
+      const auto ch = unicodeToCp437(cp);
+      if (!ch || col >= inks.size()) {
+        ADD_FAILURE() << "row " << row << " column " << col + 1 << ": no PC character or no ink";
+        return;
+      }
+      const auto [fg, bg] = colours(inks[col]);
+      cell(row, static_cast<int>(col) + 1, *ch, textAttribute(fg, bg));
+    }
+    if (col != inks.size()) ADD_FAILURE() << "row " << row << ": " << col << " characters, " << inks.size() << " inks";
   }
   const ScreenImage& image() const { return img_; }
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace kobr::testing {
+namespace kobr::test {
 
 struct CommandResult {
   int status = -1;
@@ -27,4 +27,4 @@ inline CommandResult runCommand(const std::string& cmd) {
 
 inline bool haveCommand(const std::string& tool) { return runCommand("command -v " + tool + " >/dev/null").status == 0; }
 
-}  // namespace kobr::testing
+}  // namespace kobr::test

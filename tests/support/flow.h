@@ -1,5 +1,5 @@
 #pragma once
-// Whole-program flows in-process: the headless console with a key script, a fresh temporary
+// Whole-program flows in-process: the scripted console with a key script, a fresh temporary
 // directory as the working directory and drives A:, B:, C:, the supplied files copied in, the
 // printer kept in memory and the command interpreter replaced by a recorder.
 //
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/machine.h"
 #include "dosio/dos.h"
 #include "platform/commands.h"
 #include "platform/console.h"
@@ -26,7 +27,7 @@
 #include "platform/printer.h"
 #include "screen/screen.h"
 #include "shell/kobr18.h"
-#include "shell/machine.h"
+#include "support/fakes.h"
 #include "support/machine_fixture.h"
 
 #ifndef KOBR_SHARE_DIR
@@ -34,24 +35,6 @@
 #endif
 
 namespace kobr::test {
-
-// Stands in for /bin/sh: records each command line (and where the cursor was when it ran) and
-// runs an optional stand-in. Returns the stand-in's status, 0 without one.
-class FakeCommands final : public CommandRunner {
- public:
-  explicit FakeCommands(Console& console) : console_(console) {}
-  int run(const std::string& commandLine) override {
-    lines.push_back(commandLine);
-    cursors.push_back(console_.cursor());
-    return onRun ? onRun(commandLine) : 0;
-  }
-  std::vector<std::string> lines;
-  std::vector<Cursor> cursors;
-  std::function<int(const std::string&)> onRun;
-
- private:
-  Console& console_;
-};
 
 // How a flow ended: the program ended itself (exit screen, COMPSTOP) with a status, or the
 // key script ran out while it waited for a key.
@@ -74,7 +57,7 @@ class Flow {
   explicit Flow(bool color = true, bool withDiskettes = true)
       : console(color),
         printer(std::make_unique<MemorySink>()),
-        commands(console),
+        commands(&console),
         dir_(tmp_.path()),
         drives((dir_ / "A").string(), (dir_ / "B").string(), dir_.string(), dir_.string()) {
     if (withDiskettes) {
@@ -118,7 +101,7 @@ class Flow {
   // Everything sent to the printer so far.
   std::string printed() { return static_cast<MemorySink&>(printer.sink()).data(); }
 
-  HeadlessConsole console;
+  ScriptConsole console;
   PrinterChannel printer;
   FakeCommands commands;
 
@@ -132,7 +115,7 @@ class Flow {
 
 // The program's machine and shared state on a Flow's console, drives, printer and commands,
 // for driving one module directly. The colour scheme follows the console's display kind.
-// `console` replaces the Flow's own console (for example a PauseRecorder).
+// `console` replaces the Flow's own console (for example one that answers boxes by itself).
 struct Rig {
   explicit Rig(Flow& f, Console* console = nullptr)
       : scr(console ? *console : f.console), dos(f.drives),
@@ -145,40 +128,6 @@ struct Rig {
   Dos dos;
   Machine m;
   std::unique_ptr<Kobr18> k;
-};
-
-// A scripted console that keeps a copy of the screen each time the program shows it (before
-// every timed pause and every wait for a key), so screens that stand only for a pause, like a
-// two-second notice, can be checked after they are gone.
-class PauseRecorder final : public Console {
- public:
-  explicit PauseRecorder(bool color = true) : color_(color) {}
-  void type(const std::string& script) {
-    for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
-  }
-  bool isColorDisplay() const override { return color_; }
-  void flush() override { shown.push_back(cells()); }
-  std::optional<DosKey> pollKey() override {
-    if (next_ >= keys_.size()) return std::nullopt;
-    return keys_[next_++];
-  }
-  DosKey waitKey() override {
-    flush();
-    if (next_ >= keys_.size()) throw KeysExhausted{};
-    return keys_[next_++];
-  }
-  void beep() override { ++beeps; }
-  Clock& clock() override { return clock_; }
-  FakeClock& fakeClock() { return clock_; }
-
-  std::vector<ScreenImage> shown;
-  int beeps = 0;
-
- private:
-  bool color_;
-  std::vector<DosKey> keys_;
-  size_t next_ = 0;
-  FakeClock clock_;
 };
 
 }  // namespace kobr::test

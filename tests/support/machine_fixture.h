@@ -5,7 +5,7 @@
 //
 //   kobr::test::TestMachine t;          // colour display; TestMachine t(false) for mono
 //   t.type("ABC<Enter>");
-//   INPSTR(t.m, text, carry, code, ...);
+//   INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = code, ...});
 //   EXPECT_EQ(t.text(5, 10, 3), "ABC");
 #include <filesystem>
 #include <fstream>
@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "core/machine.h"
 #include "dosio/dos.h"
+#include "help/help.h"
 #include "platform/commands.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "screen/screen.h"
-#include "shell/machine.h"
+#include "support/fakes.h"
 
 namespace kobr::test {
 
@@ -50,18 +52,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Runs no command; remembers each line and answers with a set status (or a callback).
-class RecordingRunner final : public CommandRunner {
- public:
-  int run(const std::string& commandLine) override {
-    lines.push_back(commandLine);
-    return onRun ? onRun(commandLine) : status;
-  }
-  std::vector<std::string> lines;
-  int status = 0;
-  std::function<int(const std::string&)> onRun;
-};
-
 struct TestMachine {
   explicit TestMachine(bool colorDisplay = true)
       : console(colorDisplay),
@@ -69,7 +59,7 @@ struct TestMachine {
         dos(drives),
         screen(console),
         printer(std::make_unique<MemorySink>()),
-        m{screen, dos, printer, runner, colourSchemeFor(colorDisplay)} {}
+        m{screen, dos, printer, runner, colourSchemeFor(colorDisplay), showHelpNotes} {}
 
   // Keys for the console, in the key-script language of platform/console.h.
   void type(const std::string& script) { console.type(script); }
@@ -96,12 +86,12 @@ struct TestMachine {
   }
 
   TempDir dir;
-  HeadlessConsole console;
+  ScriptConsole console;
   Drives drives;
   Dos dos;
   Screen screen;
   PrinterChannel printer;
-  RecordingRunner runner;
+  FakeCommands runner{&console};
   Machine m;
 
  private:

@@ -11,7 +11,7 @@
 
 #include "support/command.h"
 
-namespace kobr::testing {
+namespace kobr::test {
 
 // A working directory the program can start in: drives A and B and the supplied files.
 inline void prepareWorkingDirectory(const std::filesystem::path& work) {
@@ -50,4 +50,4 @@ class TmuxSession {
   std::string socket_;
 };
 
-}  // namespace kobr::testing
+}  // namespace kobr::test

@@ -6,19 +6,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/machine.h"
+#include "help/help.h"
+#include "support/fakes.h"
 
 namespace kobr {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct NoCommands final : CommandRunner {
-  int run(const std::string&) override { return 0; }
-};
-
-// A machine on a headless console with a temp directory as the current directory and C:.
+// A machine on the scripted console with a temp directory as the current directory and C:.
 struct Rig {
   Rig() : dir(makeDir()), drives((dir / "A").string(), (dir / "B").string(), dir.string(), dir.string()) {}
   ~Rig() { fs::remove_all(dir); }
@@ -36,13 +34,13 @@ struct Rig {
   }
 
   fs::path dir;
-  HeadlessConsole con{true};
+  test::ScriptConsole con{true};
   Screen scr{con};
   Drives drives;
   Dos dos{drives};
   PrinterChannel printer{std::make_unique<MemorySink>()};
-  NoCommands commands;
-  Machine m{scr, dos, printer, commands, colourSchemeFor(true)};
+  test::FakeCommands commands;
+  Machine m{scr, dos, printer, commands, colourSchemeFor(true), showHelpNotes};
 };
 
 uint8_t attr(int fg, int bg = 0) { return textAttribute(fg, bg); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "dosio/dos.h"
 #include "platform/commands.h"
 #include "platform/printer.h"
@@ -19,6 +21,12 @@ struct ColourScheme {
 
 ColourScheme colourSchemeFor(bool colorDisplay);
 
+struct Machine;
+// Opens a help file in the help-notes viewer (the viewer's own argument order). The error
+// boxes reach the viewer only through this, so the boxes need nothing above them.
+using HelpNotes = void (*)(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor,
+                           int textColor, int frameColor);
+
 // What the program runs on: the screen and keyboard, the file layer, the printer and the
 // command interpreter, plus the colour scheme the error boxes draw with. Handed to every module.
 struct Machine {
@@ -27,6 +35,9 @@ struct Machine {
   PrinterChannel& printer;
   CommandRunner& commands;
   ColourScheme colours{};
+  // Alt-F1 in the input editor's error box; runProgram connects the help viewer. Without it
+  // the key does nothing there.
+  HelpNotes helpNotes = nullptr;
 };
 
 }  // namespace kobr

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/inpstr.h"
+#include "core/inpstr.h"
 #include "support/machine_fixture.h"
 
 namespace kobr {
@@ -34,7 +34,10 @@ TEST(InpstrEdges, TextNeverOutgrowsTheFieldAndTheScreenAroundItStays) {
     t.type(c.keys);
     std::string text = c.startText, carry;
     int exitCode = 0;
-    INPSTR(t.m, text, carry, exitCode, 15, 1, 14, 4, c.width, row, col, c.autoExit, c.wordWrap, c.numeric, c.dateMask);
+    INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = exitCode, .doneFg = 15, .doneBg = 1,
+                 .editFg = 14, .editBg = 4, .fieldWidth = c.width, .fieldRow = row, .fieldCol = col,
+                 .autoExit = c.autoExit, .wordWrap = c.wordWrap, .numericField = c.numeric,
+                 .dateMask = c.dateMask});
     EXPECT_LE(text.size(), static_cast<size_t>(c.width)) << c.what;
     EXPECT_EQ(text, c.wantText) << c.what;
     EXPECT_EQ(carry, c.wantCarry) << c.what;

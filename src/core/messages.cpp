@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/errors.h"
 #include "dosio/dos.h"
-#include "shell/errors.h"
 
 namespace kobr {
 
@@ -130,6 +130,11 @@ void checkDos(int dosError, int location, bool writing) {
   // A short read ran past the end of the file; a short write found the disk full.
   const int code = (dosError == doserr::kShort && !writing) ? 62 : basicCodeForDos(dosError);
   throw KobrError(code, location);
+}
+
+int mainModuleCode(int dosCode) {
+  const int code = basicCodeForDos(dosCode);
+  return errorMessage(Module::Main, code) == errorMessage(Module::Main, 999) ? 75 : code;
 }
 
 void checkCode(int code, int location) {

@@ -1,10 +1,10 @@
-#include "screen/inpstr.h"
+#include "core/inpstr.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "shell/errors.h"
+#include "core/errors.h"
 
 #include "support/machine_fixture.h"
 
@@ -35,8 +35,10 @@ Result edit(TestMachine& t, std::string text, const std::string& keys, Field f,
             std::string carry = "unchanged") {
   t.type(keys);
   Result r;
-  INPSTR(t.m, text, carry, r.exitCode, kDoneFg, kDoneBg, kEditFg, kEditBg, f.width, kRow, kCol,
-         f.autoExit, f.wordWrap, f.numeric, f.dateMask);
+  INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = r.exitCode, .doneFg = kDoneFg,
+               .doneBg = kDoneBg, .editFg = kEditFg, .editBg = kEditBg, .fieldWidth = f.width,
+               .fieldRow = kRow, .fieldCol = kCol, .autoExit = f.autoExit, .wordWrap = f.wordWrap,
+               .numericField = f.numeric, .dateMask = f.dateMask});
   r.text = text;
   r.carry = carry;
   r.keysLeftOver = t.console.keysLeft() > 0;
@@ -49,8 +51,10 @@ void editUnfinished(TestMachine& t, std::string text, const std::string& keys, F
   t.type(keys);
   std::string carry;
   int code = 0;
-  EXPECT_THROW(INPSTR(t.m, text, carry, code, kDoneFg, kDoneBg, kEditFg, kEditBg, f.width, kRow,
-                      kCol, f.autoExit, f.wordWrap, f.numeric, f.dateMask),
+  EXPECT_THROW(INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = kDoneFg,
+                            .doneBg = kDoneBg, .editFg = kEditFg, .editBg = kEditBg, .fieldWidth = f.width,
+                            .fieldRow = kRow, .fieldCol = kCol, .autoExit = f.autoExit,
+                            .wordWrap = f.wordWrap, .numericField = f.numeric, .dateMask = f.dateMask}),
                KeysExhausted);
 }
 
@@ -344,7 +348,8 @@ TEST(Inpstr, MisplacedFieldGoesToTheInputErrorBox) {
   auto call = [](TestMachine& t, int row, int col, int width) {
     std::string text = "A", carry;
     int code = 0;
-    INPSTR(t.m, text, carry, code, 15, 0, 7, 1, width, row, col, 0, 0, 0, 0);
+    INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = 15, .doneBg = 0,
+                 .editFg = 7, .editBg = 1, .fieldWidth = width, .fieldRow = row, .fieldCol = col});
     return std::make_pair(text, code);
   };
   for (auto [row, col, width] : {std::array{26, 1, 10}, std::array{0, 1, 10}, std::array{5, 75, 10},

@@ -1,23 +1,18 @@
 // INPSTR: the single-line field editor every answer of the program is typed through.
-#include "screen/inpstr.h"
+#include "core/inpstr.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "shell/errors.h"
-#include "shell/machine.h"
+#include "core/errors.h"
+#include "core/machine.h"
+#include "core/strings.h"
 
 namespace kobr {
 
 namespace {
 
 enum class Mode { Overwrite, Insert, Delete };
-
-// Scan codes of the extended keys the editor names.
-namespace scan {
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-              kPgDn = 81, kIns = 82, kDel = 83;
-}
 
 // Cursor shapes (first, last scan line) per mode: colour cells have lines 0-7, mono 0-13.
 struct Shape {
@@ -30,12 +25,6 @@ constexpr Shape kMonoShapes[3] = {{11, 12}, {1, 12}, {6, 7}};
 // Failures inside the editor reach the Input module box with these step numbers.
 constexpr int kStepPosition = 201;      // field position and width check
 constexpr int kCodeIllegalCall = 5;     // "Illegal function call"
-
-std::string rtrim(std::string s) {
-  const size_t e = s.find_last_not_of(' ');
-  s.erase(e == std::string::npos ? 0 : e + 1);
-  return s;
-}
 
 std::string ltrim(std::string s) {
   const size_t b = s.find_first_not_of(' ');
@@ -116,11 +105,18 @@ class FieldEditor {
     if (static_cast<int>(s.size()) < width_) s.resize(static_cast<size_t>(width_), ' ');
     scr_.writeCells(row_, col_, s, attr);
   }
-  // An amount ends in the last cell; the cells to its left are blank.
+  // An amount ends in the last cell; the cells to its left are blank. A stored amount wider
+  // than the field was shown whole, past the field's end: once a shorter text replaces it,
+  // those cells are blanked, so what shows is only the text Enter would return.
   void drawAmount(uint8_t attr) {
     std::string s = text_;
     if (static_cast<int>(s.size()) < width_) s.insert(0, static_cast<size_t>(width_) - s.size(), ' ');
     scr_.writeCells(row_, col_, s, attr);
+    const int shown = static_cast<int>(s.size());
+    if (drawnWidth_ > shown)
+      scr_.writeCells(row_, col_ + shown, std::string(static_cast<size_t>(drawnWidth_ - shown), ' '),
+                      textAttribute(doneFg_, doneBg_));
+    drawnWidth_ = shown;
   }
 
   // ---- start and end ----
@@ -128,7 +124,7 @@ class FieldEditor {
     mode_ = Mode::Overwrite;
     setShape(Mode::Overwrite);
     cursorPos_ = 0;
-    text_ = rtrim(text_);
+    text_ = trimRight(text_);
     const bool blank = text_.empty();
     scr_.showCursor(false);
     if (numeric_) {
@@ -139,6 +135,7 @@ class FieldEditor {
         // Right-aligned to the last cell; the cells to its left keep what the caller drew.
         const int len = static_cast<int>(text_.size());
         put(std::max(0, width_ - len), text_);
+        drawnWidth_ = std::max(width_, len);
       }
     } else {
       if (blank) text_.assign(static_cast<size_t>(width_), ' ');
@@ -167,7 +164,7 @@ class FieldEditor {
 
   void endEnter() {
     setShape(Mode::Overwrite);
-    text_ = rtrim(text_);
+    text_ = trimRight(text_);
     carry_.clear();
     end(13);
   }
@@ -176,11 +173,11 @@ class FieldEditor {
   void overwriteKey(const DosKey& k) {
     if (!k.extended()) {
       const int ch = k.ch;
-      if (ch == 8 && !numeric_) return backspace();
-      if (ch == 13) return endEnter();
-      if (ch == 27) return end(27);
-      if (ch == 9) return end(key::kTab);
-      if (ch == 25 && !numeric_) return cutToEnd();
+      if (ch == key::kBackspace && !numeric_) return backspace();
+      if (ch == key::kEnter) return endEnter();
+      if (ch == key::kEsc) return end(key::kEsc);
+      if (ch == key::kTabChar) return end(key::kTab);
+      if (ch == key::kCtrlY && !numeric_) return cutToEnd();
       if (ch < 32) return;
       return typed(k);
     }
@@ -220,7 +217,7 @@ class FieldEditor {
     }
   }
   void moveEnd() {
-    cursorPos_ = std::min(static_cast<int>(rtrim(text_).size()), width_);
+    cursorPos_ = std::min(static_cast<int>(trimRight(text_).size()), width_);
     placeCursor();
   }
 
@@ -263,19 +260,19 @@ class FieldEditor {
     if (numeric_ && !autoExit_ && pos >= width_ - 1) return beepOnLastCell();          // 1
     if (!wordWrap_ && !autoExit_ && pos >= width_) return beepOnLastCell();            // 2
     if (numeric_ && !wordWrap_ && autoExit_ && pos >= width_ - 1) {                    // 3
-      std::string t = rtrim(text_ + (ext ? std::string() : std::string(1, ch)));
-      text_ = rtrim(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
+      std::string t = trimRight(text_ + (ext ? std::string() : std::string(1, ch)));
+      text_ = trimRight(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
       carry_.clear();
       return end(13);
     }
     if (!wordWrap_ && autoExit_ && pos >= width_ - 1) {                                // 4
-      std::string t = rtrim(leftPart() + ch);
-      text_ = rtrim(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
+      std::string t = trimRight(leftPart() + ch);
+      text_ = trimRight(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
       carry_.clear();
       return end(13);
     }
     if (wordWrap_ && !autoExit_ && pos >= width_ - 1) return wrapWord(ext, ch);      // 5
-    if (static_cast<int>(rtrim(text_).size()) > width_) return overflow();             // 6
+    if (static_cast<int>(trimRight(text_).size()) > width_) return overflow();             // 6
     // A running-text field that also ends by itself (no screen asks for both) has no rule
     // for its last cell: beep there rather than type past the field.
     if (!numeric_ && pos >= width_) return beepOnLastCell();
@@ -338,7 +335,7 @@ class FieldEditor {
 
   void wrapWord(bool ext, char ch) {
     cursorPos_ = static_cast<int>(text_.size());
-    const std::string sofar = rtrim(text_);
+    const std::string sofar = trimRight(text_);
     static constexpr std::string_view kPunctuation = "!\",-.:;?";
     if (ext || ch == ' ') {
       text_ = sofar;
@@ -366,7 +363,7 @@ class FieldEditor {
     if (cursorPos_ > static_cast<int>(text_.size())) cursorPos_ = static_cast<int>(text_.size());
     left_ = text_.substr(0, static_cast<size_t>(cursorPos_));
     inserted_.clear();
-    tail_ = rtrim(text_.substr(static_cast<size_t>(cursorPos_)));
+    tail_ = trimRight(text_.substr(static_cast<size_t>(cursorPos_)));
     mode_ = Mode::Insert;
     setShape(Mode::Insert);
     placeCursor();
@@ -385,11 +382,11 @@ class FieldEditor {
     }
     if (!k.extended()) {
       const int ch = k.ch;
-      if (ch == 13) {
+      if (ch == key::kEnter) {
         text_ = withInsertions();
         return endEnter();
       }
-      if (ch == 8) {
+      if (ch == key::kBackspace) {
         text_ = withInsertions();
         toOverwrite();
         return backspace();
@@ -398,8 +395,8 @@ class FieldEditor {
       const int len = static_cast<int>(withInsertions().size());
       if (autoExit_ && !wordWrap_ && len >= width_ - 1) {
         inserted_ += static_cast<char>(ch);
-        std::string t = rtrim(withInsertions());
-        text_ = rtrim(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
+        std::string t = trimRight(withInsertions());
+        text_ = trimRight(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
         carry_.clear();
         toOverwrite();
         return end(13);
@@ -440,7 +437,7 @@ class FieldEditor {
 
   void enterDelete() {
     left_ = leftPart();
-    tail_ = cursorPos_ < static_cast<int>(text_.size()) ? rtrim(text_.substr(static_cast<size_t>(cursorPos_))) : "";
+    tail_ = cursorPos_ < static_cast<int>(text_.size()) ? trimRight(text_.substr(static_cast<size_t>(cursorPos_))) : "";
     mode_ = Mode::Delete;
     setShape(Mode::Delete);
     deleteOne();  // the Del that starts the mode deletes at once
@@ -468,7 +465,7 @@ class FieldEditor {
     }
     if (!k.extended()) {
       const int ch = k.ch;
-      if (ch == 13) {
+      if (ch == key::kEnter) {
         text_ = afterDeletions();
         return endEnter();
       }
@@ -511,23 +508,22 @@ class FieldEditor {
   int cursorPos_ = 0;
   bool done_ = false;
   std::string typedPart_;              // amount entry: the characters typed so far
+  int drawnWidth_ = 0;                 // amount entry: the cells the shown amount covers
   std::string left_, inserted_, tail_; // insert and delete modes
 };
 
 }  // namespace
 
-void INPSTR(Machine& m, std::string& fieldText, std::string& carryText, int& exitCode, int doneFg,
-            int doneBg, int editFg, int editBg, int fieldWidth, int fieldRow, int fieldCol,
-            int autoExit, int wordWrap, int numericField, int dateMask) {
+void INPSTR(Machine& m, const InputField& f) {
   // A field that does not fit on the screen is the caller's fault; the box lets the user go
   // on (Next), and every write below stays inside the screen.
   runStep(m, Module::Input, kStepPosition, [&] {
-    if (fieldWidth < 1 || fieldRow < 1 || fieldRow > kRows || fieldCol < 1 ||
-        fieldCol + fieldWidth - 1 > kCols)
+    if (f.fieldWidth < 1 || f.fieldRow < 1 || f.fieldRow > kRows || f.fieldCol < 1 ||
+        f.fieldCol + f.fieldWidth - 1 > kCols)
       throw KobrError(kCodeIllegalCall, kStepPosition);
   });
-  FieldEditor ed(m, fieldText, carryText, exitCode, doneFg, doneBg, editFg, editBg, fieldWidth,
-                 fieldRow, fieldCol, autoExit, wordWrap, numericField, dateMask);
+  FieldEditor ed(m, f.fieldText, f.carryText, f.exitCode, f.doneFg, f.doneBg, f.editFg, f.editBg, f.fieldWidth,
+                 f.fieldRow, f.fieldCol, f.autoExit, f.wordWrap, f.numericField, f.dateMask);
   ed.run();
 }
 

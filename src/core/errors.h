@@ -59,6 +59,9 @@ std::string errorMessage(Module module, int code);
 // throws KobrError with the matching code (2 -> 53 File not found, 3 -> 76 Path not found,
 // 21 -> 71 Disk not ready, 80 -> 58 File already exists, -1 on a write -> 61 Disk full, ...).
 void checkDos(int dosError, int location, bool writing = true);
+// The main module's message code for a DOS failure: one its table has ("Path/file access
+// error" when the evident one is missing from it).
+int mainModuleCode(int dosCode);
 // A result that already is a table code (the printer's 24, 25, 27, 57): throws unless 0.
 void checkCode(int code, int location);
 
@@ -70,30 +73,25 @@ inline int codeForException(const std::overflow_error&) { return 6; }
 
 // --- the error boxes ---
 
-// Where the message, location number and "/" take their colour from.
-enum class MessageColour { Prompt, BrightWhite };
-// How the box compares a key: upper-cased before comparing, or only R r N n S s as read.
-enum class KeyRule { UpperCase, ListedSix };
-
-// One row of the handler settings: where a module's box stands and how it reads keys.
-struct ErrorBoxSettings {
-  Module module;
-  const char* header;                      // on the top frame line, 15 on 0
-  int insideTop, insideLeft, insideBottom, insideRight;
-  int headerRow, headerCol;
-  int arrowRow, arrowCol;
-  MessageColour messageColour;
-  int choicesRow, choicesCol;
-  char thirdKey;                           // 'M' (Menu, main module) or 'N' (Next)
-  KeyRule keys;
-  bool wholeKeys;                          // pollKey whole keys, else readChar characters
-  bool helpKey;                            // Alt-F1 opens the help notes
+// Every box is a row of one table (errors.cpp): the module error boxes, one per Module, and the
+// boxes of whole-file operations, which show a file-layer code or a fixed message.
+enum class FileBox {
+  DataFileLoad,  // a data file that cannot be loaded: Retry loads again, Next gives up
+  CategoryLoad,  // a category file that cannot be opened: Retry and Next both go on
+  ReportFile,    // the report file cannot be written or read: stands 3 seconds
+  ExitPicture,   // the exit picture cannot be read: shown as the program ends
+  RegisterFile,  // a register command's whole-file read or rewrite failed: Retry or Next
 };
-const ErrorBoxSettings& errorBoxSettings(Module module);
 
 // Shows the module's error box over the current screen and waits for the user's choice.
 // Retry and Next restore the screen first. Menu and Stop are returned too; runStep acts on them.
 ErrorChoice showErrorBox(Machine& m, Module module, int code, int location);
+
+// Shows a file-operation box over the current screen with its message (a code and its text, or
+// a fixed text). A box with choices waits for Retry or Next and returns it (a box that keeps the
+// screen puts it back first); Stop ends the program there. A box without choices stands for its
+// time and returns Next.
+ErrorChoice showFileBox(Machine& m, FileBox box, const std::string& message);
 
 // Stop from an error box: close all files, COMPSTOP with the module's colours. Never returns.
 [[noreturn]] void stopProgram(Machine& m, Module module);

@@ -1,0 +1,370 @@
+#include "datafile/ledger.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/strings.h"
+
+namespace kobr {
+
+namespace {
+
+double step(double before, int32_t checkNo, double amount) { return checkNo <= 0 ? before + amount : before - amount; }
+
+uint8_t* rec(std::vector<uint8_t>& b, int r) { return b.data() + static_cast<size_t>(r - 1) * kRecordSize; }
+
+void appendElement(std::vector<uint8_t>& block, const Transactions& t, int i) {
+  const RecordBytes b = packElement(t, i);
+  block.insert(block.end(), b.begin(), b.end());
+}
+
+}  // namespace
+
+int dataYearOf(const std::string& dataName) {
+  // The number the first two characters begin with; a name that starts otherwise gives 0.
+  const auto digit = [&](size_t i) { return i < dataName.size() && dataName[i] >= '0' && dataName[i] <= '9'; };
+  if (!digit(0)) return 0;
+  if (!digit(1)) return dataName[0] - '0';
+  return (dataName[0] - '0') * 10 + (dataName[1] - '0');
+}
+
+void Ledger::identityFilePos() {
+  for (int i = 0; i < kArraySize; ++i) trcFilePos[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+}
+
+int Ledger::open(bool* openingEntry) {
+  if (openingEntry) *openingEntry = false;
+  year = dataYearOf(name);
+  path = currentPath();
+  // Until the file is open for records there is nothing the register could write to.
+  loaded = false;
+  if (int e = file.open(path)) return e;
+  if (int e = file.count(trcCount)) return e;
+  // The arrays hold no more than the readers load; a longer file must not index past them.
+  trcCount = std::min(trcCount, kMaxTransactions);
+  if (trcCount <= 0) {
+    trcCount = 0;
+    if (int e = file.writeTransaction(trc, 0, 1, trcCount)) {
+      if (openingEntry) *openingEntry = true;
+      return e;
+    }
+  }
+  // Loaded only once the file holds at least its opening record.
+  loaded = true;
+  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  sortKey = "DATE";
+  identityFilePos();
+  return 0;
+}
+
+int Ledger::openAsIs() {
+  year = dataYearOf(name);
+  path = currentPath();
+  loaded = false;
+  // The lock first, so that nothing changes the file between the read and the write after it.
+  if (int e = file.open(path)) return e;
+  int records = 0;
+  if (int e = readDataFile(dos_, progress, path, trc, records)) {
+    file.close();
+    return e;
+  }
+  trcCount = std::clamp(records - 1, 0, kMaxTransactions);
+  loaded = records >= 1;
+  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  sortKey = "DATE";
+  identityFilePos();
+  return 0;
+}
+
+int Ledger::recount() {
+  int n = trcCount;
+  if (int e = file.count(n)) return e;
+  trcCount = std::clamp(n, 0, kMaxTransactions);
+  return 0;
+}
+
+int Ledger::recordCount() {
+  long long size = 0;
+  file.fileSize(size);
+  return static_cast<int>(static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize)));
+}
+
+int Ledger::store(int i) {
+  const int r = dateOrder() ? i + 1 : trcFilePos[static_cast<size_t>(i)] + 1;
+  int count = trcCount;
+  if (int e = file.writeTransaction(trc, i, r, count)) return e;
+  trcCount = std::clamp(count, 0, kMaxTransactions);
+  return 0;
+}
+
+double Ledger::bankBalance() const {
+  double b = trc.trcAmount[0];
+  for (int i = 1; i <= trcCount; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (trc.trcPayee[k].find(kReconciledMark) == std::string::npos) continue;
+    if (trc.trcCheckNo[k] <= 0) b += trc.trcAmount[k];
+    else b -= trc.trcAmount[k];
+  }
+  return b;
+}
+
+int Ledger::rebalanceFrom(int c) {
+  Transactions& t = trc;
+  const auto cc = static_cast<size_t>(c);
+  if (c > trcCount) {
+    // An entry not yet in the file: its balance follows the one above it; nothing is written
+    // until one of its fields is stored.
+    t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : step(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
+    return 0;
+  }
+  if (trcCount == 0) {
+    // Only the opening entry is stored: its balance is its amount, written at once.
+    t.trcBalance[0] = t.trcAmount[0];
+    if (int e = file.writeTransaction(t, 0, 1, trcCount)) return e;
+    yourBalance = t.trcBalance[0];
+    return 0;
+  }
+  std::vector<uint8_t> block;
+  int first = c;  // the first record written (from 0)
+  int lastI = c;
+  if (dateOrder()) {
+    const int last = trcCount;
+    // The balances from c on go to disk in one request, all of them or none.
+    block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
+    for (int k = c; k <= last; ++k) {
+      const auto kk = static_cast<size_t>(k);
+      t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : step(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
+      appendElement(block, t, k);
+    }
+  } else {
+    // Where each file position lives in the arrays.
+    std::vector<int> at(static_cast<size_t>(trcCount) + 1, 0);
+    for (int i = 1; i <= trcCount; ++i) {
+      const int pos = trcFilePos[static_cast<size_t>(i)];
+      if (pos >= 1 && pos <= trcCount && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
+    }
+    first = trcFilePos[cc];
+    const int last = trcCount;
+    // The file positions from `first` on are consecutive records: one request, as in date order.
+    block.reserve(static_cast<size_t>(std::max(last - first + 1, 0)) * kRecordSize);
+    for (int pos = first; pos <= last; ++pos) {
+      const int i = at[static_cast<size_t>(pos)];
+      const int j = pos <= 1 ? 0 : at[static_cast<size_t>(pos - 1)];
+      const auto ii = static_cast<size_t>(i);
+      t.trcBalance[ii] = step(t.trcBalance[static_cast<size_t>(j)], t.trcCheckNo[ii], t.trcAmount[ii]);
+      appendElement(block, t, i);
+      lastI = i;
+    }
+  }
+  const int n = static_cast<int>(block.size() / kRecordSize);
+  if (int e = file.writeRecords(first + 1, block.data(), n)) return e;
+  int count = 0;
+  if (int e = file.count(count)) return e;
+  trcCount = std::clamp(count, 0, kMaxTransactions);
+  yourBalance = t.trcBalance[static_cast<size_t>(dateOrder() ? trcCount : lastI)];
+  return 0;
+}
+
+Ledger::Rewrite Ledger::rewrite(std::vector<uint8_t> block) {
+  Rewrite r;
+  r.wrote = true;
+  rewritten_ = std::move(block);
+  r.code = rewriteDataFile(dos_, progress, file, drive, name, rewritten_, &r.replaced);
+  return r;
+}
+
+Ledger::Rewrite Ledger::insertAt(int t) { return insertOrDelete(t, true); }
+Ledger::Rewrite Ledger::deleteAt(int t) { return insertOrDelete(t, false); }
+
+Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
+  Rewrite result;
+  long long size = 0;
+  file.fileSize(size);
+  const int oldCount = static_cast<int>(static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize)));
+  if (size == 0 || (insert && oldCount + 1 > kMaxRecords)) return result;
+  file.close();
+  // the whole data file in one block
+  std::vector<uint8_t> block(static_cast<size_t>(oldCount) * kRecordSize, 0);
+  int h = 0, err = 0;
+  dos_.dosOpen(currentPath(), 0, 0, h, err);
+  if (err == 0) {
+    int32_t done = 0;
+    dos_.dosRead(h, block.data(), static_cast<int32_t>(std::min<long long>(size, static_cast<long long>(block.size()))), done, err);
+    if (progress) progress(done);
+    dos_.dosClose(h);
+  }
+  if (err != 0) {
+    result.code = err;
+    return result;
+  }
+  const int n = insert ? oldCount + 1 : oldCount - 1;
+  if (insert) {
+    // Records t + 1 on (element t on) move up one place; the new entry takes record t + 1 with
+    // the date and balance of the one before it.
+    openGap(block, t + 1, kRecordSize, n);
+    const TransactionRecord before = unpackRecord(rec(block, t));
+    TransactionRecord fresh;
+    fresh.date = before.date;
+    fresh.payee = "INSERTED ENTRY" + std::string(14, ' ');
+    fresh.balance = before.balance;
+    const RecordBytes b = packRecord(fresh);
+    std::copy(b.begin(), b.end(), rec(block, t + 1));
+  } else {
+    closeGap(block, t + 1, kRecordSize, oldCount);
+    block.resize(static_cast<size_t>(std::max(n, 0)) * kRecordSize);
+    for (int r = t + 1; r <= n; ++r) {
+      TransactionRecord cur = unpackRecord(rec(block, r));
+      const TransactionRecord prev = unpackRecord(rec(block, r - 1));
+      cur.balance = step(prev.balance, cur.checkNo, cur.amount);
+      const RecordBytes b = packRecord(cur);
+      std::copy(b.begin(), b.end(), rec(block, r));
+    }
+  }
+  return rewrite(std::move(block));
+}
+
+void Ledger::adoptRewritten() {
+  const int n = static_cast<int>(rewritten_.size() / kRecordSize);
+  for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc, r - 1);
+  trcCount = n - 1;
+  sortKey = "DATE";
+  identityFilePos();
+  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+}
+
+Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
+  sortKey = key;
+  if (key != "DATE") {
+    order(trc, trcFilePos, trcCount);
+    return Rewrite{};
+  }
+  // The arrays as they stand, in case the file keeps its old order and cannot be read again.
+  unsorted_ = std::make_unique<Transactions>(trc);
+  unsortedPos_ = trcFilePos;
+  order(trc, trcFilePos, trcCount);
+  const int records = std::min(recordCount(), kMaxRecords);
+  if (records <= 0) return Rewrite{};
+  file.close();
+  std::vector<uint8_t> block;
+  block.reserve(static_cast<size_t>(records) * kRecordSize);
+  for (int r = 0; r < records; ++r) {
+    const auto k = static_cast<size_t>(r);
+    trc.trcBalance[k] = r == 0 ? trc.trcAmount[0] : step(trc.trcBalance[k - 1], trc.trcCheckNo[k], trc.trcAmount[k]);
+    appendElement(block, trc, r);
+  }
+  Rewrite result = rewrite(std::move(block));
+  if (result.replaced) {
+    // The new file is in place and holds what the arrays hold.
+    recount();
+    yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+    identityFilePos();
+  }
+  return result;
+}
+
+Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
+  Rewrite result;
+  if (added.empty()) return result;
+  long long size = 0;
+  if (int e = file.fileSize(size)) {
+    result.code = e;
+    return result;
+  }
+  if (size % kRecordSize != 0) {
+    result.code = doserr::kGeneralFailure;
+    return result;
+  }
+  const long long oldRecords = size / kRecordSize;
+  const long long newRecords = std::max(oldRecords, 1LL) + static_cast<long long>(added.size());
+  if (newRecords > kMaxRecords) return result;
+  // The old records as the file holds them; the record file stays open, so it stays locked.
+  std::vector<uint8_t> block(static_cast<size_t>(oldRecords) * kRecordSize);
+  if (oldRecords > 0) {
+    int h = 0, err = 0;
+    int32_t done = 0;
+    dos_.dosOpen(currentPath(), 0, 0, h, err);
+    if (err == 0) {
+      dos_.dosRead(h, block.data(), static_cast<int32_t>(block.size()), done, err);
+      if (progress) progress(done);
+      dos_.dosClose(h);
+    }
+    if (err == 0 && done != static_cast<int32_t>(block.size())) err = doserr::kShort;
+    if (err != 0) {
+      result.code = err;
+      return result;
+    }
+  } else {
+    appendElement(block, trc, 0);
+  }
+  // yourBalance is what the file ends on, also for an opening record read by the reader's rule.
+  double balance = oldRecords > 0 ? yourBalance : trc.trcAmount[0];
+  for (TransactionRecord r : added) {
+    balance = step(balance, r.checkNo, r.amount);
+    r.balance = balance;
+    const RecordBytes b = packRecord(r);
+    block.insert(block.end(), b.begin(), b.end());
+  }
+  const bool hadOpening = oldRecords > 0;
+  TransactionRecord opening{trc.trcDate[0], trc.trcCheckNo[0], trc.trcAmount[0], trc.trcPayee[0], trc.trcBalance[0]};
+  result = rewrite(std::move(block));
+  if (result.replaced) {
+    adoptRewritten();
+    // The opening record kept its bytes, so the reader's reading of it still holds.
+    if (hadOpening) {
+      trc.trcDate[0] = opening.date;
+      trc.trcCheckNo[0] = opening.checkNo;
+      trc.trcAmount[0] = opening.amount;
+      trc.trcPayee[0] = opening.payee;
+      trc.trcBalance[0] = opening.balance;
+    }
+  }
+  return result;
+}
+
+void Ledger::putBackUnsorted() {
+  if (!unsorted_) return;
+  for (int i = 0; i <= trcCount; ++i) {
+    const auto to = static_cast<size_t>(unsortedPos_[static_cast<size_t>(i)]);
+    const auto k = static_cast<size_t>(i);
+    trc.trcDate[to] = unsorted_->trcDate[k];
+    trc.trcCheckNo[to] = unsorted_->trcCheckNo[k];
+    trc.trcAmount[to] = unsorted_->trcAmount[k];
+    trc.trcPayee[to] = unsorted_->trcPayee[k];
+    trc.trcBalance[to] = unsorted_->trcBalance[k];
+  }
+  identityFilePos();
+  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+}
+
+int Ledger::reread() {
+  int records = 0;
+  file.close();
+  if (int e = readDataFile(dos_, progress, currentPath(), trc, records)) return e;
+  // The arrays hold the file in its own order now, whether or not it opens again: the order
+  // and the map say so, or a later store would go by the old map into another record.
+  sortKey = "DATE";
+  identityFilePos();
+  if (int e = file.open(currentPath())) return e;
+  recount();
+  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  return 0;
+}
+
+int Ledger::reload() {
+  file.close();
+  int records = 0;
+  // The arrays are replaced only by a whole, successful read; the order switches back to the
+  // file's only then, so a failed reload never leaves permuted arrays writing by identity.
+  auto fresh = std::make_unique<Transactions>(trc);
+  int e = readDataFile(dos_, progress, currentPath(), *fresh, records);
+  if (e == 0) e = file.open(currentPath());
+  if (e != 0) return e;
+  trc = *fresh;
+  sortKey = "DATE";
+  identityFilePos();
+  recount();
+  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  return 0;
+}
+
+}  // namespace kobr

@@ -1,0 +1,302 @@
+// The entry line: preparing, editing and storing each field, and the balances after it.
+#include "register/register_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "core/errors.h"
+#include "core/inpstr.h"
+#include "core/machine.h"
+#include "core/numform.h"
+#include "core/strings.h"
+#include "register/register_draw.h"
+
+namespace kobr {
+
+using namespace reg;
+
+namespace {
+
+constexpr int32_t kMaxCheckNo = 99999999;
+
+double step(double before, int32_t checkNo, double amount) { return checkNo <= 0 ? before + amount : before - amount; }
+
+}  // namespace
+
+void Register::State::rebalanceFrom(int c) {
+  rebalanceRecords(c);
+  editField = kPayeeField;
+  drawRegisterScreen(false);
+}
+
+bool Register::State::rebalanceRecords(int c) {
+  const Transactions& t = trc();
+  const int count = ledger->trcCount;
+  if (c > count) {
+    ledger->rebalanceFrom(c);  // an entry not yet in the file: only its balance
+    if (dateOrder()) computeBankBalance();
+    return true;
+  }
+  // Each case its own step number: the opening entry alone, date order, a sorted order.
+  const int location = count == 0 ? 41 : dateOrder() ? 42 : 43;
+  const int from = dateOrder() ? c : ledger->trcFilePos[static_cast<size_t>(c)];
+  if (count != 0 && from < count) {
+    statusWindow();
+    printPieces(m->scr, m->colours,
+                {{24, 26, Ink::Blink, "--"}, {0, 0, Ink::Frame, " BALANCING "}, {0, 0, Ink::Blink, "-->"}, {0, 0, Ink::Text, "TRANSACTIONS"}});
+  }
+  const bool written = runStep(*m, Module::Register, location, [&] {
+    if (int e = ledger->rebalanceFrom(c)) throw KobrError(basicCodeForDos(e), location);
+  });
+  if (written && location == 42) {
+    printPieces(m->scr, m->colours,
+                {literalAt(kEntryRow, 70, Ink::Field, '$' + formatPicture(kBalancePicture, t.trcBalance[static_cast<size_t>(c)]))});
+  }
+  if (!written) rereadFile();  // the file may hold part of the change: take it as it stands
+  // The opening amount and reconciled amounts make up the bank balance too.
+  if (dateOrder()) computeBankBalance();
+  return written;
+}
+
+bool Register::State::storeCurrentTransaction() {
+  drawEntryLine();
+  const bool ok = runStep(*m, Module::Register, 40, [&] {
+    if (int e = ledger->store(curTrc)) throw KobrError(basicCodeForDos(e), 40);
+  });
+  if (!ok) {
+    // Skipped: the arrays must not claim what the file does not hold.
+    rereadFile();
+    drawRegisterScreen(false);
+    return false;
+  }
+  if (dateOrder()) {
+    const double last = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+    // A new entry stored after its amount carries a balance the header does not show yet.
+    if (last != ledger->yourBalance) {
+      ledger->yourBalance = last;
+      drawYourBalance();
+    }
+    // A changed check number can turn a reconciled deposit into a check.
+    const double bank = bankBalance;
+    computeBankBalance();
+    if (bankBalance != bank) drawBankBalance();
+  }
+  return true;
+}
+
+
+void Register::State::prepareField() {
+  Transactions& t = trc();
+  const auto k = static_cast<size_t>(curTrc);
+  Screen& scr = m->scr;
+  const ColourScheme& c = m->colours;
+  if (editField == kDateField) {
+    savedDate = t.trcDate[k];
+    if (t.trcDate[k] == 0 && curTrc != 0) t.trcDate[k] = t.trcDate[k - 1];
+    const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
+    for (int col = 8; col <= 16; ++col) scr.writeCell(kEntryRow, col, ' ', fa);
+    const MonthDay md = monthDayOf(t.trcDate[k]);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d%02d", md.month, md.day);
+    editBuffer = buf;
+  } else if (editField == kCheckField) {
+    savedCheckNo = t.trcCheckNo[k];
+    if (curTrc != 0 && curTrc >= ledger->trcCount) {
+      for (int i = curTrc - 1; i >= 1; --i) {
+        if (t.trcCheckNo[static_cast<size_t>(i)] > 0) {
+          const int32_t prev = t.trcCheckNo[static_cast<size_t>(i)];
+          t.trcCheckNo[k] = prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1;
+          break;
+        }
+      }
+    }
+    if (t.trcCheckNo[k] > kMaxCheckNo) {
+      scr.beep();
+      scr.put(kEntryRow, 18, c.fieldForeground, c.accentColor, "LIMIT!  ");
+      scr.waitSeconds(3);
+      scr.setColor(c.textColor, 0);
+      t.trcCheckNo[k] = kMaxCheckNo;
+    }
+    editBuffer = t.trcCheckNo[k] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[k]);
+  } else if (editField == kAmountField) {
+    editBuffer = formatPicture(kAmountPicture, t.trcAmount[k]);
+  } else {
+    editBuffer = upper(t.trcPayee[k]);
+  }
+}
+
+// The editor draws its text over what the entry line shows; when an edit starts again with a
+// text of its own (after a key the register ignores, or on coming back from the category list)
+// nothing of the stored field may show beside it, so the field is cleared across its width.
+void Register::State::showWholeField() {
+  const ColourScheme& c = m->colours;
+  const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
+  auto blank = [&](int from, int to) {
+    for (int col = from; col <= to; ++col) m->scr.writeCell(kEntryRow, col, ' ', fa);
+  };
+  if (editField == kDateField) {
+    blank(8, 16);  // the whole date column, year included
+  } else if (editField == kCheckField) {
+    // The sign place before the field and what a number wider than it shows after it.
+    blank(17, 17);
+    blank(26, 27);
+  } else if (editField == kAmountField) {
+    // An amount is drawn from the last cell leftwards: a short text gets the leading blanks
+    // that make it fill the field, as the prepared text does.
+    const auto width = static_cast<size_t>(kFields[2].width);
+    if (editBuffer.size() < width) editBuffer.insert(0, width - editBuffer.size(), ' ');
+  }
+}
+
+// Any change made to the element only for showing the field (a date taken from above, a
+// proposed or capped check number) goes back when the field is left without Enter, so the
+// arrays keep agreeing with the file.
+void Register::State::withdrawProposal() {
+  const auto k = static_cast<size_t>(curTrc);
+  if (editField == kCheckField) trc().trcCheckNo[k] = savedCheckNo;
+  else if (editField == kDateField) trc().trcDate[k] = savedDate;
+}
+
+void Register::State::nextField() {
+  editField = kFields[(fieldIndex() + 1) % 4].name;
+  prepareField();
+}
+
+void Register::State::tabField() {
+  if (editField == kDateField) {
+    printPieces(m->scr, m->colours, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
+  } else if (editField == kCheckField && curTrc >= ledger->trcCount) {
+    const int32_t n = trc().trcCheckNo[static_cast<size_t>(curTrc)];
+    if (n == 0) printPieces(m->scr, m->colours, {{kEntryRow, 18, Ink::Field, "DEPOSIT"}});
+    else printPieces(m->scr, m->colours, {literalAt(kEntryRow, 17, Ink::Field, numberText(static_cast<long long>(n)))});
+  }
+  m->scr.setColor(m->colours.textColor, 0);
+  nextField();
+}
+
+bool Register::State::acceptField() {
+  Transactions& t = trc();
+  const auto k = static_cast<size_t>(curTrc);
+  if (editField == kDateField) {
+    std::string text = trimRight(editBuffer);
+    if (text.size() <= 2) {
+      const size_t b = text.find_first_not_of(' ');
+      const std::string first = b == std::string::npos ? "" : text.substr(b, 1);
+      const std::string last = text.empty() ? "" : text.substr(text.size() - 1);
+      text = first + "0" + last;
+    }
+    const int16_t before = savedDate;
+    bool ok = runStep(*m, Module::Register, 30, [&] {
+      const double v = nearestEven(textValue(text));
+      if (!(v >= -32768 && v <= 32767)) throw KobrError(6, 30);
+      t.trcDate[k] = static_cast<int16_t>(v);
+    });
+    if (!ok) {
+      t.trcDate[k] = before;
+      drawEntryLine();
+      prepareField();
+      return true;
+    }
+    if (!storeCurrentTransaction()) return false;
+    nextField();
+  } else if (editField == kCheckField) {
+    bool ok = runStep(*m, Module::Register, 31, [&] {
+      const double v = nearestEven(textValue(editBuffer));
+      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, 31);
+      t.trcCheckNo[k] = static_cast<int32_t>(v);
+    });
+    if (!ok) {
+      t.trcCheckNo[k] = savedCheckNo;
+      drawEntryLine();
+      prepareField();
+      return true;
+    }
+    // A deposit that became a check (or back) changes every balance from here on.
+    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[k] > 0)) return storeCheckNoAndRebalance();
+    if (!storeCurrentTransaction()) return false;
+    nextField();
+  } else if (editField == kAmountField) {
+    std::string text = editBuffer;
+    const size_t pct = text.find_first_not_of(' ');
+    if (pct != std::string::npos && text[pct] == '%') text.erase(pct, 1);  // an overflowing amount shown whole
+    const double before = t.trcAmount[k];
+    bool ok = runStep(*m, Module::Register, 32, [&] {
+      const double v = textValue(text);
+      if (!std::isfinite(v)) throw KobrError(6, 32);
+      t.trcAmount[k] = v;
+    });
+    if (!ok) {
+      t.trcAmount[k] = before;
+      prepareField();
+      return true;
+    }
+    // the entry line with the new amount, then the balances
+    drawEntryLine();
+    rebalanceFrom(curTrc);
+  } else {
+    t.trcPayee[k] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
+    if (!storeCurrentTransaction()) return false;
+    editField = kDateField;
+    keyDown();
+  }
+  return true;
+}
+
+// The check number's sign decides whether the amount adds or subtracts: the balances from this
+// transaction on are computed again and written with it, and the screen shows the new ones.
+bool Register::State::storeCheckNoAndRebalance() {
+  Transactions& t = trc();
+  const auto k = static_cast<size_t>(curTrc);
+  if (curTrc > ledger->trcCount) {
+    // A new entry is the last one: its own balance follows, and storing it appends it.
+    t.trcBalance[k] = step(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
+    if (!storeCurrentTransaction()) return false;
+  } else {
+    drawEntryLine();
+    rebalanceRecords(curTrc);
+  }
+  editField = kAmountField;
+  drawRegisterScreen(false);
+  return true;
+}
+
+void Register::State::newEntry() {
+  Transactions& t = trc();
+  const auto k = static_cast<size_t>(curTrc);
+  t.trcDate[k] = t.trcDate[k - 1];
+  t.trcCheckNo[k] = 0;
+  t.trcAmount[k] = 0;
+  t.trcPayee[k].clear();
+  t.trcBalance[k] = t.trcBalance[k - 1] + 0;
+}
+
+void Register::State::keyDown() {
+  const int next = curTrc + 1;
+  if (!dateOrder()) {
+    curTrc = std::min(next, ledger->trcCount);
+    positionList();
+    return;
+  }
+  if (next > kMaxTransactions) {
+    m->scr.beep();
+    statusWindow();
+    printPieces(m->scr, m->colours, {{24, 7, Ink::Text, "MAXIMUM NO.(~1000~) OF TRANSACTIONS HAS BEEN REACHED FOR THIS FILE"}});
+    m->scr.waitSeconds(5);
+    drawHelpRows();
+    prepareField();
+    return;
+  }
+  if (next > ledger->trcCount + 1) {
+    drawHelpRows();
+    prepareField();
+    return;
+  }
+  curTrc = next;
+  if (next == ledger->trcCount + 1) newEntry();
+  positionList();
+}
+
+}  // namespace kobr
