@@ -252,7 +252,7 @@ class CategoryMenu {
           p = code == key::kDown ? (p == 10 ? 1 : p + 1) : (p == 1 ? 10 : p - 1);
           break;
         case key::kEnter:
-          if (trimRight(text).empty()) break;
+          if (isEmptySetName(text)) break;  // an empty place holds no set to load
           if (changed) writeNames();
           changed = false;
           return load(p);

@@ -257,6 +257,14 @@ TEST(CategoryMenu, APlaceNamedWithControlBytesIsNotWrittenBackAsASet) {
   t.run("house<Enter>");
   EXPECT_EQ(t.readFile(t.cur("CATEGORY.MNU")), "HOUSE     \r\n");
   EXPECT_EQ(t.cat.categorySetName, "HOUSE     ");
+
+  // Enter on such a place loads nothing, as on a blank one: no set files are made for it.
+  Menu u;
+  u.setList("HOME\r\n\x01" "BAD\r\n");
+  u.runUntilKeysEnd("<Down><Enter>");
+  EXPECT_FALSE(fs::exists(u.cur("2.CF1")));
+  EXPECT_FALSE(fs::exists(u.cur("2.CF2")));
+  EXPECT_EQ(u.cat.categorySetName, "");
 }
 
 // The lists are written through a scratch file of a name of its own: files and links of the
