@@ -35,12 +35,7 @@ constexpr const char* kRegisterBox = "[KOBR INPUT/EDIT SUB-MODULE ERROR]";
 // file selection leaves it.
 struct World {
   explicit World(const std::string& fileBytes) : r(f, &con) {
-    f.write("88CHECK.DAT", fileBytes);
-    r.k->ledger.drive = "C:";
-    r.k->ledger.name = "88CHECK";
-    int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->ledger.trc, records), 0);
-    openDataFile(r.m, *r.k);
+    EXPECT_EQ(r.openOnDriveC(f, "88CHECK", fileBytes), 0);
   }
   std::string bytes() const { return f.read("88CHECK.DAT"); }
   std::string arraysProblem() {

@@ -22,12 +22,7 @@ const std::string kFile = recordBytes({101, 0, 100.00, "", 100.00}) + recordByte
 
 struct Visit {
   Visit() : r(f, &con) {
-    f.write("88CHECK.DAT", kFile);
-    r.k->ledger.drive = "C:";
-    r.k->ledger.name = "88CHECK";
-    int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->ledger.trc, records), 0);
-    openDataFile(r.m, *r.k);
+    EXPECT_EQ(r.openOnDriveC(f, "88CHECK", kFile), 0);
   }
   void run(const std::string& keys) {
     con.type(keys);
@@ -96,12 +91,11 @@ TEST(RegisterFindings, ReopenFailingAfterADateSortKeepsNoProposedCheckNumber) {
     SCOPED_TRACE(c.what);
     Visit v;
     // Not in date order; by date the last one is check 500, with check 101 before it.
-    v.f.write("88CHECK.DAT", recordBytes({101, 0, 100.00, "", 100.00}) + recordBytes({220, 500, 5.00, "C-GAS", 95.00}) +
-                                 recordBytes({105, 0, 50.00, "B-PAY", 145.00}) +
-                                 recordBytes({110, 101, 20.00, "A-FOOD", 125.00}));
-    int records = 0;
-    ASSERT_EQ(readDataFile(v.r.dos, nullptr, "C:88CHECK.DAT", v.r.k->ledger.trc, records), 0);
-    openDataFile(v.r.m, *v.r.k);
+    ASSERT_EQ(v.r.openOnDriveC(v.f, "88CHECK",
+                               recordBytes({101, 0, 100.00, "", 100.00}) + recordBytes({220, 500, 5.00, "C-GAS", 95.00}) +
+                                   recordBytes({105, 0, 50.00, "B-PAY", 145.00}) +
+                                   recordBytes({110, 101, 20.00, "A-FOOD", 125.00})),
+              0);
     bool replaced = false;
     v.r.dos.setFaultHook([&](int, const char* op) {
       if (std::string(op) == "replace") replaced = true;

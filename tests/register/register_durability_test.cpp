@@ -22,12 +22,7 @@ std::string openingOnly() { return recordBytes({101, 0, 500.00, "", 500.00}); }
 // is seen, and each key read checks that nothing written is still waiting for the disk.
 struct Watched {
   explicit Watched(const std::string& fileBytes) : r(f, &con) {
-    f.write("88CHECK.DAT", fileBytes);
-    r.k->ledger.drive = "C:";
-    r.k->ledger.name = "88CHECK";
-    int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:88CHECK.DAT", r.k->ledger.trc, records), 0);
-    openDataFile(r.m, *r.k);
+    EXPECT_EQ(r.openOnDriveC(f, "88CHECK", fileBytes), 0);
     r.dos.setFaultHook([this](int, const char* op) {
       const std::string o = op;
       ops.push_back(o);

@@ -152,28 +152,22 @@ TEST_F(Accumulation, BothPartsWithSeparatorAndEscStops) {
       {"while listing category 1", "abc<Esc>", "HEADER M\nHEADING F-FOOD\n"},
       {"at category 2, no total for it, no sub part", "abcdef<Esc>", "HEADER M\nHEADING F-FOOD\nTOTAL      1.00\n"},
   };
-  for (const StopCase& s : stops) {
-    SCOPED_TRACE(s.what);
-    ScriptConsole fresh;
-    Screen freshScr(fresh);
-    Machine mm{freshScr, dos, printer, commands, m.colours};
-    fresh.type(s.keys);
-    Recorder r;
-    EXPECT_THROW(runReportBody(mm, st, ledger, cat, r), ReportStopped);
-    EXPECT_EQ(r.text(), s.expected);
-  }
+  const auto stopOn = [&]<class Keyboard>(const std::string& kind) {
+    for (const StopCase& s : stops) {
+      SCOPED_TRACE(kind + s.what);
+      Keyboard fresh;
+      Screen freshScr(fresh);
+      Machine mm{freshScr, dos, printer, commands, m.colours};
+      fresh.type(s.keys);
+      Recorder r;
+      EXPECT_THROW(runReportBody(mm, st, ledger, cat, r), ReportStopped);
+      EXPECT_EQ(r.text(), s.expected);
+    }
+  };
+  stopOn.template operator()<ScriptConsole>("");
   // The program's own headless console tells the report when no key is left, and the report
   // then skips the polls that would find nothing: the keys still go to the same polls.
-  for (const StopCase& s : stops) {
-    SCOPED_TRACE(std::string("headless: ") + s.what);
-    HeadlessConsole fresh;
-    Screen freshScr(fresh);
-    Machine mm{freshScr, dos, printer, commands, m.colours};
-    fresh.type(s.keys);
-    Recorder r;
-    EXPECT_THROW(runReportBody(mm, st, ledger, cat, r), ReportStopped);
-    EXPECT_EQ(r.text(), s.expected);
-  }
+  stopOn.template operator()<HeadlessConsole>("headless: ");
 }
 
 // Keys typed ahead that are not Esc are used up by the polls, one each, and the report runs on.

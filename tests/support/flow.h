@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "datafile/datafile.h"
 #include "dosio/dos.h"
 #include "platform/commands.h"
 #include "platform/console.h"
@@ -27,6 +28,7 @@
 #include "platform/printer.h"
 #include "screen/screen.h"
 #include "shell/kobr18.h"
+#include "shell/shell.h"
 #include "support/fakes.h"
 #include "support/machine_fixture.h"
 
@@ -123,6 +125,17 @@ struct Rig {
         k(std::make_unique<Kobr18>(dos)) {
     k->colorDisplay = scr.isColorDisplay();
     k->screenFileName = k->colorDisplay ? "COLOR.SCR" : "MONO.SCR";
+  }
+  // Writes `fileBytes` as NAME.DAT on drive C: and opens it as the data file in use, as the
+  // data-file selection leaves it. Returns the read's file-layer code (0 when it opened).
+  int openOnDriveC(Flow& f, const std::string& name, const std::string& fileBytes) {
+    f.write(name + ".DAT", fileBytes);
+    k->ledger.drive = "C:";
+    k->ledger.name = name;
+    int records = 0;
+    if (const int code = readDataFile(dos, nullptr, "C:" + name + ".DAT", k->ledger.trc, records)) return code;
+    openDataFile(m, *k);
+    return 0;
   }
   Screen scr;
   Dos dos;
