@@ -79,8 +79,9 @@ std::optional<StatementError> parseCsv(std::string_view text, const Rules& rules
     bool ok;
     if (rules.dateFormat.empty()) {
       ok = false;
+      // The first form that fits: a later try starts by clearing what an earlier one read.
       for (const char* form : {"%Y-%m-%d", "%Y/%m/%d", "%Y.%m.%d"})
-        if (parseDateWithFormat(form, d, s.year, s.twoDigitYear, s.month, s.day)) ok = true;
+        if ((ok = parseDateWithFormat(form, d, s.year, s.twoDigitYear, s.month, s.day))) break;
     } else {
       ok = parseDateWithFormat(rules.dateFormat, d, s.year, s.twoDigitYear, s.month, s.day);
     }

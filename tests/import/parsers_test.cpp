@@ -250,6 +250,25 @@ TEST(CsvFile, QuotedFieldsCommaDecimalsAndSeparateColumns) {
   }
 }
 
+// Without a date-format line a date is year, month and day, joined by "-", "/" or ".".
+TEST(CsvFile, WithoutADateFormatEachJoinOfYearMonthDay) {
+  Rules r;
+  ASSERT_FALSE(parseRules("skip 1\nfields date, description, amount\n", r));
+  Statement s;
+  const auto e = parseCsv("Date,Text,Amount\n2026-05-02,A,-1.00\n2026/05/03,B,2.00\n2026.5.4,C,3.00\n", r, s);
+  ASSERT_FALSE(e) << e->line << ": " << e->reason;
+  ASSERT_EQ(s.lines.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.lines[i].year, 2026) << i;
+    EXPECT_EQ(s.lines[i].month, 5) << i;
+    EXPECT_EQ(s.lines[i].day, static_cast<int>(i) + 2) << i;
+  }
+  Statement t;
+  const auto bad = parseCsv("h\n2026-05/02,A,1.00\n", r, t);
+  ASSERT_TRUE(bad);
+  EXPECT_NE(bad->reason.find("(year-month-day)"), std::string::npos) << bad->reason;
+}
+
 TEST(StatementFormat, GuessedFromTheContent) {
   EXPECT_EQ(guessFormat("OFXHEADER:100\r\nDATA:OFXSGML"), Format::Ofx);
   EXPECT_EQ(guessFormat("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\"?>\n<OFX>"), Format::Ofx);
