@@ -148,6 +148,38 @@ TEST(BackupAndRestore, DrivesFromTheEnvironment) {
   EXPECT_EQ(test::slurp(c / "26SAVE.dat"), "c");
 }
 
+// Run by hand, the commands work where kobr works: in a directory holding the supplied files,
+// there; anywhere else, in KOBR_HOME, with the archives in its folder backup.
+TEST(BackupAndRestore, ByHandAwayFromTheWorkingDirectoryTheyUseKobrHome) {
+  Home h;
+  h.env.erase("KOBR_BACKUP_DIR");
+  const fs::path books = h.tmp.path() / "books";
+  h.env["KOBR_HOME"] = books.string();
+  put(books / "26CHECK.DAT", "home");
+  put(books / "CATEGORY.MNU", "HOME\r\n");
+  put(h.work / "26CHECK.DAT", "not the working directory");
+  const Ran b = h.run("KOBRBKUP");
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_NE(b.out.find("2 files"), std::string::npos) << b.out;
+  ASSERT_EQ(archives(books / "backup").size(), 1u);
+  put(books / "26CHECK.DAT", "changed");
+  const Ran r = h.run("KOBRRSTR");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::slurp(books / "26CHECK.DAT"), "home");
+  EXPECT_EQ(h.read("26CHECK.DAT"), "not the working directory");
+  EXPECT_NE(h.run("KOBRRSTR", {"--list"}).out.find((books / "backup").string()), std::string::npos);
+  ASSERT_EQ(h.run("EPSON").status, 0);
+  EXPECT_EQ(test::slurp(books / "PRINTER.PRN").size(), 13u);
+  EXPECT_FALSE(fs::exists(h.work / "PRINTER.PRN"));
+
+  // A directory holding the supplied files is the working directory, whatever KOBR_HOME says.
+  for (const char* f : {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP"}) put(h.work / f, "supplied");
+  put(h.work / "CATEGORY.MNU", "WORK\r\n");
+  ASSERT_EQ(h.run("KOBRBKUP").status, 0);
+  EXPECT_EQ(archives(h.work / "backup").size(), 1u);
+  EXPECT_EQ(archives(books / "backup").size(), 2u);  // the first backup and the restore's own
+}
+
 TEST(BackupAndRestore, NothingToDoFailsAndChangesNothing) {
   {
     Home h;
