@@ -44,6 +44,9 @@ struct Head {
 
 }  // namespace
 
+// The printer's control bytes.
+constexpr unsigned char kFormFeed = 0x0C, kDoubleLineOn = 0x0E, kDoubleLineOff = 0x14, kEscape = 0x1B;
+
 PrintLayout layoutPrinterStream(std::string_view bytes) {
   Head h;
   h.page();
@@ -53,13 +56,13 @@ PrintLayout layoutPrinterStream(std::string_view bytes) {
       h.column = 0;
     } else if (c == '\n') {
       if (!h.lineFeed()) break;
-    } else if (c == 12) {
+    } else if (c == kFormFeed) {
       if (!h.newPage()) break;
-    } else if (c == 14) {
+    } else if (c == kDoubleLineOn) {
       h.lineDouble = true;
-    } else if (c == 20) {
+    } else if (c == kDoubleLineOff) {
       h.lineDouble = false;
-    } else if (c == 27) {
+    } else if (c == kEscape) {
       if (i + 1 >= bytes.size()) {
         ++h.out.unknownControls;  // a sequence cut short at the end of the job
         break;
