@@ -7,6 +7,7 @@
 
 #include "export/export.h"
 #include "core/supplier.h"
+#include "platform/options.h"
 
 namespace {
 
@@ -55,41 +56,49 @@ int main(int argc, char** argv) {
   using namespace kobr;
   ExportOptions opt;
   std::string file, categories;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
+    if (!options || a.empty() || a[0] != '-') {
+      if (!file.empty()) return usage("only one data file at a time");
+      file = a;
+      continue;
+    }
+    for (const char* flag : {"--help", "--version"})
+      if (flagOption(a, flag) == OptionMatch::Unwanted) return usage(std::string(flag) + " takes no value");
+    // A value option's value, from "--name=VALUE" or the next argument; false when it is missing.
     std::string v;
-    if (a == "--help" || a == "-h") {
+    bool missing = false;
+    auto value = [&](const char* name, std::string& into) {
+      const OptionMatch m = valueOption(argc, argv, i, name, into);
+      missing = m == OptionMatch::NoValue;
+      return m != OptionMatch::Other;
+    };
+    if (a == "--") {
+      options = false;
+    } else if (flagOption(a, "--help") == OptionMatch::Given || a == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
-    } else if (a == "--version") {
+    } else if (flagOption(a, "--version") == OptionMatch::Given) {
       std::fputs(versionText("kobr-export").c_str(), stdout);
       return 0;
-    } else if (a == "--format") {
-      if (!value(v)) return usage("--format needs journal or csv");
+    } else if (value("--format", v)) {
+      if (missing || v.empty()) return usage("--format needs journal or csv");
       if (v == "journal") opt.format = ExportOptions::Format::Journal;
       else if (v == "csv") opt.format = ExportOptions::Format::Csv;
       else return usage("unknown format " + v);
-    } else if (a == "--categories") {
-      if (!value(categories)) return usage("--categories needs a file");
-    } else if (a == "--account") {
-      if (!value(opt.account) || opt.account.empty() || opt.account.find("  ") != std::string::npos ||
+    } else if (value("--categories", categories)) {
+      if (missing || categories.empty()) return usage("--categories needs a file");
+    } else if (value("--account", opt.account)) {
+      if (missing || opt.account.empty() || opt.account.find("  ") != std::string::npos ||
           opt.account.find(';') != std::string::npos)
         return usage("--account needs a name without ';' or two blanks");
-    } else if (a == "--century") {
-      if (!value(v) || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
+    } else if (value("--century", v)) {
+      if (missing || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
         return usage("--century needs a number such as 19 or 20");
       opt.century = std::atoi(v.c_str());
-    } else if (!a.empty() && a[0] == '-') {
-      return usage("unknown option " + a);
-    } else if (file.empty()) {
-      file = a;
     } else {
-      return usage("only one data file at a time");
+      return usage("unknown option " + a);
     }
   }
   if (file.empty()) return usage("no data file given");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/supplier.h"
+#include "platform/options.h"
 #include "platform/printlayout.h"
 
 namespace {
@@ -95,24 +96,27 @@ int main(int argc, char** argv) {
   bool job = false, options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (options && (a == "--help" || a == "-h")) {
+    if (!options || a.size() < 2 || a[0] != '-') {
+      files.push_back(a);
+      continue;
+    }
+    for (const char* flag : {"--help", "--version"})
+      if (kobr::flagOption(a, flag) == kobr::OptionMatch::Unwanted) return usage(std::string(flag) + " takes no value");
+    if (kobr::flagOption(a, "--help") == kobr::OptionMatch::Given || a == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (options && a == "--version") {
+    if (kobr::flagOption(a, "--version") == kobr::OptionMatch::Given) {
       std::fputs(kobr::versionText("kobr-print2pdf").c_str(), stdout);
       return 0;
     }
-    if (options && a == "--job") {
-      if (i + 1 >= argc) return usage("--job needs DIR");
+    if (const auto m = kobr::valueOption(argc, argv, i, "--job", jobDir); m != kobr::OptionMatch::Other) {
+      if (m == kobr::OptionMatch::NoValue || jobDir.empty()) return usage("--job needs DIR");
       job = true;
-      jobDir = argv[++i];
-    } else if (options && a == "--") {
+    } else if (a == "--") {
       options = false;
-    } else if (options && a.size() > 1 && a[0] == '-') {
-      return usage("unknown option " + a);
     } else {
-      files.push_back(a);
+      return usage("unknown option " + a);
     }
   }
   if (job) {

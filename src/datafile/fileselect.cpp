@@ -165,6 +165,7 @@ class FileSelection {
           }
           if (!acceptableName(typed)) break;
           if (listed.empty()) {
+            if (!clearIdsForNewFile(typed)) break;
             dataName_ = typed;
             return load();
           }
@@ -222,7 +223,10 @@ class FileSelection {
       refuse(kFileNotFound);  // KILL on an empty slot: there is no file to delete
       return;
     }
+    // The import's ids go first: should the data file then stay, it only forgets which
+    // transactions it imported, while ids left behind would pass for the next file's of the name.
     runStep(m_, Module::DataFile, kStepDelete, [&] {
+      removeImportIds(listed);
       if (const int code = m_.dos.dosDelete(dataDrive_ + listed + ".DAT")) throw KobrError(basicCodeForDos(code));
     });
     scr_.setColor(c_.textColor, 0);
@@ -238,9 +242,49 @@ class FileSelection {
       refuse(kFileExists);
       return false;
     }
-    const bool done = runStep(m_, Module::DataFile, kStepRename, [&] {
-      if (const int code = m_.dos.dosRename(dataDrive_ + listed + ".DAT", to)) throw KobrError(basicCodeForDos(code));
-    });
+    // The ids move first, over any that a gone file of the new name left behind: the new name
+    // never shows beside ids not its own, and the old ids never stay beside no file.
+    const std::string fromIds = importIdsOf(listed), toIds = importIdsOf(typed);
+    bool idsMoved = false;
+    auto giveBack = [&] {  // the data file did not move after all: its ids go back to it
+      if (idsMoved) m_.dos.dosReplace(toIds, fromIds);
+    };
+    bool done = false;
+    try {
+      done = runStep(m_, Module::DataFile, kStepRename, [&] {
+        if (!idsMoved) {
+          const int code = m_.dos.dosReplace(fromIds, toIds);
+          if (code == doserr::kFileNotFound) removeImportIds(typed);
+          else if (code != 0) throw KobrError(basicCodeForDos(code));
+          else idsMoved = true;
+        }
+        if (const int code = m_.dos.dosRename(dataDrive_ + listed + ".DAT", to)) throw KobrError(basicCodeForDos(code));
+      });
+    } catch (...) {  // Stop at the box ends the program
+      giveBack();
+      throw;
+    }
+    if (!done) giveBack();
+    scr_.setColor(c_.textColor, 0);
+    return done;
+  }
+
+  // NAME.IMP beside NAME.DAT: the bank's ids of the transactions kobr-import put into it.
+  std::string importIdsOf(const std::string& name) const { return dataDrive_ + name + ".IMP"; }
+
+  // Deletes NAME.IMP of the drive when there is one; other failures go to the step's box.
+  void removeImportIds(const std::string& name) {
+    const int code = m_.dos.dosDelete(importIdsOf(name));
+    if (code != 0 && code != doserr::kFileNotFound) throw KobrError(basicCodeForDos(code));
+  }
+
+  // A data file about to be made afresh holds nothing imported: ids left under its name by an
+  // earlier file of that name would make the import skip its lines. False when given up.
+  bool clearIdsForNewFile(const std::string& typed) {
+    // An existing file is loaded as it is; a drive that cannot be read is the load's to report.
+    const Drives::Resolved r = m_.dos.drives().resolve(dataDrive_ + typed + ".DAT");
+    if (r.status != Drives::Status::Ok || r.exists) return true;
+    const bool done = runStep(m_, Module::DataFile, kStepDelete, [&] { removeImportIds(typed); });
     scr_.setColor(c_.textColor, 0);
     return done;
   }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/supplier.h"
+#include "platform/options.h"
 
 namespace kobr {
 
@@ -81,24 +82,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    for (const char* flag : {"--help", "--version"})
+      if (flagOption(a, flag) == OptionMatch::Unwanted) return fail(std::string(flag) + " takes no value");
+    if (flagOption(a, "--help") == OptionMatch::Given || flagOption(a, "-h") == OptionMatch::Given) {
       cl.action = CommandLine::Action::Help;
       return cl;
     }
-    if (a == "--version") {
+    if (flagOption(a, "--version") == OptionMatch::Given) {
       cl.action = CommandLine::Action::Version;
       return cl;
     }
-    if (a == "-C") {
-      if (i + 1 >= argc || !*argv[i + 1]) return fail("-C needs a directory");
-      cl.directory = argv[++i];
-    } else if (a.rfind("-C", 0) == 0) {
-      cl.directory = a.substr(2);
-    } else if (!a.empty() && a[0] == '-') {
-      return fail("unknown option " + a);
-    } else {
-      return fail("unexpected argument " + a);
+    switch (valueOption(argc, argv, i, "-C", cl.directory)) {
+      case OptionMatch::Given:
+        if (cl.directory.empty()) return fail("-C needs a directory");
+        continue;
+      case OptionMatch::NoValue: return fail("-C needs a directory");
+      default: break;
     }
+    if (!a.empty() && a[0] == '-') return fail("unknown option " + a);
+    return fail("unexpected argument " + a);
   }
   return cl;
 }

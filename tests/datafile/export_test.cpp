@@ -319,5 +319,51 @@ TEST_F(ExportTest, DamagedFilesAreRefusedAndNeverWritten) {
   EXPECT_EQ(runCommand(exporter() + " --format xml " + file("24BAD.DAT")).status, 2);
 }
 
+// A value option's value may also follow an equals sign, as GNU commands take it; a flag given
+// a value, or a value option given none, is a usage error.
+TEST_F(ExportTest, OptionValuesMayFollowAnEqualsSign) {
+  write("26CHECK.DAT", sample(false));
+  std::ofstream(file("1.CF1"), std::ios::binary) << "A-FOOD AND HOUSEHOLD                \r\n";
+  const auto spaced = runCommand(exporter() + " --categories " + file("1.CF1") + " --century 21 --account assets:bank " +
+                                 file("26CHECK.DAT"));
+  const auto joined = runCommand(exporter() + " --categories=" + file("1.CF1") + " --century=21 --account=assets:bank " +
+                                 file("26CHECK.DAT"));
+  ASSERT_EQ(joined.status, 0) << joined.out;
+  EXPECT_NE(joined.out.find("; A-FOOD AND HOUSEHOLD"), std::string::npos) << joined.out;
+  EXPECT_NE(joined.out.find("2126-01-05"), std::string::npos);
+  EXPECT_NE(joined.out.find("assets:bank    $-45.20 = $954.80"), std::string::npos);
+  EXPECT_EQ(joined.out, spaced.out);
+  const auto csv = runCommand(exporter() + " --format=csv " + file("26CHECK.DAT"));
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.out, runCommand(exporter() + " --format csv " + file("26CHECK.DAT")).out);
+
+  const struct {
+    const char* args;  // "@" stands for the data file
+    const char* message;
+  } refused[] = {
+      {"--format= @", "--format needs journal or csv"},
+      {"--format=xml @", "unknown format xml"},
+      {"--century= @", "--century needs a number such as 19 or 20"},
+      {"--century=2x @", "--century needs a number such as 19 or 20"},
+      {"--account= @", "--account needs a name without ';' or two blanks"},
+      {"--categories= @", "--categories needs a file"},
+      {"@ --century", "--century needs a number such as 19 or 20"},
+      {"--help=yes", "--help takes no value"},
+      {"--version= @", "--version takes no value"},
+      {"--formats=csv @", "unknown option --formats=csv"},
+  };
+  for (const auto& c : refused) {
+    std::string args = c.args;
+    if (const size_t at = args.find('@'); at != std::string::npos) args.replace(at, 1, file("26CHECK.DAT"));
+    const auto out = runCommand(exporter() + " " + args);
+    EXPECT_EQ(out.status, 2) << c.args;
+    EXPECT_EQ(out.out, std::string("kobr-export: ") + c.message + " (kobr-export --help explains)\n") << c.args;
+  }
+  // After "--" an argument is a file name, however it looks.
+  const auto named = runCommand(exporter() + " -- --format=csv");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_NE(named.out.find("--format=csv"), std::string::npos) << named.out;
+}
+
 }  // namespace
 }  // namespace kobr

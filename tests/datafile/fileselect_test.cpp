@@ -403,5 +403,222 @@ TEST(DataFileSelection, LoadErrorBox) {
   }
 }
 
+// NAME.IMP, the bank's ids kobr-import keeps beside NAME.DAT, goes wherever its data file goes:
+// ids left under a name whose file is gone would make the import skip the lines of the next
+// file of that name as imported before.
+struct WithIds : Selection {
+  fs::path on(const char* name) const { return drive("C") / name; }
+  bool has(const char* name) const { return fs::symlink_status(on(name)).type() != fs::file_type::not_found; }
+  void ids(const char* name, const std::string& text) const { writeFile(on(name), text); }
+  std::string idsIn(const char* name) const { return has(name) ? readFile(on(name)) : "(none)"; }
+  // The n-th call `op` of the file layer fails with EACCES; the flag says whether it came.
+  std::shared_ptr<bool> failCall(const char* op, int n) {
+    auto hit = std::make_shared<bool>(false);
+    auto seen = std::make_shared<int>(0);
+    dos.setFaultHook([=](int, const char* called) {
+      if (std::strcmp(called, op) != 0 || ++*seen != n) return 0;
+      *hit = true;
+      return EACCES;
+    });
+    return hit;
+  }
+};
+
+TEST(DataFileSelectionImportIds, KillDeletesTheIdsWithTheFile) {
+  struct Case {
+    const char* keys;
+    const char* checkIds;  // how 89CHECK's ids are spelled on the disk
+    std::set<std::string> left;
+  } cases[] = {
+      {"c<C-y>kill<Enter><Esc>", "89CHECK.IMP", {"ALPHA.DAT", "ALPHA.IMP", "ZETA.DAT"}},
+      {"c<C-y>kill<Enter><Esc>", "89check.imp", {"ALPHA.DAT", "ALPHA.IMP", "ZETA.DAT"}},
+      {"c<Down><Down><C-y>DELETE<Enter><Esc>", "89CHECK.IMP",  // a file without ids
+       {"89CHECK.DAT", "89CHECK.IMP", "ALPHA.DAT", "ALPHA.IMP"}},
+      {"c<Down><C-y>kill<Enter><Esc>", "89CHECK.IMP",  // the file in use stays, and so do its ids
+       {"89CHECK.DAT", "89CHECK.IMP", "ALPHA.DAT", "ALPHA.IMP", "ZETA.DAT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " " + c.checkIds);
+    WithIds s;
+    s.files("C", {"89CHECK.DAT", "ALPHA.DAT", "ZETA.DAT"});
+    s.ids(c.checkIds, "check ids");
+    s.ids("ALPHA.IMP", "alpha ids");
+    s.ledger.name = "ALPHA";
+    s.run(c.keys);
+    EXPECT_EQ(s.choice, FileChoice::Left);
+    EXPECT_EQ(s.filesOn("C"), c.left);
+  }
+}
+
+// The ids go first, so a failure part way leaves at worst a data file without its ids (it no
+// longer knows which lines it imported), never ids without their file. A failure on the ids
+// gets the same box as one on the data file.
+TEST(DataFileSelectionImportIds, AFailedKillNeverLeavesTheIdsBehindTheirFile) {
+  struct Case {
+    int failing;  // which delete fails: 1 the ids, 2 the data file
+    const char* answer;
+    bool fileLeft, idsLeft;
+  } cases[] = {
+      {1, "n", true, true},
+      {2, "n", true, false},
+      {1, "r", false, false},
+      {2, "r", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failing) + c.answer);
+    WithIds s;
+    s.files("C", {"ALPHA.DAT"});
+    s.ids("ALPHA.IMP", "ids");
+    const auto hit = s.failCall("delete", c.failing);
+    s.run(std::string("c<C-y>kill<Enter>") + c.answer + "<Esc>");
+    EXPECT_TRUE(*hit);
+    EXPECT_EQ(s.has("ALPHA.DAT"), c.fileLeft);
+    EXPECT_EQ(s.has("ALPHA.IMP"), c.idsLeft);
+  }
+  auto boxFor = [](bool withIds) {
+    WithIds s;
+    s.files("C", {"ALPHA.DAT"});
+    if (withIds) s.ids("ALPHA.IMP", "ids");
+    const auto hit = s.failCall("delete", 1);
+    s.runUntilKeysEnd("c<C-y>kill<Enter>");
+    EXPECT_TRUE(*hit);
+    std::string box;
+    for (int row = 19; row <= 25; ++row) box += s.text(row, 1, 80) + "\n";
+    return box;
+  };
+  const std::string onIds = boxFor(true);
+  EXPECT_NE(onIds.find("[KOBRFILE SUB-MODULE ERROR]"), std::string::npos) << onIds;
+  EXPECT_EQ(onIds, boxFor(false));
+}
+
+TEST(DataFileSelectionImportIds, RenamingTakesTheIdsAlongAndDropsStaleOnes) {
+  struct Case {
+    const char* what;
+    const char* alphaIds;  // ALPHA.IMP before, or none
+    const char* betaIds;   // BETA.IMP before (no BETA.DAT: it belongs to no file), or none
+    const char* after;     // BETA.IMP after, or none
+  } cases[] = {
+      {"the ids move", "alpha ids", nullptr, "alpha ids"},
+      {"over stale ids", "alpha ids", "stale", "alpha ids"},
+      {"stale ids go", nullptr, "stale", nullptr},
+      {"no ids", nullptr, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WithIds s;
+    s.files("C", {"89CHECK.DAT", "ALPHA.DAT"});
+    s.ids("89CHECK.IMP", "other");
+    if (c.alphaIds) s.ids("ALPHA.IMP", c.alphaIds);
+    if (c.betaIds) s.ids("BETA.IMP", c.betaIds);
+    s.run("c<Down><C-y>beta<Enter>");
+    ASSERT_EQ(s.choice, FileChoice::Loaded);
+    EXPECT_EQ(s.ledger.name, "BETA");
+    std::set<std::string> want{"89CHECK.DAT", "89CHECK.IMP", "BETA.DAT"};
+    if (c.after) want.insert("BETA.IMP");
+    EXPECT_EQ(s.filesOn("C"), want);
+    EXPECT_EQ(s.idsIn("BETA.IMP"), c.after ? c.after : "(none)");
+    EXPECT_EQ(s.idsIn("89CHECK.IMP"), "other");
+  }
+  // Refused onto an existing file: no ids change.
+  WithIds s;
+  s.files("C", {"ALPHA.DAT", "BETA.DAT"});
+  s.ids("ALPHA.IMP", "alpha ids");
+  s.ids("BETA.IMP", "beta ids");
+  s.run("c<C-y>beta<Enter>n<Esc>");
+  EXPECT_EQ(s.readFile(s.on("ALPHA.IMP")), "alpha ids");
+  EXPECT_EQ(s.readFile(s.on("BETA.IMP")), "beta ids");
+}
+
+// The ids have moved when the data file's own rename fails: given up (Next, or Stop), they go
+// back to it, so neither name is left with ids that are not its own.
+TEST(DataFileSelectionImportIds, AFailedRenameGivesTheIdsBack) {
+  struct Case {
+    const char* failing;  // "replace" (the ids) or "rename" (the data file)
+    const char* answer;
+    bool renamed;
+  } cases[] = {
+      {"replace", "n<Esc>", false}, {"rename", "n<Esc>", false}, {"rename", "s", false},
+      {"replace", "r", true},       {"rename", "r", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + " " + c.answer);
+    WithIds s;
+    s.files("C", {"ALPHA.DAT"});
+    s.ids("ALPHA.IMP", "alpha ids");
+    const auto hit = s.failCall(c.failing, 1);
+    const std::string keys = std::string("c<C-y>beta<Enter>") + c.answer;
+    if (c.answer[0] == 's') {
+      s.type(keys);
+      EXPECT_THROW(selectDataFile(s.m, s.ledger, s.previousDrive), ProgramExit);
+    } else {
+      s.run(keys);
+      EXPECT_EQ(s.choice, c.renamed ? FileChoice::Loaded : FileChoice::Left);
+    }
+    EXPECT_TRUE(*hit);
+    const char* name = c.renamed ? "BETA" : "ALPHA";
+    EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{std::string(name) + ".DAT", std::string(name) + ".IMP"}));
+    EXPECT_EQ(s.readFile(s.on(c.renamed ? "BETA.IMP" : "ALPHA.IMP")), "alpha ids");
+  }
+}
+
+TEST(DataFileSelectionImportIds, ANewFileStartsWithoutIds) {
+  {
+    WithIds s;
+    s.files("C", {"ALPHA.DAT"});
+    s.ids("ALPHA.IMP", "alpha ids");
+    s.ids("90HOUSE.IMP", "stale");
+    s.run("c<Down>90house<Enter>");
+    ASSERT_EQ(s.choice, FileChoice::Loaded);
+    EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"ALPHA.DAT", "ALPHA.IMP", "90HOUSE.DAT"}));
+  }
+  {
+    WithIds s;  // choosing a file keeps its ids
+    s.files("C", {"ALPHA.DAT"});
+    s.ids("ALPHA.IMP", "alpha ids");
+    s.run("c<Enter>");
+    ASSERT_EQ(s.choice, FileChoice::Loaded);
+    EXPECT_EQ(s.readFile(s.on("ALPHA.IMP")), "alpha ids");
+  }
+  {
+    // A name that is there already though not listed (a link) is no new file: its ids stay.
+    WithIds s;
+    s.writeFile(s.dir.path() / "outside.dat", kAlpha);
+    fs::create_symlink("../outside.dat", s.on("26S.DAT"));
+    s.ids("26S.IMP", "ids");
+    s.runUntilKeysEnd("c26s<Enter>");
+    EXPECT_EQ(s.text(20, 23, 39), "[KOBR LOAD FILE E-CODE OPEN FILE ERROR]");
+    EXPECT_EQ(s.readFile(s.on("26S.IMP")), "ids");
+  }
+  // Stale ids that cannot be removed: the box; Next makes no file, Retry goes on.
+  for (const char* answer : {"n<Esc>", "r"}) {
+    SCOPED_TRACE(answer);
+    WithIds s;
+    s.ids("90HOUSE.IMP", "stale");
+    const auto hit = s.failCall("delete", 1);
+    s.run(std::string("c90house<Enter>") + answer);
+    EXPECT_TRUE(*hit);
+    const bool retried = answer[0] == 'r';
+    EXPECT_EQ(s.choice, retried ? FileChoice::Loaded : FileChoice::Left);
+    EXPECT_EQ(s.has("90HOUSE.DAT"), retried);
+    EXPECT_EQ(s.has("90HOUSE.IMP"), !retried);
+  }
+}
+
+// Ids that are a symbolic link go as the link: whatever it names is never touched.
+TEST(DataFileSelectionImportIds, IdsThatAreALinkAreMovedOrDeletedAsTheLink) {
+  for (const char* keys : {"c<C-y>kill<Enter><Esc>", "c<C-y>beta<Enter>"}) {
+    SCOPED_TRACE(keys);
+    WithIds s;
+    s.files("C", {"ALPHA.DAT"});
+    s.writeFile(s.dir.path() / "outside.imp", "outside");
+    fs::create_symlink("../outside.imp", s.on("ALPHA.IMP"));
+    s.run(keys);
+    EXPECT_FALSE(s.has("ALPHA.IMP"));
+    const bool renamed = std::string(keys).find("beta") != std::string::npos;
+    EXPECT_EQ(fs::is_symlink(s.on("BETA.IMP")), renamed);
+    EXPECT_EQ(s.readFile(s.dir.path() / "outside.imp"), "outside");
+  }
+}
+
 }  // namespace
 }  // namespace kobr

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "support/command.h"
 #include "support/flow.h"
 
 namespace kobr {
@@ -208,6 +210,92 @@ TEST(BackupAndRestore, NothingToDoFailsAndChangesNothing) {
     EXPECT_EQ(h.read("89HOME.DAT"), "current");
     EXPECT_EQ(archives(h.backup).size(), 1u);
   }
+}
+
+// The tar members of an archive, folders left out.
+std::set<std::string> members(const fs::path& archive) {
+  const test::CommandResult r = test::runCommand("tar -tf '" + archive.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::set<std::string> names;
+  std::istringstream lines(r.out);
+  for (std::string l; std::getline(lines, l);)
+    if (!l.empty() && l.back() != '/') names.insert(l);
+  return names;
+}
+
+// NAME.IMP holds the bank's ids kobr-import put into NAME.DAT: it is backed up and restored with
+// its data file, never alone, and a data file restored from an archive without ids loses the
+// current ones, which name transactions the older file does not hold.
+TEST(BackupAndRestore, ImportIdsGoWithTheirDataFiles) {
+  Home h;
+  put(h.work / "89HOME.DAT", "home");
+  put(h.work / "89HOME.IMP", "home ids");
+  put(h.work / "A" / "90CAR.DAT", "car");
+  put(h.work / "A" / "90car.imp", "car ids");  // found in any case, as kobr finds it
+  put(h.work / "B" / "91X.DAT", "x");
+  put(h.work / "B" / "ORPHAN.IMP", "no data file");
+  put(h.work / "TEMP.DAT", "scratch");
+  put(h.work / "TEMP.IMP", "scratch ids");
+
+  const Ran b = h.run("KOBRBKUP");
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out.rfind("3 files backed up", 0), 0u) << b.out;  // the ids are part of their files
+  ASSERT_EQ(archives(h.backup).size(), 1u);
+  const fs::path made = h.backup / archives(h.backup)[0];
+  EXPECT_EQ(members(made), (std::set<std::string>{"./A/90CAR.DAT", "./A/90car.imp", "./B/91X.DAT", "./C/89HOME.DAT",
+                                                  "./C/89HOME.IMP"}));
+  EXPECT_NE(h.run("KOBRRSTR", {"--list"}).out.find(" bytes  3 files\n"), std::string::npos);
+
+  // Imports after the backup: more ids, and ids for a file that had none.
+  put(h.work / "89HOME.IMP", "home ids, later");
+  put(h.work / "B" / "91X.IMP", "x ids, later");
+  fs::remove(h.work / "A" / "90car.imp");
+  put(h.work / "A" / "90CAR.IMP", "car ids, later");
+
+  const Ran r = h.run("KOBRRSTR");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Restored 3 files from ", 0), 0u) << r.out;
+  EXPECT_EQ(h.read("89HOME.IMP"), "home ids");
+  EXPECT_FALSE(fs::exists(h.work / "B" / "91X.IMP"));
+  // One spelling only: the later ids under another one would be found first.
+  EXPECT_EQ(archives(h.work / "A"), (std::vector<std::string>{"90CAR.DAT", "90car.imp"}));
+  EXPECT_EQ(h.read("A/90car.imp"), "car ids");
+  EXPECT_EQ(h.read("B/ORPHAN.IMP"), "no data file");
+  EXPECT_EQ(h.read("TEMP.IMP"), "scratch ids");
+
+  // The files saved before the restore hold the later ids: restoring again brings them back.
+  ASSERT_EQ(archives(h.backup).size(), 2u);
+  EXPECT_EQ(members(h.backup / archives(h.backup)[1]),
+            (std::set<std::string>{"./A/90CAR.DAT", "./A/90CAR.IMP", "./B/91X.DAT", "./B/91X.IMP", "./C/89HOME.DAT",
+                                   "./C/89HOME.IMP"}));
+  ASSERT_EQ(h.run("KOBRRSTR").status, 0);
+  EXPECT_EQ(h.read("89HOME.IMP"), "home ids, later");
+  EXPECT_EQ(h.read("B/91X.IMP"), "x ids, later");
+  EXPECT_EQ(archives(h.work / "A"), (std::vector<std::string>{"90CAR.DAT", "90CAR.IMP"}));
+}
+
+// The ids go before their data file: ids that cannot be removed stop the restore with the file
+// not yet put back, so it never stands beside ids newer than itself. Links go as links.
+TEST(BackupAndRestore, IdsInTheWayStopTheRestoreBeforeTheirFile) {
+  Home h;
+  put(h.work / "A" / "90CAR.DAT", "car");
+  ASSERT_EQ(h.run("KOBRBKUP").status, 0);
+  put(h.work / "A" / "90CAR.DAT", "car, later");
+  fs::create_directory(h.work / "A" / "90CAR.IMP");
+  const Ran r = h.run("KOBRRSTR");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "KOBRRSTR: cannot remove A:90CAR.IMP; 0 of 1 restored, restore again to undo\n");
+  EXPECT_EQ(h.read("A/90CAR.DAT"), "car, later");
+
+  fs::remove(h.work / "A" / "90CAR.IMP");
+  put(h.tmp.path() / "elsewhere.imp", "not kobr's");
+  fs::create_symlink(h.tmp.path() / "elsewhere.imp", h.work / "A" / "90CAR.IMP");
+  const Ran again = h.run("KOBRRSTR", {archives(h.backup)[0]});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(h.read("A/90CAR.DAT"), "car");
+  EXPECT_FALSE(fs::is_symlink(h.work / "A" / "90CAR.IMP"));
+  EXPECT_EQ(test::slurp(h.tmp.path() / "elsewhere.imp"), "not kobr's");
+  EXPECT_EQ(members(h.backup / archives(h.backup).back()), std::set<std::string>{"./A/90CAR.DAT"});  // nor saved
 }
 
 const std::string kEpsonSetUp("\x1b@\x1bP\x1b" "2\x1b" "C\0\x0b\x1bx\0", 13);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "datafile/datafile.h"
 #include "support/command.h"
 #include "support/machine_fixture.h"
 
@@ -68,6 +69,12 @@ TEST(CommandLine, OptionsAndMistakes) {
       {{"-x"}, A::Error, "", "unknown option -x (kobr --help explains)"},
       {{"--verbose", "--help"}, A::Error, "", "unknown option --verbose (kobr --help explains)"},
       {{"26CHECK.DAT"}, A::Error, "", "unexpected argument 26CHECK.DAT (kobr --help explains)"},
+      // Flags take no value, as GNU commands refuse one; -C takes its value right after it.
+      {{"--help=yes"}, A::Error, "", "--help takes no value (kobr --help explains)"},
+      {{"--version="}, A::Error, "", "--version takes no value (kobr --help explains)"},
+      {{"-C", "books", "--version=1"}, A::Error, "books", "--version takes no value (kobr --help explains)"},
+      {{"-C=books"}, A::Run, "=books", ""},
+      {{"-C", "a", "-Cb"}, A::Run, "b", ""},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"kobr"};
@@ -329,6 +336,95 @@ TEST(CommandLineBinaries, DirectoryOptionMakesTheDirectoryOrFailsWithStatus1) {
   const Ran proc = runIn(tmp.path(), "KOBR_KEYS=none.keys " + tool("kobr") + " -C /proc/self");
   EXPECT_EQ(proc.status, 1);
   EXPECT_EQ(proc.err.rfind("kobr: cannot write in /proc/self", 0), 0u) << proc.err;
+}
+
+// Every command takes a value option's value after "=" as well as in the next argument (kobr's
+// one option is -C, whose value follows it directly), and refuses a value given to a flag.
+TEST(CommandLineBinaries, ValuesAfterAnEqualsSign) {
+  test::TempDir tmp;
+  writeFile(tmp.path() / "none.keys", "");
+  const Ran joined = runIn(tmp.path(), "KOBR_KEYS=none.keys " + tool("kobr") + " -Cbooks");
+  EXPECT_EQ(joined.status, 3) << joined.err;
+  EXPECT_TRUE(holdsSuppliedFiles(tmp.path() / "books"));
+
+  for (const char* name : {"kobr", "kobr-export", "kobr-print2pdf", "kobr-import"}) {
+    SCOPED_TRACE(name);
+    if (!fs::exists(tool(name))) continue;  // kobr-import is left out without its libraries
+    for (const char* flag : {"--help", "--version"}) {
+      const Ran r = runIn(tmp.path(), tool(name) + " " + flag + "=yes");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, std::string(name) + ": " + flag + " takes no value (" + name + " --help explains)\n");
+    }
+  }
+
+  // kobr-print2pdf --job=DIR: the job from standard input becomes one new file in DIR.
+  for (const char* form : {"--job=pages", "--job pages"}) {
+    SCOPED_TRACE(form);
+    test::TempDir t;
+    fs::create_directory(t.path() / "pages");
+    const Ran r = runIn(t.path(), tool("kobr-print2pdf") + " " + form);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(namesIn(t.path() / "pages").size(), 1u);
+  }
+  const Ran emptyJob = runIn(tmp.path(), tool("kobr-print2pdf") + " --job=");
+  EXPECT_EQ(emptyJob.status, 2);
+  EXPECT_EQ(emptyJob.err, "kobr-print2pdf: --job needs DIR (kobr-print2pdf --help explains)\n");
+}
+
+TEST(CommandLineBinaries, ImportOptionValuesAfterAnEqualsSign) {
+  if (!fs::exists(tool("kobr-import"))) GTEST_SKIP() << "kobr-import is not built";
+  test::TempDir tmp;
+  const RecordBytes opening = packRecord({101, 0, 1000.00, "", 1000.00});
+  writeFile(tmp.path() / "26CHECK.DAT", std::string(opening.begin(), opening.end()));
+  const std::string fixtures = std::string(KOBR_SOURCE_DIR) + "/tests/import/fixtures/";
+  auto import = [&](const std::string& args) { return runIn(tmp.path(), tool("kobr-import") + " " + args); };
+
+  // The same lines in the same way, whichever form the values take.
+  const struct {
+    std::string joined, spaced;
+  } same[] = {
+      {"--dry-run --format=ofx --century=20 --account=000111222 26CHECK.DAT " + fixtures + "jan.ofx",
+       "--dry-run --format ofx --century 20 --account 000111222 26CHECK.DAT " + fixtures + "jan.ofx"},
+      {"--dry-run --format=csv --rules=" + fixtures + "bank.rules 26CHECK.DAT " + fixtures + "may.csv",
+       "--dry-run --format csv --rules " + fixtures + "bank.rules 26CHECK.DAT " + fixtures + "may.csv"},
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(c.joined);
+    const Ran joined = import(c.joined), spaced = import(c.spaced);
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_NE(joined.out.find("would add"), std::string::npos) << joined.out;
+    EXPECT_EQ(joined.out, spaced.out);
+  }
+  // The account reaches the import: a statement without it is refused.
+  const Ran other = import("--dry-run --account=999 26CHECK.DAT " + fixtures + "jan.ofx");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE((other.out + other.err).find("999"), std::string::npos) << other.out << other.err;
+
+  const struct {
+    const char* args;
+    const char* message;
+  } refused[] = {
+      {"--dry-run=yes", "--dry-run takes no value"},
+      {"--reconciled=", "--reconciled takes no value"},
+      {"--rules=", "--rules needs a file"},
+      {"--account=", "--account needs an account id or name"},
+      {"--format=", "--format needs ofx, qif or csv"},
+      {"--format=xls", "unknown format xls"},
+      {"--century=x", "--century needs a number such as 19 or 20"},
+      {"--account", "--account needs an account id or name"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args);
+    // The option last, so that one taking the next argument finds none.
+    const Ran r = import("26CHECK.DAT " + fixtures + "jan.ofx " + c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("kobr-import: ") + c.message + " (kobr-import --help explains)\n");
+  }
+  // After "--" every argument is a file, even one that looks like an option.
+  const Ran named = import("26CHECK.DAT -- --dry-run");
+  EXPECT_EQ(named.status, 1) << named.out << named.err;
+  EXPECT_NE((named.out + named.err).find("--dry-run"), std::string::npos);
 }
 
 }  // namespace
