@@ -44,18 +44,20 @@ std::optional<StatementError> parseCsv(std::string_view text, const Rules& rules
   // Fed one line at a time, so that a record knows the line it starts on.
   size_t pos = 0;
   std::optional<StatementError> err;
+  auto endsLine = [&](size_t end) { return end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r'); };
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    size_t end = 0;
+    lineEndAt(text, pos, end);  // libcsv too ends a record at a CR alone
     if (csv_parse(&p, text.data() + pos, end - pos, onField, onRecord, &r) != end - pos) {
       err = StatementError{r.recordLine ? r.recordLine : r.line, std::string("CSV: ") + csv_strerror(csv_error(&p))};
       break;
     }
     pos = end;
-    ++r.line;
+    if (endsLine(end)) ++r.line;  // a last line without its line end is still that line
   }
+  const int lastLine = endsLine(text.size()) ? r.line - 1 : r.line;
   if (!err && csv_fini(&p, onField, onRecord, &r) != 0)
-    err = StatementError{r.recordLine ? r.recordLine : r.line - 1,
+    err = StatementError{r.recordLine ? r.recordLine : lastLine,
                          std::string("CSV: ") + csv_strerror(csv_error(&p)) + " (a quote left open)"};
   csv_free(&p);
   if (err) return err;
@@ -110,6 +112,7 @@ std::optional<StatementError> parseCsv(std::string_view text, const Rules& rules
     for (size_t k = 0; k < f.size(); ++k) s.text += (k ? "," : "") + f[k];
     out.lines.push_back(std::move(s));
   }
+  out.accounts.push_back({"", "", false, static_cast<int>(out.lines.size())});  // a CSV export names no account
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "import/qif.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -64,37 +65,85 @@ bool parseQifDate(std::string_view raw, int& year, bool& twoDigitYear, int& mont
   return true;
 }
 
+namespace {
+
+// The kinds of !Type: section whose records are lines of a register like the checkbook's.
+bool isMoneySection(const std::string& type) {
+  return equalsNoCase(type, "Bank") || equalsNoCase(type, "CCard") || equalsNoCase(type, "Cash");
+}
+
+// An account as an !Account block names it.
+struct AccountOfLines {
+  std::string name, type;
+  bool creditCard = false;
+};
+
+}  // namespace
+
 std::optional<StatementError> parseQif(std::string_view text, Statement& out) {
   out = Statement{};
-  enum class Section { None, Bank, Other, Lists } section = Section::None;
+  enum class Section { None, Money, Other, Account, Lists } section = Section::None;
   bool sawType = false;
+  // The account list Quicken writes between !Option:AutoSwitch and !Clear:AutoSwitch names
+  // accounts without switching to them; an !Account block followed by a !Type: line does.
+  bool autoSwitch = false;
+  AccountOfLines block, pending, current;  // being read, read last, that of the section
+  bool havePending = false;
+  bool sectionIsCard = false;
+  std::string sectionType;
+  std::optional<AccountOfLines> firstMoneyAccount;
   StatementLine cur;
   bool haveDate = false, haveAmount = false, inRecord = false;
   int recordLine = 0;
   std::string payee, memo, category;
   int ln = 0;
   auto fail = [&](int line, std::string why) { return StatementError{line, std::move(why)}; };
+  auto addLine = [&] {
+    cur.account = current.name;
+    auto it = std::find_if(out.accounts.begin(), out.accounts.end(),
+                           [&](const StatementAccount& a) { return a.id == current.name; });
+    if (it == out.accounts.end()) {
+      out.accounts.push_back({current.name, current.type.empty() ? sectionType : current.type, false, 0});
+      it = out.accounts.end() - 1;
+    }
+    it->creditCard = it->creditCard || current.creditCard || sectionIsCard;
+    ++it->lines;
+    out.lines.push_back(cur);
+  };
   size_t pos = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string_view::npos) nl = text.size();
-    std::string line(text.substr(pos, nl - pos));
-    pos = nl + 1;
+    size_t next = 0;
+    std::string line(text.substr(pos, lineEndAt(text, pos, next) - pos));
+    pos = next;
     ++ln;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find('\0') != std::string::npos) return fail(ln, "a zero byte: not a QIF text file");
     if (trimmed(line).empty()) continue;
     if (line[0] == '!') {
       if (inRecord) return fail(recordLine, "transaction has no closing ^");
       const std::string head = trimmed(line);
+      block = AccountOfLines{};  // a block left without its ^
       if (head.size() > 6 && equalsNoCase(head.substr(0, 6), "!Type:")) {
         sawType = true;
-        section = equalsNoCase(trimmed(head.substr(6)), "Bank") ? Section::Bank : Section::Other;
-      } else if (equalsNoCase(head, "!Account") || (head.size() > 7 && equalsNoCase(head.substr(0, 7), "!Option")) ||
-                 (head.size() > 7 && equalsNoCase(head.substr(0, 7), "!Clear:"))) {
-        section = Section::Lists;  // account lists and options describe no transaction
-        if (equalsNoCase(head, "!Account")) sawType = true;
+        sectionType = trimmed(head.substr(6));
+        sectionIsCard = equalsNoCase(sectionType, "CCard");
+        section = isMoneySection(sectionType) ? Section::Money : Section::Other;
+        if (havePending) current = pending;
+        havePending = false;
+        if (section == Section::Money && !firstMoneyAccount) {
+          firstMoneyAccount = current;
+          if (firstMoneyAccount->type.empty()) firstMoneyAccount->type = sectionType;
+          firstMoneyAccount->creditCard = firstMoneyAccount->creditCard || sectionIsCard;
+        }
+      } else if (equalsNoCase(head, "!Account")) {
+        sawType = true;
+        section = Section::Account;
+      } else if (head.size() > 7 &&
+                 (equalsNoCase(head.substr(0, 7), "!Option") || equalsNoCase(head.substr(0, 7), "!Clear:"))) {
+        section = Section::Lists;  // options describe no transaction
+        const size_t colon = head.find(':');
+        if (colon != std::string::npos && equalsNoCase(trimmed(head.substr(colon + 1)), "AutoSwitch"))
+          autoSwitch = equalsNoCase(head.substr(0, 7), "!Option");
       } else {
         return fail(ln, "\"" + head + "\" is not a QIF header");
       }
@@ -103,15 +152,30 @@ std::optional<StatementError> parseQif(std::string_view text, Statement& out) {
     if (section == Section::None) return fail(ln, "no !Type:Bank line before the transactions");
     const char field = line[0];
     const std::string value = line.substr(1);
+    if (section == Section::Account) {
+      if (field == '^') {
+        if (!autoSwitch) {
+          pending = block;
+          pending.creditCard = equalsNoCase(block.type, "CCard");
+          havePending = true;
+        }
+        block = AccountOfLines{};
+      } else if (field == 'N') {
+        block.name = trimmed(value);
+      } else if (field == 'T') {
+        block.type = trimmed(value);
+      }  // the description, credit limit and balance lines say nothing the register keeps
+      continue;
+    }
     if (field == '^') {
-      if (section == Section::Bank) {
+      if (section == Section::Money) {
         if (!inRecord) return fail(ln, "^ with no transaction before it");
         if (!haveDate) return fail(recordLine, "transaction has no date (D line)");
         if (!haveAmount) return fail(recordLine, "transaction has no amount (T line)");
         cur.sourceLine = recordLine;
         cur.payee = payee.empty() ? memo : payee;
         cur.text = payee + " " + memo + " " + category;
-        out.lines.push_back(cur);
+        addLine();
       } else if (inRecord && section == Section::Other) {
         ++out.unparsed;
       }
@@ -126,7 +190,7 @@ std::optional<StatementError> parseQif(std::string_view text, Statement& out) {
       inRecord = true;
       recordLine = ln;
     }
-    if (section != Section::Bank) continue;  // other kinds of records are skipped whole
+    if (section != Section::Money) continue;  // other kinds of records are skipped whole
     switch (field) {
       case 'D':
         if (haveDate) return fail(ln, "second date in one transaction");
@@ -163,6 +227,10 @@ std::optional<StatementError> parseQif(std::string_view text, Statement& out) {
   }
   if (inRecord) return fail(recordLine, "the last transaction has no closing ^ (the file may be cut short)");
   if (!sawType) return fail(0, "no !Type:Bank line: not a QIF bank statement");
+  if (out.accounts.empty()) {  // no lines: the account they would be of
+    const AccountOfLines a = firstMoneyAccount.value_or(AccountOfLines{});
+    out.accounts.push_back({a.name, a.type, a.creditCard, 0});
+  }
   return std::nullopt;
 }
 

@@ -1,9 +1,11 @@
 #include "import/rules.h"
 
+#include <locale.h>
 #include <regex.h>
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace kobr::import {
 
@@ -11,17 +13,8 @@ namespace {
 
 std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) nl = text.size();
-    std::string line(text.substr(start, nl - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    if (nl == text.size()) break;
-    start = nl + 1;
-  }
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  for (size_t pos = 0, next = 0; pos < text.size(); pos = next)
+    lines.emplace_back(text.substr(pos, lineEndAt(text, pos, next) - pos));
   return lines;
 }
 
@@ -55,10 +48,6 @@ bool validCode(const std::string& code) {
 std::optional<StatementError> fail(int line, std::string reason) { return StatementError{line, std::move(reason)}; }
 
 }  // namespace
-
-struct Pattern::Compiled {
-  regex_t re;
-};
 
 namespace {
 // The size the compiled pattern would have, roughly: the library copies a repeated part once
@@ -128,22 +117,175 @@ bool tooLargeToCompile(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+
+constexpr char32_t kSharpS = 0xDF;
+
+// The characters of UTF-8 text with a decomposed accent put on its letter ("e" U+0301 as
+// "é"); an accent that makes no character of its own with the letter is left out.
+std::u32string charactersOf(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = nextChar(utf8, i);
+    if (isCombiningMark(c) && !out.empty()) {
+      if (const char32_t both = composed(out.back(), c)) out.back() = both;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// A pattern as the C library is given it, one byte a character: ASCII as it is, and the
+// pattern's other characters, in their order, as every other byte from 0x81 up; the bytes
+// between stand for the characters between them, so that a text character the pattern does
+// not hold still falls inside the ranges that hold it.
+struct Prepared {
+  std::string bytes;
+  std::u32string alphabet;  // the non-ASCII characters, ascending
+};
+
+uint8_t byteFor(const std::u32string& alphabet, char32_t c) {
+  const auto it = std::lower_bound(alphabet.begin(), alphabet.end(), c);
+  const auto k = static_cast<unsigned>(it - alphabet.begin());
+  return static_cast<uint8_t>(0x80 + 2 * k + (it != alphabet.end() && *it == c ? 1 : 0));
+}
+
+bool isRepetition(char32_t c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+Prepared prepare(const std::string& pattern) {
+  const std::u32string in = charactersOf(pattern);
+  std::u32string out;
+  // Every non-ASCII letter is taken in one case (the library's REG_ICASE does the ASCII ones)
+  // and, outside bracket expressions, "ß" is "ss", as the text has them.
+  bool inBracket = false;
+  for (size_t k = 0; k < in.size(); ++k) {
+    char32_t c = in[k];
+    const char32_t next = k + 1 < in.size() ? in[k + 1] : 0;
+    if (inBracket) {
+      if (c == '[' && (next == ':' || next == '=' || next == '.')) {  // [:alpha:] [=e=] [.-.]
+        size_t end = k + 2;
+        while (end + 1 < in.size() && !(in[end] == next && in[end + 1] == ']')) ++end;
+        for (const size_t stop = std::min(end + 2, in.size()); k < stop; ++k)
+          out += in[k] >= 0x80 ? foldedCase(in[k]) : in[k];
+        --k;
+        continue;
+      }
+      if (c == ']') inBracket = false;
+      out += c >= 0x80 ? foldedCase(c) : c;
+      continue;
+    }
+    if (c == '\\' && next >= 0x80) {  // "\é" is "é": the library knows no escape of it
+      c = next;
+      ++k;
+    } else if (c == '\\' && next) {
+      out += c;
+      out += next;
+      ++k;
+      continue;
+    }
+    if (c == '[') {
+      inBracket = true;
+      out += c;
+      if (k + 1 < in.size() && in[k + 1] == '^') out += in[++k];
+      if (k + 1 < in.size() && in[k + 1] == ']') out += in[++k];
+      continue;
+    }
+    if (c < 0x80) {
+      out += c;
+      continue;
+    }
+    c = foldedCase(c);
+    if (c == kSharpS) out += k + 1 < in.size() && isRepetition(in[k + 1]) ? U"(ss)" : U"ss";
+    else out += c;
+  }
+  Prepared p;
+  for (char32_t c : out)
+    if (c >= 0x80) p.alphabet += c;
+  std::sort(p.alphabet.begin(), p.alphabet.end());
+  p.alphabet.erase(std::unique(p.alphabet.begin(), p.alphabet.end()), p.alphabet.end());
+  for (char32_t c : out) p.bytes += c < 0x80 ? static_cast<char>(c) : static_cast<char>(byteFor(p.alphabet, c));
+  return p;
+}
+
+// The library reads pattern and text by the thread's locale; the prepared bytes are one a
+// character only in the C locale, whatever locale the program has set for itself.
+class InCLocale {
+ public:
+  InCLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (c) before_ = uselocale(c);
+  }
+  ~InCLocale() {
+    if (before_) uselocale(before_);
+  }
+  InCLocale(const InCLocale&) = delete;
+  InCLocale& operator=(const InCLocale&) = delete;
+
+ private:
+  locale_t before_{};
+};
+
+size_t characterCount(std::string_view utf8) {
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size(); ++n) nextChar(utf8, i);
+  return n;
+}
+
+}  // namespace
+
+struct Pattern::Compiled {
+  regex_t re;
+  std::u32string alphabet;
+};
+
+std::string patternFault(const std::string& pattern) {
+  if (characterCount(pattern) > kMaxPatternLength) return "pattern is too long";
+  const Prepared p = prepare(pattern);
+  if (p.alphabet.size() > kMaxPatternAlphabet)
+    return "pattern has more than " + std::to_string(kMaxPatternAlphabet) + " different non-ASCII characters";
+  if (tooLargeToCompile(p.bytes)) return "pattern repeats too much (stacked or nested repetitions)";
+  if (!Pattern::compile(pattern)) return "\"" + pattern + "\" is not a regular expression";
+  return "";
+}
+
 std::shared_ptr<const Pattern> Pattern::compile(const std::string& text) {
-  if (tooLargeToCompile(text)) return nullptr;
-  std::shared_ptr<Pattern> p(new Pattern);
-  p->re_ = std::make_unique<Compiled>();
-  if (regcomp(&p->re_->re, text.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
-    p->re_.reset();
+  Prepared p = prepare(text);
+  if (p.alphabet.size() > kMaxPatternAlphabet || tooLargeToCompile(p.bytes)) return nullptr;
+  std::shared_ptr<Pattern> pattern(new Pattern);
+  pattern->re_ = std::make_unique<Compiled>();
+  pattern->re_->alphabet = std::move(p.alphabet);
+  const InCLocale c;
+  if (regcomp(&pattern->re_->re, p.bytes.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
+    pattern->re_.reset();
     return nullptr;
   }
-  return p;
+  return pattern;
 }
 
 Pattern::~Pattern() {
   if (re_) regfree(&re_->re);
 }
 
-bool Pattern::foundIn(const std::string& text) const { return regexec(&re_->re, text.c_str(), 0, nullptr, 0) == 0; }
+Pattern::Text::Text(std::string_view utf8) {
+  for (char32_t c : charactersOf(utf8)) {
+    c = foldedCase(c);
+    if (c == kSharpS) chars_ += U"ss";
+    else chars_ += c;
+  }
+}
+
+bool Pattern::foundIn(const Text& text) const {
+  std::string bytes;
+  bytes.reserve(text.chars_.size());
+  for (char32_t c : text.chars_) {
+    if (c == 0) break;  // where the library's text ends
+    bytes += c < 0x80 ? static_cast<char>(c) : static_cast<char>(byteFor(re_->alphabet, c));
+  }
+  const InCLocale c;
+  return regexec(&re_->re, bytes.c_str(), 0, nullptr, 0) == 0;
+}
 
 int Rules::column(std::string_view name) const {
   for (size_t i = 0; i < fields.size(); ++i)
@@ -152,7 +294,10 @@ int Rules::column(std::string_view name) const {
 }
 
 std::string Rules::categoryFor(const std::string& text) const {
-  const std::string t = text.size() > kMaxMatchedText ? text.substr(0, kMaxMatchedText) : text;
+  size_t cut = std::min(text.size(), kMaxMatchedText);
+  // Whole characters: not into the middle of one.
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  const Pattern::Text t(std::string_view(text).substr(0, cut));
   std::string code;
   for (const CategoryRule& r : categories)
     for (const auto& re : r.compiled)
@@ -220,8 +365,21 @@ bool parseDateWithFormat(std::string_view format, std::string_view text, int& ye
   return t == text.size() && year >= 0 && month >= 0 && day >= 0;
 }
 
-std::optional<StatementError> parseRules(std::string_view text, Rules& out) {
+namespace {
+std::optional<StatementError> addPattern(int ln, const std::string& pattern, CategoryRule& rule) {
+  if (pattern[0] == '%' || pattern[0] == '&')
+    return fail(ln, "field matchers (% and &) are not supported; a pattern is matched against the whole line");
+  if (std::string why = patternFault(pattern); !why.empty()) return fail(ln, std::move(why));
+  rule.compiled.push_back(Pattern::compile(pattern));
+  rule.patterns.push_back(pattern);
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<StatementError> parseRules(std::string_view bytes, Rules& out) {
   out = Rules{};
+  // Written in an editor of either kind; the patterns and the statements' text are UTF-8.
+  const std::string text = toUtf8(bytes, detectCharset(bytes, std::nullopt));
   const std::vector<std::string> lines = splitLines(text);
   CategoryRule* open = nullptr;  // the if block being read
   bool inPatterns = false;       // its header lines: further unindented lines are patterns
@@ -230,7 +388,7 @@ std::optional<StatementError> parseRules(std::string_view text, Rules& out) {
     const int ln = static_cast<int>(n) + 1;
     const std::string& line = lines[n];
     if (line.find('\0') != std::string::npos) return fail(ln, "a zero byte in the rules");
-    if (line.size() > 1000) return fail(ln, "line is too long");
+    if (characterCount(line) > 1000) return fail(ln, "line is too long");
     if (isComment(line)) {
       if (line.find_first_not_of(" \t") == std::string::npos) {
         if (open && open->category.empty()) return fail(open->line, "\"if\" without a \"category\" line");
@@ -255,15 +413,7 @@ std::optional<StatementError> parseRules(std::string_view text, Rules& out) {
     }
     if (open && inPatterns && word != "if") {
       // "if" on a line of its own, or more patterns under "if PATTERN": each line one pattern.
-      const std::string pattern = trimmed(line);
-      if (pattern[0] == '%' || pattern[0] == '&')
-        return fail(ln, "field matchers (% and &) are not supported; a pattern is matched against the whole line");
-      if (pattern.size() > kMaxPatternLength) return fail(ln, "pattern is too long");
-      if (tooLargeToCompile(pattern)) return fail(ln, "pattern repeats too much (stacked or nested repetitions)");
-      auto re = Pattern::compile(pattern);
-      if (!re) return fail(ln, "\"" + pattern + "\" is not a regular expression");
-      open->compiled.push_back(std::move(re));
-      open->patterns.push_back(pattern);
+      if (auto e = addPattern(ln, trimmed(line), *open)) return e;
       continue;
     }
     if (open && open->category.empty()) return fail(open->line, "\"if\" without a \"category\" line");
@@ -274,16 +424,8 @@ std::optional<StatementError> parseRules(std::string_view text, Rules& out) {
       open = &out.categories.back();
       open->line = ln;
       inPatterns = true;
-      if (!rest.empty()) {
-        if (rest[0] == '%' || rest[0] == '&')
-          return fail(ln, "field matchers (% and &) are not supported; a pattern is matched against the whole line");
-        if (rest.size() > kMaxPatternLength) return fail(ln, "pattern is too long");
-        if (tooLargeToCompile(rest)) return fail(ln, "pattern repeats too much (stacked or nested repetitions)");
-        auto re = Pattern::compile(rest);
-        if (!re) return fail(ln, "\"" + rest + "\" is not a regular expression");
-        open->compiled.push_back(std::move(re));
-        open->patterns.push_back(rest);
-      }
+      if (!rest.empty())
+        if (auto e = addPattern(ln, rest, *open)) return e;
     } else if (word == "skip") {
       if (rest.empty()) out.skip = 1;
       else if (rest.size() > 4 || rest.find_first_not_of("0123456789") != std::string::npos)
@@ -342,6 +484,10 @@ std::optional<StatementError> parseRules(std::string_view text, Rules& out) {
       if (!parseDateWithFormat(rest, sample, y, two, m, d))
         return fail(ln, "date-format \"" + rest + "\" needs a year, a month and a day");
       out.dateFormat = rest;
+    } else if (word == "encoding") {
+      const auto charset = charsetNamed(rest);
+      if (!charset) return fail(ln, "encoding \"" + rest + "\" is not known (UTF-8, windows-1252, ISO-8859-1 or ASCII)");
+      out.encoding = charset;
     } else if (word == "decimal-mark") {
       if (rest != "." && rest != ",") return fail(ln, "decimal-mark needs . or ,");
       out.decimalMark = rest[0];

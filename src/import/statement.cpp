@@ -1,7 +1,11 @@
 #include "import/statement.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
+#include "import/charset.h"
 #include "platform/cp437.h"
 
 namespace kobr::import {
@@ -22,6 +26,17 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+size_t lineEndAt(std::string_view text, size_t pos, size_t& next) {
+  size_t end = pos;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  next = end;
+  if (end < text.size()) {
+    next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  }
+  return end;
+}
+
 namespace {
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -32,11 +47,21 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 }  // namespace
 
-Format guessFormat(std::string_view content) {
+std::optional<Format> guessFormat(std::string_view content) {
+  // Text has no zero byte and few control codes besides the layout ones; a spreadsheet, a
+  // PDF or a UTF-16 file has both.
+  size_t controls = 0;
+  for (char ch : content) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 0) return std::nullopt;
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') || c == 0x7F) ++controls;
+  }
+  if (controls * 20 > content.size()) return std::nullopt;
   size_t i = 0;
   if (content.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
   while (i < content.size() && std::isspace(static_cast<unsigned char>(content[i]))) ++i;
   const std::string_view s = content.substr(i);
+  if (s.empty()) return std::nullopt;
   if (startsWithNoCase(s, "OFXHEADER") || startsWithNoCase(s, "<OFX>")) return Format::Ofx;
   if (startsWithNoCase(s, "<?xml")) {
     const std::string_view head = s.substr(0, 400);
@@ -141,49 +166,95 @@ int daysFromCivil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-std::string payeeText(std::string_view raw) {
+namespace {
+
+// Blanks between words: the blank, the no-break space and Unicode's other spaces, and the line
+// break inside a quoted CSV field ("ACME\nSEATTLE" is two words). Other control characters,
+// the tab among them, are dropped.
+bool isBlank(char32_t c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Characters that show nothing: control codes (C0, DEL, C1), the soft hyphen, zero-width
+// characters and a byte-order mark inside the text.
+bool isInvisible(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+// The PC byte for a character of code page 437's upper half, by its case-folded form: the
+// capital where the PC has one ("ä" and "Ä" are 0x8E), else the small letter ("à" and "À"
+// are 0x85), else the sign itself ("£", "½").
+std::optional<uint8_t> pcByteOf(char32_t c) {
+  static const std::vector<std::pair<char32_t, uint8_t>> table = [] {
+    std::vector<std::pair<char32_t, uint8_t>> t;
+    for (int b = 0x80; b < 0xFF; ++b) {  // 0xFF is the no-break space: a blank here
+      const std::string_view glyph = cp437ToUtf8(static_cast<uint8_t>(b));
+      size_t i = 0;
+      const char32_t g = nextChar(glyph, i);
+      const char32_t f = foldedCase(g);
+      auto it = std::find_if(t.begin(), t.end(), [&](const auto& e) { return e.first == f; });
+      if (it == t.end()) t.emplace_back(f, static_cast<uint8_t>(b));
+      else if (f != g) it->second = static_cast<uint8_t>(b);  // the capital
+    }
+    std::sort(t.begin(), t.end());
+    return t;
+  }();
+  const char32_t f = foldedCase(c);
+  const auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(f, uint8_t{0}));
+  if (it == table.end() || it->first != f) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+namespace {
+// Typographic punctuation that banks and their payees write (JOE'S, not JOE?S), as the
+// ASCII the PC has for it.
+std::string_view plainPunctuation(char32_t c) {
+  switch (c) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: return "\"";
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: return "-";
+    case 0x2026: return "...";
+    case 0x2022: case 0x00B7: return "*";
+    default: return "";
+  }
+}
+}  // namespace
+
+std::string payeeText(std::string_view utf8) {
   std::string out;
   bool blank = true;  // drops leading blanks and runs of them
-  for (size_t i = 0; i < raw.size();) {
-    const auto c = static_cast<unsigned char>(raw[i]);
-    uint32_t cp = c;
-    size_t len = 1;
-    if (c >= 0x80) {
-      // UTF-8 when it is well formed; a lone high byte is taken as Latin-1.
-      const size_t more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-      bool ok = more > 0;
-      uint32_t v = c & (more == 1 ? 0x1Fu : more == 2 ? 0x0Fu : 0x07u);
-      for (size_t k = 1; ok && k <= more; ++k) {
-        if (i + k >= raw.size()) {
-          ok = false;
-          break;
-        }
-        const auto cc = static_cast<unsigned char>(raw[i + k]);
-        if ((cc & 0xC0) != 0x80) ok = false;
-        v = (v << 6) | (cc & 0x3Fu);
-      }
-      if (ok) {
-        cp = v;
-        len = more + 1;
-      }
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = nextChar(utf8, i);
+    if (isCombiningMark(c)) continue;  // with no letter before it to go on
+    // Decomposed text ("e" + U+0301): the accented letter where there is one, else the letter.
+    for (size_t next = i; next < utf8.size(); i = next) {
+      const char32_t mark = nextChar(utf8, next);
+      if (!isCombiningMark(mark)) break;
+      if (const char32_t both = composed(c, mark)) c = both;
     }
-    i += len;
-    if (cp < 0x20 || cp == 0x7F || cp == 0xA0) cp = ' ';
-    if (cp == ' ') {
+    if (isBlank(c)) {
       if (!blank) out += ' ';
       blank = true;
       continue;
     }
+    if (isInvisible(c)) continue;  // dropped, not a blank: "mach<BEL>ine" is one word
     blank = false;
-    if (cp < 0x80) {
-      out += static_cast<char>(std::toupper(static_cast<int>(cp)));
-      continue;
+    const char32_t folded = foldedCase(c);
+    if (folded < 0x80) {  // "K" (the Kelvin sign), "ſ" (the long s)
+      out += static_cast<char>(std::toupper(static_cast<int>(folded)));
+    } else if (const auto b = pcByteOf(c)) {
+      out += static_cast<char>(*b);
+    } else if (const std::string_view base = baseLetters(c); !base.empty()) {
+      out += base;
+    } else if (const std::string_view plain = plainPunctuation(c); !plain.empty()) {
+      out += plain;
+    } else {
+      out += '?';
     }
-    // Upper case where code page 437 has the capital letter, else the small one, else "?".
-    std::optional<uint8_t> b;
-    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) b = unicodeToCp437(cp - 0x20);
-    if (!b) b = unicodeToCp437(cp);
-    out += b ? static_cast<char>(*b) : '?';
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

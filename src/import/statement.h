@@ -21,13 +21,30 @@ struct StatementLine {
   std::string payee;          // as the statement has it
   std::string text;           // what the rules' patterns look at
   std::string fitid;          // OFX only: the bank's own id of the transaction
-  std::string account;        // OFX only: the account the id belongs to
+  std::string account;        // the id of the account it is of (OFX ACCTID, QIF !Account N); "" unknown
   std::string code;           // category code from the rules, "" for none
+};
+
+// One account a statement holds lines of, in the order the file names them.
+struct StatementAccount {
+  std::string id;           // OFX ACCTID, QIF !Account name; "" when the file names none
+  std::string type;         // as the file says it: CHECKING, SAVINGS, CREDITLINE, CREDITCARD, Bank, CCard ...
+  bool creditCard = false;  // an OFX CCSTMTRS or a QIF !Type:CCard: taken only when named
+  int lines = 0;            // its lines in `Statement::lines`
+};
+
+// A date as a statement writes it.
+struct StatementDate {
+  int year = 0, month = 0, day = 0;
 };
 
 struct Statement {
   std::vector<StatementLine> lines;
   int unparsed = 0;  // entries that are not bank transactions (other QIF types, trades, ...)
+  std::vector<StatementAccount> accounts;      // every account the lines are of (one "" when unnamed)
+  std::optional<int64_t> endingBalanceCents;   // OFX LEDGERBAL BALAMT
+  std::optional<StatementDate> endingBalanceDate;  // its DTASOF
+  std::optional<StatementDate> periodEnd;          // OFX BANKTRANLIST DTEND
 };
 
 // Why a statement file cannot be read, and where.
@@ -36,8 +53,9 @@ struct StatementError {
   std::string reason;
 };
 
-// The format a statement's content is in; nullopt when it is none of them for sure.
-Format guessFormat(std::string_view content);
+// The format a statement's content is in; nullopt when it cannot be told (an empty file, or
+// bytes that are not text).
+std::optional<Format> guessFormat(std::string_view content);
 
 // "-1,234.56", "$12", "12,50" (decimalMark ','): a sum of money in cents. Group separators
 // are the other of "." and ","; more than two decimals are accepted only when they are zero.
@@ -50,13 +68,18 @@ bool validDate(int year, bool twoDigitYear, int month, int day);
 // Days since 1970-01-01 of a full date.
 int daysFromCivil(int year, int month, int day);
 
-// A statement's text as the data file stores text: code page 437, upper case, no control
-// bytes (a 0x02 from a statement must never pass for the reconciled mark), single blanks.
-std::string payeeText(std::string_view raw);
+// A statement's text (UTF-8) as the data file stores text: code page 437, upper case, a letter
+// the PC lacks as its base letter, control characters dropped (a 0x02 from a statement must
+// never pass for the reconciled mark), single blanks.
+std::string payeeText(std::string_view utf8);
 
 // Digits only, above 0 and at most 99999999: a check number; anything else gives 0.
 int32_t checkNumberOf(std::string_view text, bool& tooLarge);
 
 std::string trimmed(std::string_view s);
+
+// Where the line that starts at `pos` ends (before its line end), and in `next` where the next
+// one starts. A line ends at LF, CR LF, or a CR alone, as the old Macintosh wrote them.
+size_t lineEndAt(std::string_view text, size_t pos, size_t& next);
 
 }  // namespace kobr::import

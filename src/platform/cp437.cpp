@@ -124,6 +124,13 @@ AsciiGlyph cp437ToAscii(uint8_t byte) {
   return table[byte];
 }
 
+char cp437ToPlainAscii(uint8_t byte) {
+  if (byte < 0x20) return kAsciiLow[byte];
+  if (byte == 0x7F) return '^';
+  if (byte >= 0x80) return kAsciiHigh[byte - 0x80];
+  return static_cast<char>(byte);
+}
+
 TerminalCharset localeCharset() {
   // The user's character-type locale is taken only to read its character set, then the one
   // in force before is put back, so that upper-casing and the like keep working on PC bytes.

@@ -28,6 +28,10 @@ struct AsciiGlyph {
 };
 AsciiGlyph cp437ToAscii(uint8_t byte);
 
+// A byte as one printable ASCII character for text going where no line-drawing set is (a
+// listing on a plain terminal): frames as + - |, shades and blocks as #, £ as L, ° as o.
+char cp437ToPlainAscii(uint8_t byte);
+
 // One character of the Basic Multilingual Plane as UTF-8.
 std::string encodeUtf8(uint32_t codePoint);
 

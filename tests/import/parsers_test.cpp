@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "import/charset.h"
 #include "import/csvfile.h"
 #include "import/qif.h"
 #include "import/rules.h"
@@ -65,6 +67,85 @@ TEST(QifFile, BankRecordsBecomeLinesAndOtherTypesAreCounted) {
   EXPECT_EQ(s.lines[1].payee, "refund");   // no payee: the memo
   EXPECT_EQ(s.lines[1].cents, 1200);
   EXPECT_EQ(s.unparsed, 1);                // the investment record
+  ASSERT_EQ(s.accounts.size(), 1u);
+  EXPECT_EQ(s.accounts[0].id, "Checking");
+  EXPECT_EQ(s.accounts[0].type, "Bank");
+  EXPECT_EQ(s.accounts[0].lines, 2);
+  EXPECT_EQ(s.lines[1].account, "Checking");
+}
+
+// Which account each transaction is of: the !Account block its section follows. Quicken's
+// list of accounts between the AutoSwitch options names accounts without switching to them.
+TEST(QifFile, EachLineIsOfTheAccountItsSectionFollows) {
+  struct Expected {
+    const char* id;
+    const char* type;
+    bool creditCard;
+    int lines;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lineAccounts;
+    std::vector<Expected> accounts;
+    int unparsed;
+  } cases[] = {
+      {"no !Account at all", "!Type:Bank\nD1/5/26\nT-1\n^\nD1/6/26\nT-2\n^\n", {"", ""}, {{"", "Bank", false, 2}}, 0},
+      {"no lines", "!Type:Bank\n", {}, {{"", "Bank", false, 0}}, 0},
+      {"Quicken's export of several accounts",
+       "!Option:AutoSwitch\n!Account\nNChecking\nTBank\n^\nNVisa\nTCCard\nL5000\n^\nNBrokerage\nTInvst\n^\n"
+       "!Clear:AutoSwitch\n"
+       "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/5/26\nT-1\n^\nD1/6/26\nT-2\n^\n"
+       "!Account\nNVisa\nTCCard\n^\n!Type:CCard\nD1/7/26\nT-3\nPHotel\n^\n"
+       "!Account\nNBrokerage\nTInvst\n^\n!Type:Invst\nD1/8/26\nNBuy\nT100\n^\n",
+       {"Checking", "Checking", "Visa"},
+       {{"Checking", "Bank", false, 2}, {"Visa", "CCard", true, 1}},
+       1},
+      {"a list in the middle switches nothing",
+       "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/5/26\nT-1\n^\n"
+       "!Option:AutoSwitch\n!Account\nNSavings\nTBank\n^\nNVisa\nTCCard\n^\n!Clear:AutoSwitch\n"
+       "!Type:Bank\nD1/6/26\nT-2\n^\n",
+       {"Checking", "Checking"},
+       {{"Checking", "Bank", false, 2}},
+       0},
+      {"a list left open switches nothing either",
+       "!Option:AutoSwitch\n!Account\nNSavings\nTBank\n^\n!Type:Bank\nD1/6/26\nT-2\n^\n",
+       {""},
+       {{"", "Bank", false, 1}},
+       0},
+      {"an account back again counts once",
+       "!Account\nNA\nTBank\n^\n!Type:Bank\nD1/5/26\nT-1\n^\n!Account\nNB\nTCash\n^\n!Type:Cash\nD1/6/26\nT-2\n^\n"
+       "!Account\nNA\nTBank\n^\n!Type:Bank\nD1/7/26\nT-3\n^\n",
+       {"A", "B", "A"},
+       {{"A", "Bank", false, 2}, {"B", "Cash", false, 1}},
+       0},
+      {"lines before any !Account are of none",
+       "!Type:Bank\nD1/5/26\nT-1\n^\n!Account\nNVisa\nTCCard\n^\n!Type:CCard\nD1/6/26\nT-2\n^\n",
+       {"", "Visa"},
+       {{"", "Bank", false, 1}, {"Visa", "CCard", true, 1}},
+       0},
+      {"other accounts' records are not lines",
+       "!Account\nNHouse\nTOth A\n^\n!Type:Oth A\nD1/5/26\nT100\n^\n!Type:Bank\nD1/6/26\nT-2\n^\n",
+       {"House"},
+       {{"House", "Oth A", false, 1}},
+       1},
+  };
+  for (const Case& c : cases) {
+    Statement s;
+    const auto e = parseQif(c.text, s);
+    ASSERT_FALSE(e) << c.what << ": " << e->line << " " << e->reason;
+    ASSERT_EQ(s.lines.size(), c.lineAccounts.size()) << c.what;
+    for (size_t i = 0; i < s.lines.size(); ++i)
+      EXPECT_EQ(s.lines[i].account, c.lineAccounts[i]) << c.what << " line " << i;
+    ASSERT_EQ(s.accounts.size(), c.accounts.size()) << c.what;
+    for (size_t i = 0; i < s.accounts.size(); ++i) {
+      EXPECT_EQ(s.accounts[i].id, c.accounts[i].id) << c.what;
+      EXPECT_EQ(s.accounts[i].type, c.accounts[i].type) << c.what << " " << c.accounts[i].id;
+      EXPECT_EQ(s.accounts[i].creditCard, c.accounts[i].creditCard) << c.what << " " << c.accounts[i].id;
+      EXPECT_EQ(s.accounts[i].lines, c.accounts[i].lines) << c.what << " " << c.accounts[i].id;
+    }
+    EXPECT_EQ(s.unparsed, c.unparsed) << c.what;
+  }
 }
 
 TEST(QifFile, DamagedFilesNameTheLineAndTheReason) {
@@ -125,7 +206,7 @@ TEST(PayeeText, UpperCaseCodePage437AndNoControlBytes) {
   EXPECT_EQ(payeeText("  food   mart "), "FOOD MART");
   EXPECT_EQ(payeeText("caf\xC3\xA9 M\xC3\xBCller"), "CAF\x90 M\x9ALLER");  // É and Ü of code page 437
   EXPECT_EQ(payeeText("caf\xE9"), "CAF\x90");                              // a Latin-1 byte
-  EXPECT_EQ(payeeText("a\x02" "b\tc"), "A B C");  // a statement's 0x02 is not the reconciled mark
+  EXPECT_EQ(payeeText("a\x02" "b\tc"), "ABC");  // a statement's 0x02 is not the reconciled mark
   EXPECT_EQ(payeeText("\xE2\x82\xAC 5"), "? 5");   // no euro sign in code page 437
 }
 
@@ -133,7 +214,7 @@ TEST(RulesFile, DirectivesAndCategoryBlocks) {
   const std::string text =
       "# bank export\n"
       "skip 2\nseparator ;\nfields Date, description, _, amount-out, amount-in, code\n"
-      "date-format %d.%m.%Y\ndecimal-mark ,\n\n"
+      "date-format %d.%m.%Y\ndecimal-mark ,\nencoding ISO-8859-1\n\n"
       "if GROCER(Y|IES)\n  category a-\n\n"
       "if\nPAYROLL\nSALARY\n  category I-\n\n"
       "if grocery outlet\n  category B-\n";
@@ -143,6 +224,7 @@ TEST(RulesFile, DirectivesAndCategoryBlocks) {
   EXPECT_EQ(r.skip, 2);
   EXPECT_EQ(r.separator, ';');
   EXPECT_EQ(r.decimalMark, ',');
+  EXPECT_EQ(r.encoding, Charset::Windows1252);
   EXPECT_EQ(r.column("date"), 0);
   EXPECT_EQ(r.column("amount-in"), 4);
   EXPECT_EQ(r.column(""), 2);
@@ -156,6 +238,13 @@ TEST(RulesFile, DirectivesAndCategoryBlocks) {
 
 TEST(RulesFile, FaultsNameTheLineAndTheReason) {
   const std::string longPlain = "if " + std::string(200, 'P') + "\n  category A-\n";
+  // The length of a pattern is in characters; one holds at most 63 different non-ASCII ones.
+  std::string accented, ideographs;
+  for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";
+  for (char32_t c = 0x4E00; c < 0x4E00 + 64; ++c) appendUtf8(ideographs, c);
+  const std::string atLimit = "if " + accented + "\n  category A-\n";
+  const std::string pastLimit = "if x" + accented + "\n  category A-\n";
+  const std::string manyLetters = "if " + ideographs + "\n  category A-\n";
   struct Case {
     const char* text;
     int line;
@@ -191,6 +280,12 @@ TEST(RulesFile, FaultsNameTheLineAndTheReason) {
       {"if (ab)?c+[+?]\\+?\n  category I-\n", 0, ""},
       {"if (GROCERY|FOOD MART|CORNER SHOP)+ ?(#[0-9]+)?\n  category A-\n", 0, ""},
       {longPlain.c_str(), 0, ""},  // plain text as long as a pattern may be
+      {atLimit.c_str(), 0, ""},
+      {pastLimit.c_str(), 1, "too long"},
+      {manyLetters.c_str(), 1, "different non-ASCII characters"},
+      {"if caf\xC3\xA9++\n  category A-\n", 1, "repeats too much"},  // an accented letter is one atom
+      {"encoding klingon\n", 1, "not known"},
+      {"skip 1\nencoding\n", 2, "not known"},
   };
   for (const Case& c : cases) {
     Rules r;
@@ -225,8 +320,16 @@ TEST(CsvFile, QuotedFieldsCommaDecimalsAndSeparateColumns) {
   EXPECT_EQ(s.lines[1].payee, "Acme \"Payroll\"\nsecond line");
   EXPECT_EQ(s.lines[1].cents, 150000);
   EXPECT_EQ(s.lines[2].sourceLine, 6);  // after a quoted line break and a blank line
+  Statement unended;  // the last line without its line end
+  ASSERT_FALSE(parseCsv(text.substr(0, text.size() - 2), r, unended));
+  ASSERT_EQ(unended.lines.size(), 3u);
+  EXPECT_EQ(unended.lines[2].sourceLine, 6);
   EXPECT_EQ(s.lines[2].checkNo, 1046);
   EXPECT_EQ(s.lines[2].day, 7);
+  ASSERT_EQ(s.accounts.size(), 1u);  // a CSV export names no account: one, unnamed
+  EXPECT_EQ(s.accounts[0].id, "");
+  EXPECT_EQ(s.accounts[0].lines, 3);
+  EXPECT_FALSE(s.accounts[0].creditCard);
 
   struct Bad {
     const char* text;
@@ -240,6 +343,8 @@ TEST(CsvFile, QuotedFieldsCommaDecimalsAndSeparateColumns) {
       {"h\n01.04.2026;x;1.00;;\n", 2, "not a number"},
       {"h\n01.04.2026;\"x;1,00;;\n", 2, "quote left open"},
       {"h\n01.04.2026;\"x\"y;1,00;;\n", 2, "CSV"},
+      {"h\n01.04.2026;x", 2, "fields where"},  // the last line without its line end
+      {"h\n01.04.2026;\"x;1,00;;", 2, "quote left open"},
   };
   for (const Bad& b : bad) {
     Statement t;
@@ -254,6 +359,7 @@ TEST(CsvFile, QuotedFieldsCommaDecimalsAndSeparateColumns) {
 TEST(CsvFile, WithoutADateFormatEachJoinOfYearMonthDay) {
   Rules r;
   ASSERT_FALSE(parseRules("skip 1\nfields date, description, amount\n", r));
+  EXPECT_EQ(r.encoding, std::nullopt);  // the statement's bytes tell
   Statement s;
   const auto e = parseCsv("Date,Text,Amount\n2026-05-02,A,-1.00\n2026/05/03,B,2.00\n2026.5.4,C,3.00\n", r, s);
   ASSERT_FALSE(e) << e->line << ": " << e->reason;
@@ -276,6 +382,20 @@ TEST(StatementFormat, GuessedFromTheContent) {
   EXPECT_EQ(guessFormat("!Type:Bank\n"), Format::Qif);
   EXPECT_EQ(guessFormat("!type:bank\n"), Format::Qif);
   EXPECT_EQ(guessFormat("Date,Text,Amount\n"), Format::Csv);
+  EXPECT_EQ(guessFormat("Date;Text\n02.05.2026;B\xC4" "CKEREI\n"), Format::Csv);  // Latin-1 is text
+  EXPECT_EQ(guessFormat("!Type:Bank\nD1/5/26\nT-20.00\nPCash mach\x07ine\n^\n"), Format::Qif);  // one stray control
+  EXPECT_EQ(guessFormat("a;b\fc;d\te\r\n"), Format::Csv);  // page breaks and tabs are text
+
+  // Nothing to tell a format by.
+  const std::string notText[] = {
+      "",
+      "\n\r\n  \t\n",
+      "\xEF\xBB\xBF\n",
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+      std::string("D\0a\0t\0e\0,\0", 10),  // UTF-16
+      "Date,Text\n\x1b[1m\x1b[0m\x01\x02\x03,x\n",  // control bytes past a few percent
+  };
+  for (const std::string& t : notText) EXPECT_EQ(guessFormat(t), std::nullopt) << testing::PrintToString(t);
 }
 
 }  // namespace
