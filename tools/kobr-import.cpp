@@ -5,12 +5,14 @@
 
 #include "core/supplier.h"
 #include "import/importer.h"
+#include "platform/options.h"
 
 namespace {
 
 const char* kHelp =
-    "usage: kobr-import [--format ofx|qif|csv] [--rules FILE] [--dry-run]\n"
-    "                   [--reconciled] [--century CC] FILE.DAT STATEMENT...\n"
+    "usage: kobr-import [--format ofx|qif|csv] [--rules FILE] [--account ID]\n"
+    "                   [--dry-run] [--reconciled] [--century CC]\n"
+    "                   FILE.DAT STATEMENT...\n"
     "       kobr-import --help | --version\n"
     "\n"
     "Appends the transactions of the bank statements to the checkbook data file\n"
@@ -21,22 +23,28 @@ const char* kHelp =
     "  --rules FILE   how a CSV statement's columns are read (needed for CSV), and\n"
     "                 for every format the category code a line gets:\n"
     "                 if PATTERN / category CODE.\n"
+    "  --account ID   the one account to take from a statement of several accounts\n"
+    "                 (the OFX ACCTID, the QIF account name); a credit-card\n"
+    "                 statement is taken only when named.\n"
     "  --dry-run      list what would be added, skipped and matched; write nothing.\n"
     "  --reconciled   mark the added transactions reconciled.\n"
     "  --century CC   the century of the file's year (26CHECK.DAT is 26); without it\n"
     "                 50-99 mean 1950-1999 and 00-49 mean 2000-2049.\n"
     "\n"
-    "Only lines dated in the file's year are added. A line that matches a\n"
-    "transaction of the file (same amount and side, same check number where both\n"
-    "have one, dates at most three days apart) is a duplicate, and so is an OFX line\n"
-    "whose FITID the file's FILE.IMP lists. A debit without a check number gets the\n"
-    "nearest earlier check number + 1.\n"
+    "Only lines dated in the file's year are added, dated as the bank wrote them.\n"
+    "Lines the file holds already are skipped: an OFX line whose FITID was imported\n"
+    "before (while its transaction is still in the file), a check the file has\n"
+    "under its number at any date (with another amount it is listed as a\n"
+    "difference, not added), and a line of the same amount and side within three\n"
+    "days (a line with an FITID only of a transaction without one). A debit\n"
+    "without a check number gets the nearest earlier check number + 1.\n"
     "\n"
     "Exit status 0 when done (or nothing needed adding), 1 when refused (the file\n"
-    "open in kobr, a damaged statement, more than 1000 transactions), 2 for a usage\n"
-    "error.\n"
+    "open in kobr, a damaged statement, several accounts, more than 1000\n"
+    "transactions), 2 for a usage error.\n"
     "\n"
-    "Settings: none; it reads no environment variables.\n"
+    "Settings: the locale (LC_ALL, LC_CTYPE, LANG) says the listing's character\n"
+    "set; TMPDIR where the OFX check writes its scratch copy (default /tmp).\n"
     "Files: data files are where kobr keeps them: drive C: is kobr's working\n"
     "directory (KOBR_HOME, by default ~/.local/share/kobr), drives A: and B: are its\n"
     "folders A and B. The ids of the OFX lines already imported are kept beside\n"
@@ -52,47 +60,59 @@ int usage(const std::string& why) {
 
 int main(int argc, char** argv) {
   using namespace kobr::import;
+  using kobr::flagOption, kobr::OptionMatch, kobr::valueOption;
   ImportRequest req;
   bool haveFile = false;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
+    if (!options || a.size() < 2 || a[0] != '-') {
+      if (!haveFile) {
+        req.dataFile = a;
+        haveFile = true;
+      } else {
+        req.statements.push_back(a);
+      }
+      continue;
+    }
+    for (const char* flag : {"--help", "--version", "--dry-run", "--reconciled"})
+      if (flagOption(a, flag) == OptionMatch::Unwanted) return usage(std::string(flag) + " takes no value");
+    // A value option's value, from "--name=VALUE" or the next argument; false when it is missing.
     std::string v;
-    if (a == "--help" || a == "-h") {
+    bool missing = false;
+    auto value = [&](const char* name, std::string& into) {
+      const OptionMatch m = valueOption(argc, argv, i, name, into);
+      missing = m == OptionMatch::NoValue;
+      return m != OptionMatch::Other;
+    };
+    if (flagOption(a, "--help") == OptionMatch::Given || a == "-h") {
       std::cout << kHelp;
       return 0;
-    } else if (a == "--version") {
+    } else if (flagOption(a, "--version") == OptionMatch::Given) {
       std::cout << kobr::versionText("kobr-import");
       return 0;
-    } else if (a == "--format") {
-      if (!value(v)) return usage("--format needs ofx, qif or csv");
+    } else if (value("--format", v)) {
+      if (missing || v.empty()) return usage("--format needs ofx, qif or csv");
       if (v == "ofx" || v == "qfx") req.format = Format::Ofx;
       else if (v == "qif") req.format = Format::Qif;
       else if (v == "csv") req.format = Format::Csv;
       else return usage("unknown format " + v);
-    } else if (a == "--rules") {
-      if (!value(req.rulesFile) || req.rulesFile.empty()) return usage("--rules needs a file");
-    } else if (a == "--dry-run") {
+    } else if (value("--rules", req.rulesFile)) {
+      if (missing || req.rulesFile.empty()) return usage("--rules needs a file");
+    } else if (value("--account", req.account)) {
+      if (missing || req.account.empty()) return usage("--account needs an account id or name");
+    } else if (flagOption(a, "--dry-run") == OptionMatch::Given) {
       req.dryRun = true;
-    } else if (a == "--reconciled") {
+    } else if (flagOption(a, "--reconciled") == OptionMatch::Given) {
       req.reconciled = true;
-    } else if (a == "--century") {
-      if (!value(v) || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
+    } else if (value("--century", v)) {
+      if (missing || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
         return usage("--century needs a number such as 19 or 20");
       req.century = std::atoi(v.c_str());
     } else if (a == "--") {
-      continue;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage("unknown option " + a);
-    } else if (!haveFile) {
-      req.dataFile = a;
-      haveFile = true;
+      options = false;  // what follows are file names, even one that starts with "-"
     } else {
-      req.statements.push_back(a);
+      return usage("unknown option " + a);
     }
   }
   if (!haveFile) return usage("no data file given");

@@ -9,6 +9,14 @@
 #include <ostream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "import/charset.h"
 #include "import/csvfile.h"
 #include "import/ofxfile.h"
 #include "import/qif.h"
@@ -20,12 +28,14 @@ namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
 constexpr long long kMaxStatementBytes = 16 * 1024 * 1024;
+constexpr const char* kIdFileHeading = "KOBR-IMPORTED-IDS 2";
 
 struct Candidate {
   int day = 0;          // days since 1970
   int64_t cents = 0;    // positive
   bool deposit = false;
   int32_t checkNo = 0;
+  bool hasOwnId = false;  // an FITID is this transaction's: a line of another FITID is never it
   int trc = 0;          // a transaction of the file, or 0
   size_t item = npos;   // or a line added earlier in this run
   bool used = false;
@@ -41,13 +51,16 @@ std::string money(int64_t cents) {
   return buf;
 }
 
+int64_t centsOf(double amount) { return std::llround(std::fabs(amount) * 100.0); }
+
 std::string shownDate(const StatementLine& s) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%d/%d/%02d", s.month, s.day, s.year % 100);
   return buf;
 }
 
-std::string shownPayee(const std::string& payee) {
+// A payee as the file holds it, for comparing: no reconciled mark, no trailing blanks.
+std::string barePayee(const std::string& payee) {
   std::string s;
   for (char c : payee) s += c == kReconciledMark ? ' ' : c;
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -57,33 +70,6 @@ std::string shownPayee(const std::string& payee) {
 std::string pad(std::string s, size_t w, bool right = false) {
   if (s.size() >= w) return s;
   return right ? std::string(w - s.size(), ' ') + s : s + std::string(w - s.size(), ' ');
-}
-
-bool readWhole(const std::string& path, std::string& into, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    why = "no such file";
-    return false;
-  }
-  const auto size = fs::file_size(path, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  if (static_cast<long long>(size) > kMaxStatementBytes) {
-    why = "larger than 16 MB: not a bank statement";
-    return false;
-  }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    why = "cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  into = ss.str();
-  return true;
 }
 
 // The whole content of a file through the file layer, or "" when it does not exist.
@@ -118,19 +104,56 @@ int writeThroughDos(Dos& dos, const std::string& scratch, const std::string& nam
   return err;
 }
 
-std::vector<std::string> idLines(const std::vector<uint8_t>& bytes) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (uint8_t b : bytes) {
-    if (b == '\n' || b == '\r') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
+// FILE.IMP keeps payees with their control bytes and the separators escaped as %XX.
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || c == '%') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
     } else {
-      cur += static_cast<char>(b);
+      out += ch;
     }
   }
-  if (!cur.empty()) out.push_back(cur);
   return out;
+}
+
+bool unescaped(const std::string& s, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(s[i + 2])))
+      return false;
+    out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return true;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return f;
+    start = tab + 1;
+  }
+}
+
+KnownId knownIdOf(const std::string& key, const TransactionRecord& r) {
+  return {key, r.date, r.checkNo, centsOf(r.amount), barePayee(r.payee)};
+}
+
+TransactionRecord recordOf(const Ledger& in, int i) {
+  const auto k = static_cast<size_t>(i);
+  return {in.trc.trcDate[k], in.trc.trcCheckNo[k], in.trc.trcAmount[k], in.trc.trcPayee[k], in.trc.trcBalance[k]};
 }
 
 }  // namespace
@@ -143,25 +166,116 @@ std::string idKey(const StatementLine& s) {
   return key;
 }
 
+std::vector<KnownId> parseIdFile(const std::string& text) {
+  std::vector<KnownId> out;
+  std::istringstream in(text);
+  std::string line;
+  bool heading = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!heading) {
+      heading = line == kIdFileHeading;
+      if (!heading) return out;  // an earlier form: its ids say nothing of their transactions
+      continue;
+    }
+    const std::vector<std::string> f = fields(line);
+    if (f.size() != 6 || f[1].empty()) continue;
+    KnownId k;
+    std::string account, fitid;
+    char* end = nullptr;
+    const long date = std::strtol(f[2].c_str(), &end, 10);
+    if (*end || f[2].empty() || date < INT16_MIN || date > INT16_MAX) continue;
+    const long long check = std::strtoll(f[3].c_str(), &end, 10);
+    if (*end || f[3].empty() || check < INT32_MIN || check > INT32_MAX) continue;
+    const long long cents = std::strtoll(f[4].c_str(), &end, 10);
+    if (*end || f[4].empty() || cents < 0) continue;
+    if (!unescaped(f[0], account) || !unescaped(f[1], fitid) || !unescaped(f[5], k.payee)) continue;
+    k.key = account + "\t" + fitid;
+    k.date = static_cast<int16_t>(date);
+    k.checkNo = static_cast<int32_t>(check);
+    k.cents = cents;
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+std::string idFileText(const std::vector<KnownId>& ids) {
+  std::string text = std::string(kIdFileHeading) + "\r\n";
+  for (const KnownId& k : ids) {
+    const size_t tab = k.key.find('\t');
+    const std::string account = tab == std::string::npos ? "" : k.key.substr(0, tab);
+    const std::string fitid = tab == std::string::npos ? k.key : k.key.substr(tab + 1);
+    text += escaped(account) + "\t" + escaped(fitid) + "\t" + std::to_string(k.date) + "\t" + std::to_string(k.checkNo) +
+            "\t" + std::to_string(k.cents) + "\t" + escaped(k.payee) + "\r\n";
+  }
+  return text;
+}
+
+IdClaims claimIds(const Ledger& in, const std::vector<KnownId>& ids) {
+  IdClaims claims;
+  struct Pair {
+    int score;
+    int dayGap;
+    size_t id;
+    int trc;
+  };
+  std::vector<Pair> pairs;
+  for (size_t n = 0; n < ids.size(); ++n) {
+    const KnownId& k = ids[n];
+    claims.trcOf[k.key] = 0;
+    for (int i = 1; i <= in.trcCount; ++i) {
+      const auto x = static_cast<size_t>(i);
+      const int score = (in.trc.trcDate[x] == k.date) + (centsOf(in.trc.trcAmount[x]) == k.cents) +
+                        (barePayee(in.trc.trcPayee[x]) == k.payee) + (k.checkNo > 0 && in.trc.trcCheckNo[x] == k.checkNo);
+      if (score >= 2) pairs.push_back({score, std::abs(in.trc.trcDate[x] - k.date), n, i});
+    }
+  }
+  // The closest agreements first, so an edited transaction is claimed only by what is left.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.dayGap < b.dayGap;
+  });
+  std::set<int> taken;
+  std::set<size_t> placed;
+  for (const Pair& p : pairs) {
+    if (taken.count(p.trc) || placed.count(p.id)) continue;
+    taken.insert(p.trc);
+    placed.insert(p.id);
+    claims.trcOf[ids[p.id].key] = p.trc;
+  }
+  return claims;
+}
+
 ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements,
-                      const std::set<std::string>& knownIds, bool reconciled) {
+                      const IdClaims& claims, bool reconciled) {
   ImportPlan plan;
   std::vector<Candidate> pool;
   const auto& t = in.trc;
   const int records = in.trcCount + 1;
+  std::map<int, std::string> idOfTrc;  // the FITID each claimed transaction is
+  for (const auto& [key, trc] : claims.trcOf)
+    if (trc > 0) idOfTrc[trc] = key;
   for (int i = 1; i < records; ++i) {
     const auto k = static_cast<size_t>(i);
     const int date = t.trcDate[k];
-    if (!validDate(year, false, date / 100, date % 100)) continue;  // matches nothing
     Candidate c;
-    c.day = daysFromCivil(year, date / 100, date % 100);
-    c.cents = std::llround(std::fabs(t.trcAmount[k]) * 100.0);
+    // A date the register let through matches by its check number only.
+    c.day = validDate(year, false, date / 100, date % 100) ? daysFromCivil(year, date / 100, date % 100) : INT32_MIN / 2;
+    c.cents = centsOf(t.trcAmount[k]);
     c.deposit = t.trcCheckNo[k] <= 0;
     c.checkNo = t.trcCheckNo[k];
+    c.hasOwnId = idOfTrc.count(i) > 0;
     c.trc = i;
     pool.push_back(c);
   }
-  std::set<std::string> seen = knownIds;
+  std::map<std::string, int> seen;  // FITID key -> transaction (file) or -(item + 1) (this run)
+  for (const auto& [key, trc] : claims.trcOf)
+    if (trc > 0) seen[key] = trc;
+  // FILE.IMP after the import: what each id is, keyed to be filled in once numbers are known.
+  std::map<std::string, std::pair<int, size_t>> idTarget;  // key -> (trc of the file, or item)
+  for (const auto& [key, trc] : claims.trcOf)
+    if (trc > 0) idTarget[key] = {trc, npos};
+
   for (size_t si = 0; si < statements.size(); ++si) {
     Counts counts;
     counts.unparsed = statements[si].statement.unparsed;
@@ -185,48 +299,71 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
       const int64_t cents = s.cents < 0 ? -s.cents : s.cents;
       if (!key.empty() && seen.count(key)) {
         item.outcome = Outcome::KnownId;
+        item.matched = seen[key];
+        for (Candidate& c : pool)
+          if ((item.matched > 0 && c.trc == item.matched) ||
+              (item.matched < 0 && c.item == static_cast<size_t>(-item.matched - 1)))
+            c.used = true;
         ++counts.duplicates;
         plan.items.push_back(item);
         continue;
       }
-      // The closest fit: the same check number first, then the nearest date, then the first.
       Candidate* best = nullptr;
-      for (Candidate& c : pool) {
-        if (c.used || c.cents != cents || c.deposit != deposit || std::abs(c.day - day) > 3) continue;
-        if (!deposit && s.checkNo > 0 && c.checkNo > 0 && c.checkNo != s.checkNo) continue;
-        if (!best) {
-          best = &c;
+      if (!deposit && s.checkNo > 0) {
+        // A check is known by its number: it clears days or weeks after it was written.
+        for (Candidate& c : pool) {
+          if (c.used || c.deposit || c.checkNo != s.checkNo) continue;
+          if (!best || (c.cents == cents) > (best->cents == cents) ||
+              ((c.cents == cents) == (best->cents == cents) && std::abs(c.day - day) < std::abs(best->day - day)))
+            best = &c;
+        }
+        if (best && (best->cents != cents || (best->hasOwnId && !key.empty()))) {
+          // Not added (that would be the check twice), but shown: the user decides which is right.
+          best->used = true;
+          item.outcome = Outcome::Difference;
+          item.matched = best->trc;
+          if (best->item != npos) item.matched = -static_cast<int>(best->item) - 1;
+          item.fileAmount = static_cast<double>(best->cents) / 100.0;
+          ++counts.differences;
+          plan.items.push_back(item);
           continue;
         }
-        const bool sameCheck = !deposit && s.checkNo > 0 && c.checkNo == s.checkNo;
-        const bool bestSameCheck = !deposit && s.checkNo > 0 && best->checkNo == s.checkNo;
-        if (sameCheck != bestSameCheck) {
-          if (sameCheck) best = &c;
-          continue;
+      } else {
+        for (Candidate& c : pool) {
+          if (c.used || c.cents != cents || c.deposit != deposit || std::abs(c.day - day) > 3) continue;
+          if (!key.empty() && c.hasOwnId) continue;  // another FITID: another transaction
+          if (!best || std::abs(c.day - day) < std::abs(best->day - day)) best = &c;
         }
-        if (std::abs(c.day - day) < std::abs(best->day - day)) best = &c;
-      }
-      if (!key.empty()) {
-        seen.insert(key);
-        plan.newIds.insert(key);
       }
       if (best) {
         best->used = true;
         item.outcome = Outcome::Duplicate;
         item.matched = best->trc;
         if (best->item != npos) item.matched = -static_cast<int>(best->item) - 1;
+        if (!key.empty()) {
+          // The transaction is this FITID's from now on.
+          best->hasOwnId = true;
+          seen[key] = item.matched;
+          idTarget[key] = best->item != npos ? std::pair<int, size_t>{0, best->item} : std::pair<int, size_t>{best->trc, npos};
+        }
         ++counts.duplicates;
         plan.items.push_back(item);
         continue;
       }
       item.outcome = Outcome::Added;
+      item.idWasGone = !key.empty() && claims.trcOf.count(key) > 0;
       ++counts.added;
       Candidate c;
       c.day = day;
       c.cents = cents;
       c.deposit = deposit;
       c.checkNo = deposit ? 0 : s.checkNo;
+      c.hasOwnId = !key.empty();
       c.item = plan.items.size();
+      if (!key.empty()) {
+        seen[key] = -static_cast<int>(c.item) - 1;
+        idTarget[key] = {0, c.item};
+      }
       fresh.push_back(c);
       plan.items.push_back(item);
     }
@@ -268,29 +405,64 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
     item.trc = ++next;
     plan.added.push_back(r);
   }
-  // A duplicate of a line added earlier in the run names that line's transaction number.
+  // A line matched to one added earlier in the run names that line's transaction number.
   for (PlanItem& item : plan.items)
-    if (item.outcome == Outcome::Duplicate && item.matched < 0) {
+    if (item.outcome != Outcome::Added && item.outcome != Outcome::OutsideYear && item.matched < 0) {
       item.matched = plan.items[static_cast<size_t>(-item.matched - 1)].trc;
       item.record = {};
     }
+  for (const auto& [key, target] : idTarget)
+    plan.ids.push_back(target.second != npos ? knownIdOf(key, plan.items[target.second].record)
+                                             : knownIdOf(key, recordOf(in, target.first)));
   return plan;
+}
+
+std::string readRegularFile(const std::string& path, std::string& into, long long maxBytes) {
+  into.clear();
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  // Without blocking: a file swapped for a pipe since the look above must not hang the command.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string why;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
+  else if (st.st_size > maxBytes) why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB: not a bank statement";
+  char buf[65536];
+  while (why.empty()) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    into.append(buf, static_cast<size_t>(n));
+    if (static_cast<long long>(into.size()) > maxBytes)
+      why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB: not a bank statement";
+  }
+  ::close(fd);
+  if (!why.empty()) into.clear();
+  return why;
 }
 
 std::string readStatement(const std::string& path, const std::optional<Format>& format, const Rules* rules,
                           NamedStatement& into) {
-  std::string text, why;
+  std::string bytes;
   into.name = std::filesystem::path(path).filename().string();
-  if (!readWhole(path, text, why)) return path + ": " + why;
-  into.format = format ? *format : guessFormat(text);
+  if (const std::string why = readRegularFile(path, bytes, kMaxStatementBytes); !why.empty()) return path + ": " + why;
+  const std::optional<Format> guessed = format ? format : guessFormat(bytes);
+  if (!guessed) return "cannot tell the format of " + path + " (not OFX, QIF or CSV; --format names it)";
+  into.format = *guessed;
+  if (into.format == Format::Csv && !rules) return path + ": a CSV statement needs --rules FILE to name its columns";
+  // Every reader works on UTF-8: the set the file declares, when its bytes fit it, else what they are.
+  std::optional<Charset> declared;
+  if (into.format == Format::Ofx)
+    if (const auto name = ofxDeclaredCharset(bytes)) declared = charsetNamed(*name);
+  if (into.format == Format::Csv) declared = rules->encoding;
+  const std::string text = toUtf8(bytes, detectCharset(bytes, declared));
   std::optional<StatementError> e;
   switch (into.format) {
     case Format::Ofx: e = parseOfx(path, text, into.statement); break;
     case Format::Qif: e = parseQif(text, into.statement); break;
-    case Format::Csv:
-      if (!rules) return path + ": a CSV statement needs --rules FILE to name its columns";
-      e = parseCsv(text, *rules, into.statement);
-      break;
+    case Format::Csv: e = parseCsv(text, *rules, into.statement); break;
   }
   if (e) return path + (e->line > 0 ? ":" + std::to_string(e->line) : std::string()) + ": " + e->reason;
   if (rules)
@@ -298,13 +470,80 @@ std::string readStatement(const std::string& path, const std::optional<Format>& 
   return "";
 }
 
+namespace {
+
+std::string accountName(const StatementAccount& a) { return a.id.empty() ? std::string("(unnamed)") : a.id; }
+
+// The lines of the one account the import takes. "" or why the statements are refused.
+std::string chooseAccount(std::vector<NamedStatement>& statements, const std::string& wanted) {
+  std::string why;
+  auto listing = [](const NamedStatement& st) {
+    std::string s;
+    for (const StatementAccount& a : st.statement.accounts) {
+      const std::string lines = std::to_string(a.lines) + (a.lines == 1 ? " line" : " lines");
+      s += "  " + pad(accountName(a), 22) + " " + pad(a.type.empty() ? "-" : a.type, 12) + " " + lines + "\n";
+    }
+    return s;
+  };
+  if (!wanted.empty()) {
+    bool found = false, named = false;
+    for (NamedStatement& st : statements) {
+      bool has = false;
+      for (const StatementAccount& a : st.statement.accounts) has = has || a.id == wanted;
+      if (!has && st.statement.accounts.size() <= 1 &&
+          (st.statement.accounts.empty() || st.statement.accounts[0].id.empty()))
+        continue;  // names no account: all its lines are of the one being imported
+      named = true;
+      if (!has) {
+        why += st.name + " holds no account " + wanted + "; its accounts:\n" + listing(st);
+        continue;
+      }
+      found = true;
+      std::vector<StatementLine> kept;
+      for (StatementLine& l : st.statement.lines)
+        if (l.account == wanted) kept.push_back(std::move(l));
+      st.statement.lines = std::move(kept);
+      std::vector<StatementAccount> one;
+      for (const StatementAccount& a : st.statement.accounts)
+        if (a.id == wanted) one.push_back(a);
+      st.statement.accounts = one;
+    }
+    if (!why.empty()) return why;
+    if (named && !found) return "no statement holds account " + wanted + "\n";
+    return "";
+  }
+  std::string first;  // the account of the statements so far
+  for (const NamedStatement& st : statements) {
+    const auto& accounts = st.statement.accounts;
+    if (accounts.size() > 1) {
+      why += st.name + " holds " + std::to_string(accounts.size()) +
+             " accounts; --account ID names the one to take:\n" + listing(st);
+      continue;
+    }
+    if (accounts.empty()) continue;
+    if (accounts[0].creditCard) {
+      why += st.name + " is a credit-card statement (account " + accountName(accounts[0]) +
+             "); --account " + (accounts[0].id.empty() ? std::string("ID") : accounts[0].id) + " takes it\n";
+      continue;
+    }
+    if (accounts[0].id.empty()) continue;
+    if (first.empty()) first = accounts[0].id;
+    else if (accounts[0].id != first)
+      why += st.name + " is of account " + accounts[0].id + ", an earlier statement of account " + first +
+             "; one checkbook keeps one account (--account ID names it)\n";
+  }
+  return why;
+}
+
+}  // namespace
+
 int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   Rules rules;
   const bool haveRules = !req.rulesFile.empty();
   if (haveRules) {
-    std::string text, why;
-    if (!readWhole(req.rulesFile, text, why)) {
+    std::string text;
+    if (const std::string why = readRegularFile(req.rulesFile, text, kMaxStatementBytes); !why.empty()) {
       err << "kobr-import: " << req.rulesFile << ": " << why << "\n";
       return 1;
     }
@@ -320,11 +559,19 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
       err << "kobr-import: " << e << "\n";
       return e.find("needs --rules") != std::string::npos ? 2 : 1;
     }
+  if (const std::string why = chooseAccount(statements, req.account); !why.empty()) {
+    err << "kobr-import: " << why << "kobr-import: nothing written\n";
+    return 1;
+  }
 
   const fs::path p(req.dataFile);
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) {
+  if (!fs::exists(fs::symlink_status(p, ec))) {
     err << "kobr-import: " << req.dataFile << ": no such data file (create it in kobr first)\n";
+    return 1;
+  }
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) {
+    err << "kobr-import: " << req.dataFile << ": not a regular file\n";
     return 1;
   }
   const std::string fileName = p.filename().string();
@@ -378,14 +625,20 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     err << "kobr-import: " << base << ".IMP: " << dosErrorText(e) << "\n";
     return 1;
   }
-  const std::vector<std::string> idList = idLines(idBytes);
-  const std::set<std::string> known(idList.begin(), idList.end());
+  const std::string idText(idBytes.begin(), idBytes.end());
+  const IdClaims claims = claimIds(ledger, parseIdFile(idText));
 
   const int year = fullYear(ledger.year, req.century);
-  const ImportPlan plan = planImport(ledger, year, statements, known, req.reconciled);
+  const ImportPlan plan = planImport(ledger, year, statements, claims, req.reconciled);
   const int before = ledger.trcCount;
+  const int after = before + static_cast<int>(plan.added.size());
+  std::string refusal;
+  if (after > kMaxTransactions)
+    refusal = fileName + " would hold " + std::to_string(after) + " transactions; a data file holds at most " +
+              std::to_string(kMaxTransactions) + ": nothing written";
+  const bool writes = !req.dryRun && refusal.empty();
 
-  // The listing: every statement line and what became of it.
+  // The listing: every statement line and what became of it, in the terminal's characters.
   out << fileName << ": " << before << " transaction" << (before == 1 ? "" : "s") << ", year " << year << "\n";
   out << pad("STATEMENT LINE", 20) << pad("DATE", 10) << pad("CHECK#", 9, true) << pad("AMOUNT", 12, true) << "  "
       << pad("ISSUED TO", 29) << "RESULT\n";
@@ -395,42 +648,60 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     std::string check, payee, result;
     if (item.outcome == Outcome::Added) {
       check = item.record.checkNo > 0 ? std::to_string(item.record.checkNo) : "DEPOSIT";
-      payee = shownPayee(item.record.payee);
-      result = std::string(req.dryRun ? "would add as " : "added as ") + std::to_string(item.trc);
+      payee = barePayee(item.record.payee);
+      result = std::string(writes ? "added as " : "would add as ") + std::to_string(item.trc);
       if (s.cents < 0 && s.checkNo == 0) result += " (check number proposed)";
+      if (item.idWasGone) result += " (FITID " + s.fitid + " imported before: that transaction is no longer in the file)";
     } else {
       check = s.cents >= 0 ? "DEPOSIT" : s.checkNo > 0 ? std::to_string(s.checkNo) : "";
       payee = s.code + payeeText(s.payee);
       if (payee.size() > static_cast<size_t>(kPayeeSize)) payee.resize(static_cast<size_t>(kPayeeSize));
-      if (item.outcome == Outcome::Duplicate) result = "duplicate of " + std::to_string(item.matched);
-      else if (item.outcome == Outcome::KnownId) result = "imported before (FITID " + s.fitid + ")";
-      else result = "outside the year";
+      switch (item.outcome) {
+        case Outcome::Duplicate: result = "duplicate of " + std::to_string(item.matched); break;
+        case Outcome::KnownId: result = "imported before (FITID " + s.fitid + ")"; break;
+        case Outcome::Difference: {
+          const int64_t bank = s.cents < 0 ? -s.cents : s.cents;
+          const int64_t file = std::llround(item.fileAmount * 100.0);
+          result = "check " + std::to_string(s.checkNo) + ": " +
+                   (file == bank ? "transaction " + std::to_string(item.matched) + " has it under another bank id, not added"
+                                 : "the file has " + money(file) + ", the bank " + money(bank) + " (transaction " +
+                                       std::to_string(item.matched) + "), not added");
+          break;
+        }
+        default: result = "outside the year"; break;
+      }
     }
     out << pad(where, 19) << " " << pad(shownDate(s), 10) << pad(check, 9, true)
-        << pad(money(s.cents < 0 ? -s.cents : s.cents), 12, true) << "  " << pad(payee, 29) << result << "\n";
+        << pad(money(s.cents < 0 ? -s.cents : s.cents), 12, true) << "  " << pcTextForTerminal(pad(payee, 29)) << result
+        << "\n";
   }
-  out << "\n" << pad("STATEMENT", 20) << pad("FORMAT", 7) << pad("ADDED", 7, true) << pad("DUPLICATES", 12, true)
-      << pad("OUTSIDE THE YEAR", 18, true) << pad("UNPARSED", 10, true) << "\n";
+  out << "\n" << pad("STATEMENT", 20) << pad("FORMAT", 7) << pad(writes ? "ADDED" : "WOULD ADD", 10, true)
+      << pad("DUPLICATES", 12, true) << pad("DIFFERENCES", 13, true) << pad("OUTSIDE THE YEAR", 18, true)
+      << pad("UNPARSED", 10, true) << "\n";
   Counts total;
+  auto row = [&](const std::string& name, const std::string& format, const Counts& c) {
+    out << pad(name, 19) << " " << pad(format, 7) << pad(std::to_string(c.added), 10, true)
+        << pad(std::to_string(c.duplicates), 12, true) << pad(std::to_string(c.differences), 13, true)
+        << pad(std::to_string(c.outside), 18, true) << pad(std::to_string(c.unparsed), 10, true) << "\n";
+  };
   for (size_t i = 0; i < statements.size(); ++i) {
     const Counts& c = plan.perStatement[i];
-    out << pad(statements[i].name, 19) << " " << pad(formatName(statements[i].format), 7)
-        << pad(std::to_string(c.added), 7, true) << pad(std::to_string(c.duplicates), 12, true)
-        << pad(std::to_string(c.outside), 18, true) << pad(std::to_string(c.unparsed), 10, true) << "\n";
+    row(statements[i].name, formatName(statements[i].format), c);
     total.added += c.added;
     total.duplicates += c.duplicates;
+    total.differences += c.differences;
     total.outside += c.outside;
     total.unparsed += c.unparsed;
   }
-  if (statements.size() > 1)
-    out << pad("total", 27) << pad(std::to_string(total.added), 7, true) << pad(std::to_string(total.duplicates), 12, true)
-        << pad(std::to_string(total.outside), 18, true) << pad(std::to_string(total.unparsed), 10, true) << "\n";
+  if (statements.size() > 1) row("total", "", total);
+  if (total.differences > 0)
+    out << total.differences << (total.differences == 1 ? " check differs" : " checks differ")
+        << " from the bank's: correct the file in kobr (or the bank), then import again\n";
 
-  const int after = before + static_cast<int>(plan.added.size());
-  if (after > kMaxTransactions) {
+  if (!refusal.empty()) {
+    out << "refused: " << refusal << "\n";
     out.flush();
-    err << "kobr-import: " << fileName << " would hold " << after << " transactions; a data file holds at most "
-        << kMaxTransactions << ": nothing written\n";
+    err << "kobr-import: " << refusal << "\n";
     return 1;
   }
   if (req.dryRun) {
@@ -445,12 +716,11 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
-  if (!plan.newIds.empty()) {
-    std::string text;
-    for (const std::string& id : idList) text += id + "\r\n";
-    for (const std::string& id : plan.newIds)
-      if (!known.count(id)) text += id + "\r\n";
-    if (const int e = writeThroughDos(dos, "C:" + base + ".IM$", idName, text))
+  // Written after the data file: until then the old list still describes the old file, and a
+  // new transaction without its id is still found by amount and date.
+  const std::string ids = idFileText(plan.ids);
+  if (ids != idText && !(plan.ids.empty() && idText.empty())) {
+    if (const int e = writeThroughDos(dos, "C:" + base + ".IM$", idName, ids))
       err << "kobr-import: warning: " << base << ".IMP: " << dosErrorText(e)
           << ": the bank's ids of this import are not kept (a second import still finds its lines by amount and date)\n";
   }

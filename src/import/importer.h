@@ -3,6 +3,7 @@
 // the records they become, and the one whole-file write that adds them.
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,44 +24,85 @@ struct NamedStatement {
   Statement statement;
 };
 
-enum class Outcome { Added, Duplicate, KnownId, OutsideYear };
+// What a statement line becomes.
+enum class Outcome {
+  Added,        // appended as a new transaction
+  Duplicate,    // the file holds it already
+  KnownId,      // its FITID was imported before and that transaction is still in the file
+  Difference,   // a check the file holds under the same number with another amount: not added
+  OutsideYear,  // dated in another year than the file's
+};
+
+// One FITID that FILE.IMP remembers, with the transaction it became as it stood when the
+// list was last written: that is how it is found again after the register moved or edited it.
+struct KnownId {
+  std::string key;  // idKey(): account and FITID
+  int16_t date = 0;
+  int32_t checkNo = 0;
+  int64_t cents = 0;
+  std::string payee;  // without the reconciled mark and trailing blanks
+};
+
+// The FITIDs of FILE.IMP and the transaction of the file each one is (0: that transaction is
+// gone, so the id counts as never imported).
+struct IdClaims {
+  std::map<std::string, int> trcOf;
+};
+
+// FILE.IMP's text: a heading line, then one KnownId a line. Lines of other forms (the bare
+// "account TAB FITID" of earlier versions, which say nothing of the transaction) are dropped.
+std::vector<KnownId> parseIdFile(const std::string& text);
+std::string idFileText(const std::vector<KnownId>& ids);
+
+// Which transaction of the file each remembered FITID is: the one agreeing with what it was
+// on the most of date, amount, payee and (above 0) check number, at least two of them; each
+// transaction is one id's at most, the closest agreements given first.
+IdClaims claimIds(const Ledger& in, const std::vector<KnownId>& ids);
 
 struct PlanItem {
   size_t statement = 0;        // index into the statements
   const StatementLine* line = nullptr;
   Outcome outcome = Outcome::Added;
-  int matched = 0;             // Duplicate: the transaction it matches (0: one added before in this run)
+  int matched = 0;             // Duplicate, KnownId, Difference: the transaction (0: one added before in this run)
   int trc = 0;                 // Added: its transaction number
+  bool idWasGone = false;      // Added: its FITID was imported before, but that transaction is no longer in the file
+  double fileAmount = 0;       // Difference: the amount the file has for the check
   TransactionRecord record;    // Added: what is appended (its balance is the ledger's to give)
 };
 
 struct Counts {
-  int added = 0, duplicates = 0, outside = 0, unparsed = 0;
+  int added = 0, duplicates = 0, differences = 0, outside = 0, unparsed = 0;
 };
 
 struct ImportPlan {
   std::vector<PlanItem> items;          // in statement order
   std::vector<TransactionRecord> added; // in the order they are appended, balances not yet given
   std::vector<Counts> perStatement;
-  std::set<std::string> newIds;         // account and FITID keys to remember
+  std::vector<KnownId> ids;             // FILE.IMP after the import: every id whose transaction is in the file
 };
 
-// The FITID keys of a statement line ("" when it has no FITID).
+// The FITID key of a statement line ("" when it has no FITID).
 std::string idKey(const StatementLine& s);
 
 // Decides every line of every statement against the transactions of the open file `in`, in
 // its own order, whose year is `year` (four digits):
 // - lines dated in another year are counted and left out;
-// - a line whose FITID is in `knownIds` (or earlier in the run) was imported before;
-// - a line that matches a transaction of the file, or one added by an earlier statement of
-//   this run, is a duplicate: same amount and side, same check number where both have one,
-//   dates at most three days apart, each transaction matched at most once;
+// - a line whose FITID `claims` gives a transaction still in the file (or one seen earlier in
+//   the run) was imported before;
+// - a debit with a check number is the file's check of that number, at any date: with the
+//   same amount a duplicate, with another one a difference that is listed and not added;
+// - any other line is a duplicate of a transaction with the same amount and side, dates at
+//   most three days apart, the same check number where both have one; a line with an FITID
+//   only of a transaction that has no FITID of its own (typed in the register, or from a QIF
+//   or CSV statement): two lines with different FITIDs are two transactions;
+// - each transaction is matched once a statement; lines added by an earlier statement of the
+//   run count as transactions of the file;
 // - the rest are appended in date order (a stable sort), a debit without a check number
 //   taking the nearest earlier check number + 1 (1 when there is none), the payee the rules'
 //   category code followed by the statement's payee, cut to 28 characters, and the reconciled
 //   mark when asked for; Ledger::append gives them their running balances.
 ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements,
-                      const std::set<std::string>& knownIds, bool reconciled);
+                      const IdClaims& claims, bool reconciled);
 
 struct ImportRequest {
   std::string dataFile;
@@ -70,6 +112,7 @@ struct ImportRequest {
   bool dryRun = false;
   bool reconciled = false;
   std::optional<int> century;
+  std::string account;            // --account: the one account of the statements to take ("" : none named)
   // Test seam: sees the file layer before the import uses it (a fault hook).
   std::function<void(Dos&)> prepare;
 };
@@ -79,9 +122,13 @@ struct ImportRequest {
 // status: 0 done (or nothing to do), 1 refused, 2 a usage error.
 int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err);
 
-// Reads a statement file into lines, the format guessed from its content when not given.
-// Returns "" or "FILE:LINE: reason".
+// Reads a statement file into lines, the format guessed from its content when not given, the
+// text decoded from the character set it is in. Returns "" or "FILE:LINE: reason".
 std::string readStatement(const std::string& path, const std::optional<Format>& format, const Rules* rules,
                           NamedStatement& into);
+
+// The whole content of a regular file (a pipe, a device or a directory is refused without
+// being opened for long, so nothing can block). Returns "" or why it cannot be read.
+std::string readRegularFile(const std::string& path, std::string& into, long long maxBytes);
 
 }  // namespace kobr::import

@@ -14,91 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.h"
-#include "import/importer.h"
-#include "support/command.h"
-
-namespace fs = std::filesystem;
+#include "import/import_fixture.h"
 
 namespace kobr::import {
 namespace {
 
+using namespace kobr::import::test;
 using kobr::test::haveCommand;
 using kobr::test::runCommand;
-
-std::string importer() { return std::string(KOBR_TOOL_DIR) + "/kobr-import"; }
-std::string exporter() { return std::string(KOBR_TOOL_DIR) + "/kobr-export"; }
-std::string fixture(const std::string& name) { return std::string(KOBR_SOURCE_DIR) + "/tests/import/fixtures/" + name; }
-
-std::vector<uint8_t> bytesOf(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
-}
-
-std::vector<TransactionRecord> recordsOf(const fs::path& p) {
-  const auto b = bytesOf(p);
-  std::vector<TransactionRecord> r;
-  for (size_t i = 0; i + kRecordSize <= b.size(); i += kRecordSize) r.push_back(unpackRecord(b.data() + i));
-  return r;
-}
-
-std::string trimmedPayee(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-class ImportTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kobr-import-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // A data file as the program leaves a new one: the opening record alone.
-  fs::path fresh(const std::string& name = "26CHECK.DAT", double opening = 1000.0) {
-    return write(name, {{101, 0, opening, "", opening}});
-  }
-  fs::path write(const std::string& name, const std::vector<TransactionRecord>& recs) {
-    const fs::path p = dir_ / name;
-    std::ofstream f(p, std::ios::binary);
-    for (const auto& r : recs) {
-      const auto b = packRecord(r);
-      f.write(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    return p;
-  }
-  fs::path text(const std::string& name, const std::string& content) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-  }
-  kobr::test::CommandResult run(const std::string& args) { return runCommand(importer() + " " + args); }
-
-  fs::path dir_;
-};
-
-struct Want {
-  int16_t date;
-  int32_t checkNo;
-  double amount;
-  const char* payee;
-  double balance;
-};
-
-void expectRecords(const std::vector<TransactionRecord>& got, const std::vector<Want>& want, const std::string& what) {
-  ASSERT_EQ(got.size(), want.size() + 1) << what;
-  for (size_t i = 0; i < want.size(); ++i) {
-    const TransactionRecord& r = got[i + 1];
-    EXPECT_EQ(r.date, want[i].date) << what << " #" << i + 1;
-    EXPECT_EQ(r.checkNo, want[i].checkNo) << what << " #" << i + 1;
-    EXPECT_DOUBLE_EQ(r.amount, want[i].amount) << what << " #" << i + 1;
-    EXPECT_EQ(trimmedPayee(r.payee), want[i].payee) << what << " #" << i + 1;
-    EXPECT_NEAR(r.balance, want[i].balance, 1e-9) << what << " #" << i + 1;
-  }
-}
 
 TEST_F(ImportTest, EachFormatIntoAFreshFileAsTheRegisterStoresIt) {
   struct Case {
@@ -170,7 +93,7 @@ TEST_F(ImportTest, TheSecondImportAddsNothing) {
   EXPECT_NE(second.out.find("0 added, now 15 transactions"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("duplicate of 9"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("imported before (FITID A1)"), std::string::npos) << second.out;
-  EXPECT_NE(second.out.find("total                            0          15                 2         0"),
+  EXPECT_NE(second.out.find("total                               0          15            0                 2         0"),
             std::string::npos)
       << second.out;
 
@@ -197,10 +120,13 @@ TEST_F(ImportTest, AnOfxIdSeenBeforeIsKnownEvenAfterTheAmountWasEdited) {
   EXPECT_EQ(bytesOf(dat), edited) << again.out;
   EXPECT_NE(again.out.find("imported before (FITID A1)"), std::string::npos) << again.out;
 
-  // The ids are what recognised it: without them the edited check no longer matches.
+  // Without them the check is still known by its number, and the amounts differ: it is
+  // shown, not added a second time.
   fs::remove(dir_ / "26CHECK.IMP");
   const auto without = run(dat.string() + " " + fixture("jan.ofx"));
-  EXPECT_EQ(recordsOf(dat).size(), 5u) << without.out;
+  EXPECT_EQ(without.status, 0) << without.out;
+  EXPECT_EQ(bytesOf(dat), edited) << without.out;
+  EXPECT_NE(without.out.find("check 1041: the file has 46.00, the bank 45.20"), std::string::npos) << without.out;
 }
 
 TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
@@ -230,7 +156,7 @@ TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
       {1, 14, -2000, 0, Outcome::Added, 0},        // four days: a new one
       {1, 7, 2000, 0, Outcome::Duplicate, 2},      // the deposit, three days before
       {1, 10, -2000, 499, Outcome::Added, 0},      // another check number
-      {1, 10, -2001, 500, Outcome::Added, 0},      // another amount
+      {1, 10, -2001, 500, Outcome::Difference, 1}, // the same check with another amount
       {1, 20, -725, 502, Outcome::Duplicate, 4},   // the same number wins over the first
       {12, 20, -725, 0, Outcome::OutsideYear, 0},  // (dated 2025 below)
   };
@@ -246,7 +172,7 @@ TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
     const ImportPlan plan = planImport(in, 2026, {st}, {}, false);
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(plan.items[0].outcome, c.outcome) << c.month << "/" << c.day << " " << c.cents;
-    if (c.outcome == Outcome::Duplicate) {
+    if (c.outcome == Outcome::Duplicate || c.outcome == Outcome::Difference) {
       EXPECT_EQ(plan.items[0].matched, c.matched) << c.day;
     }
   }
@@ -342,9 +268,14 @@ TEST_F(ImportTest, RefusesToPassAThousandTransactions) {
   const auto before = bytesOf(dat);
   const auto r = run(dat.string() + " " + fixture("jan.ofx"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("would hold 1001 transactions; a data file holds at most 1000: nothing written"),
+  EXPECT_NE(r.out.find("refused: 26CHECK.DAT would hold 1001 transactions; a data file holds at most 1000: nothing written"),
             std::string::npos)
       << r.out;
+  // Nothing was added, and the listing and the table never say so.
+  EXPECT_EQ(r.out.find("added as"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ADDED"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("would add as 1001"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("WOULD ADD"), std::string::npos) << r.out;
   EXPECT_EQ(bytesOf(dat), before);
   EXPECT_FALSE(fs::exists(dir_ / "26CHECK.IMP"));
   // Two more fit.
@@ -474,58 +405,95 @@ TEST_F(ImportTest, CsvCategoryTotalsEqualHledgersOwnReadingOfTheCsv) {
 }
 
 // A child runs the import and is killed with SIGKILL at each file call of it in turn: the
-// data file must then hold the old or the new bytes, never anything else.
-TEST_F(ImportTest, KilledAtEveryFileCallLeavesTheOldOrTheNewFile) {
-  const std::string statement = fixture("jan.ofx");
-  const auto old = bytesOf(fresh());
-  ImportRequest req;
-  req.dataFile = (dir_ / "26CHECK.DAT").string();
-  req.statements = {statement};
-  std::ostringstream sink, errs;
-  ASSERT_EQ(runImport(req, sink, errs), 0) << errs.str();
-  const auto fresh1 = bytesOf(dir_ / "26CHECK.DAT");
-  ASSERT_GT(fresh1.size(), old.size());
-
-  int sawOld = 0, sawNew = 0;
-  bool finished = false;
-  for (int stopAt = 0; !finished && stopAt < 100; ++stopAt) {
-    fs::remove(dir_ / "26CHECK.IMP");
+// data file must then hold the old or the new bytes and FILE.IMP its old or new list (never
+// the new list beside the old file), and the import run again must end where an import that
+// was never interrupted ends: nothing twice, nothing left out. Once into a new file, once
+// into a file with a list of ids to replace.
+TEST_F(ImportTest, KilledAtEveryFileCallLeavesTheOldOrTheNewFiles) {
+  struct Scenario {
+    const char* name;
+    std::vector<std::string> first;  // imported before, uninterrupted
+    std::string statement;           // the import that is killed
+  } scenarios[] = {
+      {"into a new file", {}, fixture("jan.ofx")},
+      {"replacing the ids", {fixture("jan.ofx")}, fixture("feb-v2.ofx")},
+  };
+  const fs::path dat = dir_ / "26CHECK.DAT", imp = dir_ / "26CHECK.IMP";
+  auto importing = [&](const std::string& statement) {
+    ImportRequest req;
+    req.dataFile = dat.string();
+    req.statements = {statement};
+    return req;
+  };
+  auto prepare = [&](const Scenario& sc) {
+    fs::remove(imp);
     fs::remove(dir_ / "TEMP.DAT");
+    fs::remove(dir_ / "26CHECK.IM$");
     fresh();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      ImportRequest child = req;
-      child.prepare = [&](Dos& dos) {
-        dos.setFaultHook([&](int n, const char*) {
-          if (n == stopAt) {
-            (void)!::write(ready[1], "x", 1);
-            for (;;) pause();
-          }
-          return 0;
-        });
-      };
+    for (const std::string& st : sc.first) {
       std::ostringstream o, e;
-      _exit(runImport(child, o, e));
+      ASSERT_EQ(runImport(importing(st), o, e), 0) << e.str();
     }
-    close(ready[1]);
-    char c;
-    const bool stopped = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    finished = !stopped;
-    const auto now = bytesOf(dir_ / "26CHECK.DAT");
-    EXPECT_TRUE(now == old || now == fresh1) << "killed at file call " << stopAt << ": " << now.size() << " bytes";
-    (now == fresh1 ? sawNew : sawOld)++;
+  };
+  for (const Scenario& sc : scenarios) {
+    prepare(sc);
+    const auto oldDat = bytesOf(dat), oldImp = bytesOf(imp);
+    std::ostringstream sink, errs;
+    ASSERT_EQ(runImport(importing(sc.statement), sink, errs), 0) << errs.str();
+    const auto newDat = bytesOf(dat), newImp = bytesOf(imp);
+    ASSERT_GT(newDat.size(), oldDat.size()) << sc.name;
+    ASSERT_NE(newImp, oldImp) << sc.name;
+
+    int sawOld = 0, sawNew = 0, sawBetween = 0;
+    bool finished = false;
+    for (int stopAt = 0; !finished && stopAt < 200; ++stopAt) {
+      prepare(sc);
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(ready[0]);
+        ImportRequest child = importing(sc.statement);
+        child.prepare = [&](Dos& dos) {
+          dos.setFaultHook([&](int n, const char*) {
+            if (n == stopAt) {
+              (void)!::write(ready[1], "x", 1);
+              for (;;) pause();
+            }
+            return 0;
+          });
+        };
+        std::ostringstream o, e;
+        _exit(runImport(child, o, e));
+      }
+      close(ready[1]);
+      char c;
+      const bool stopped = read(ready[0], &c, 1) == 1;
+      close(ready[0]);
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      finished = !stopped;
+      const auto nowDat = bytesOf(dat), nowImp = bytesOf(imp);
+      const std::string at = std::string(sc.name) + ", killed at file call " + std::to_string(stopAt);
+      EXPECT_TRUE(nowDat == oldDat || nowDat == newDat) << at << ": " << nowDat.size() << " bytes";
+      EXPECT_TRUE(nowImp == oldImp || nowImp == newImp) << at << ": FILE.IMP of " << nowImp.size() << " bytes";
+      EXPECT_FALSE(nowDat == oldDat && nowImp == newImp && oldImp != newImp) << at << ": the new ids beside the old file";
+      if (nowDat == newDat && nowImp == newImp) ++sawNew;
+      else if (nowDat == oldDat) ++sawOld;
+      else ++sawBetween;
+      // Whatever was left, the same import again finishes the work exactly.
+      std::ostringstream o, e;
+      ASSERT_EQ(runImport(importing(sc.statement), o, e), 0) << at << "\n" << e.str();
+      EXPECT_EQ(bytesOf(dat), newDat) << at << "\n" << o.str();
+      EXPECT_EQ(bytesOf(imp), newImp) << at << "\n" << o.str();
+    }
+    EXPECT_TRUE(finished) << sc.name;
+    EXPECT_GT(sawOld, 3) << sc.name;
+    EXPECT_GT(sawNew, 0) << sc.name;
+    EXPECT_GT(sawBetween, 0) << sc.name << ": no kill landed between the data file and its ids";
   }
-  EXPECT_TRUE(finished);
-  EXPECT_GT(sawOld, 3);
-  EXPECT_GT(sawNew, 0);
 }
 
 }  // namespace
