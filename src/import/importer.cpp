@@ -636,6 +636,25 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   if (after > kMaxTransactions)
     refusal = fileName + " would hold " + std::to_string(after) + " transactions; a data file holds at most " +
               std::to_string(kMaxTransactions) + ": nothing written";
+  // Written before the listing, so that the listing says what was done: a write that fails
+  // is a refusal like any other, and nothing is then said to be added.
+  std::string idWarning;
+  if (!req.dryRun && refusal.empty()) {
+    if (!plan.added.empty()) {
+      // The old records byte for byte, then the new ones, through the program's own rewrite.
+      if (const Ledger::Rewrite w = ledger.append(plan.added); !w.replaced)
+        refusal = req.dataFile + ": " + (w.code != 0 ? dosErrorText(w.code) : std::string("not appended")) +
+                  ": nothing written";
+    }
+    // Written after the data file: until then the old list still describes the old file, and
+    // a new transaction without its id is still found by amount and date.
+    const std::string ids = idFileText(plan.ids);
+    if (refusal.empty() && ids != idText && !(plan.ids.empty() && idText.empty()))
+      if (const int e = writeThroughDos(dos, "C:" + base + ".IM$", idName, ids))
+        idWarning = base + ".IMP: " + dosErrorText(e) +
+                    ": the bank's ids of this import are not kept (a second import still finds its lines by amount "
+                    "and date)";
+  }
   const bool writes = !req.dryRun && refusal.empty();
 
   // The listing: every statement line and what became of it, in the terminal's characters.
@@ -708,22 +727,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     out << "dry run: nothing written\n";
     return 0;
   }
-  if (!plan.added.empty()) {
-    // The old records byte for byte, then the new ones, through the program's own rewrite.
-    if (const Ledger::Rewrite w = ledger.append(plan.added); !w.replaced) {
-      err << "kobr-import: " << req.dataFile << ": " << (w.code != 0 ? dosErrorText(w.code) : "not appended")
-          << ": nothing written\n";
-      return 1;
-    }
-  }
-  // Written after the data file: until then the old list still describes the old file, and a
-  // new transaction without its id is still found by amount and date.
-  const std::string ids = idFileText(plan.ids);
-  if (ids != idText && !(plan.ids.empty() && idText.empty())) {
-    if (const int e = writeThroughDos(dos, "C:" + base + ".IM$", idName, ids))
-      err << "kobr-import: warning: " << base << ".IMP: " << dosErrorText(e)
-          << ": the bank's ids of this import are not kept (a second import still finds its lines by amount and date)\n";
-  }
+  if (!idWarning.empty()) err << "kobr-import: warning: " << idWarning << "\n";
   out << fileName << ": " << plan.added.size() << " added, now " << after << " transaction" << (after == 1 ? "" : "s")
       << "\n";
   return 0;

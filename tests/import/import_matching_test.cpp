@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <sstream>
+
 #include <string>
 #include <vector>
 
@@ -301,6 +304,28 @@ TEST_F(ImportTest, MessagesSayWhatHappened) {
   const auto eq = run("--rules=" + fixture("bank.rules") + " --format=csv " + other.string() + " " + fixture("may.csv"));
   EXPECT_EQ(eq.status, 0) << eq.out;
   EXPECT_EQ(recordsOf(other).size(), 5u) << eq.out;
+}
+
+// A disk that fills up during the rewrite: the old file stays, and the listing and the table
+// say what would have been added, never that it was.
+TEST_F(ImportTest, AWriteThatFailsIsARefusalThatAddsNothing) {
+  const fs::path dat = fresh();
+  const auto before = bytesOf(dat);
+  ImportRequest req;
+  req.dataFile = dat.string();
+  req.statements = {fixture("jan.ofx")};
+  req.prepare = [](Dos& dos) {
+    dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? -ENOSPC : 0; });
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(runImport(req, out, err), 1) << out.str();
+  EXPECT_EQ(bytesOf(dat), before);
+  EXPECT_FALSE(fs::exists(dir_ / "26CHECK.IMP"));
+  EXPECT_EQ(out.str().find("added as"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("ADDED"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("would add as 3"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("refused: "), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
 }
 
 }  // namespace
