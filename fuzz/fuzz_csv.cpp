@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/datafile.h"
+#include "fuzz_statement.h"
 #include "import/charset.h"
 #include "import/csvfile.h"
 #include "import/rules.h"
@@ -31,13 +31,6 @@ const char* const kRules[] = {
     "encoding UTF-8\n",
 };
 
-// Lines as the readers count them: LF, CR LF and a CR alone each end one.
-int linesOf(std::string_view text) {
-  int n = 1;
-  for (size_t i = 0; i < text.size(); ++i)
-    n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-  return n;
-}
 
 }  // namespace
 
@@ -55,45 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Rules rules;
   if (const auto e = parseRules(rulesText, rules)) {
-    if (e->line < 0 || e->line > linesOf(rulesText) || e->reason.empty()) std::abort();
+    kobr::fuzz::checkRefusal(*e, lineCount(rulesText));
     return 0;
   }
   const std::string text = toUtf8(bytes, detectCharset(bytes, rules.encoding));
-  if (!validUtf8(text) || linesOf(text) != linesOf(bytes)) std::abort();  // line numbers are the file's
+  if (!validUtf8(text) || lineCount(text) != lineCount(bytes)) std::abort();  // line numbers are the file's
   Statement s;
-  const int lines = linesOf(bytes);
+  const int lines = lineCount(bytes);
   if (const auto e = parseCsv(text, rules, s)) {
-    if (e->line < 0 || e->line > lines || e->reason.empty()) std::abort();
+    kobr::fuzz::checkRefusal(*e, lines);
     return 0;
   }
   if (s.accounts.size() != 1 || !s.accounts[0].id.empty() || s.accounts[0].lines != static_cast<int>(s.lines.size()))
     std::abort();
-  int last = 0;
-  double balance = 0;
-  for (const StatementLine& l : s.lines) {
-    if (!validDate(l.year, l.twoDigitYear, l.month, l.day)) std::abort();
-    if (l.cents <= -10000000000LL || l.cents >= 10000000000LL) std::abort();
-    if (l.checkNo < 0 || l.checkNo > 99999999) std::abort();
-    if (l.sourceLine <= last || l.sourceLine > lines) std::abort();  // in file order, inside it
-    last = l.sourceLine;
-    const std::string code = rules.categoryFor(l.text);
-    if (!code.empty() && code.back() != '-') std::abort();
-    kobr::TransactionRecord r;
-    r.date = static_cast<int16_t>(l.month * 100 + l.day);
-    r.checkNo = l.checkNo;
-    r.amount = static_cast<double>(l.cents) / 100.0;
-    r.payee = (code + payeeText(l.payee)).substr(0, kobr::kPayeeSize);
-    balance += r.amount;
-    r.balance = balance;
-    const auto packed = kobr::packRecord(r);
-    const kobr::TransactionRecord back = kobr::unpackRecord(packed.data());
-    if (back.date != r.date || back.checkNo != r.checkNo || back.amount != r.amount || back.balance != r.balance)
-      std::abort();
-    if (back.payee != r.payee + std::string(kobr::kPayeeSize - r.payee.size(), ' ')) std::abort();
-    for (char c : back.payee) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b < 0x20 || b == 0x7F || b == 0xFF) std::abort();  // 0x02 would pass for the reconciled mark
-    }
+  kobr::fuzz::checkLines(s, lines, false);
+  for (StatementLine& l : s.lines) {
+    l.code = rules.categoryFor(l.text);
+    if (!l.code.empty() && l.code.back() != '-') std::abort();
   }
+  kobr::fuzz::checkRecords(s);
   return 0;
 }

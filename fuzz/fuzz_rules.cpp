@@ -11,19 +11,9 @@
 
 using namespace kobr::import;
 
-namespace {
-// Lines as the readers count them: LF, CR LF and a CR alone each end one.
-int linesOf(std::string_view text) {
-  int n = 1;
-  for (size_t i = 0; i < text.size(); ++i)
-    n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-  return n;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const int lines = linesOf(text);
+  const int lines = lineCount(text);
   Rules r;
   if (const auto e = parseRules(text, r)) {
     if (e->line < 0 || e->line > lines || e->reason.empty()) std::abort();

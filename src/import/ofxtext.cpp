@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "import/charset.h"
+
 namespace kobr::import {
 
 namespace {
@@ -42,24 +44,6 @@ std::string quoted(std::string_view v) {
   for (char c : v.substr(0, 60)) q += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   if (v.size() > 60) q += "...";
   return q + "\"";
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Builds the tree from the tags and the text between them. An element just opened is
@@ -369,7 +353,7 @@ std::string decodeOfxEntities(std::string_view text) {
       }
       // No code point 0, surrogate or one past Unicode: such a reference is left as written.
       if (ok && cp > 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
-        appendUtf8(out, cp);
+        appendUtf8(out, static_cast<char32_t>(cp));
         done = true;
       }
     }

@@ -37,6 +37,12 @@ size_t lineEndAt(std::string_view text, size_t pos, size_t& next) {
   return end;
 }
 
+int lineCount(std::string_view text) {
+  int n = 1;
+  for (size_t pos = 0, next = 0; lineEndAt(text, pos, next) < text.size(); pos = next) ++n;
+  return n;
+}
+
 namespace {
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;

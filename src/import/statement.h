@@ -82,4 +82,7 @@ std::string trimmed(std::string_view s);
 // one starts. A line ends at LF, CR LF, or a CR alone, as the old Macintosh wrote them.
 size_t lineEndAt(std::string_view text, size_t pos, size_t& next);
 
+// The lines of `text` as lineEndAt counts them (an empty text is one empty line).
+int lineCount(std::string_view text);
+
 }  // namespace kobr::import

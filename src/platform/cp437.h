@@ -32,7 +32,7 @@ AsciiGlyph cp437ToAscii(uint8_t byte);
 // listing on a plain terminal): frames as + - |, shades and blocks as #, £ as L, ° as o.
 char cp437ToPlainAscii(uint8_t byte);
 
-// One character of the Basic Multilingual Plane as UTF-8.
+// One character (a Unicode code point up to U+10FFFF) as UTF-8.
 std::string encodeUtf8(uint32_t codePoint);
 
 // A typed Unicode character as the PC byte for it; nullopt when code page 437 has no such
