@@ -1,25 +1,12 @@
 #include "import/importer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "import/charset.h"
-#include "import/csvfile.h"
-#include "import/ofxfile.h"
-#include "import/qif.h"
 #include "platform/drives.h"
 
 namespace kobr::import {
@@ -27,8 +14,6 @@ namespace kobr::import {
 namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
-constexpr long long kMaxStatementBytes = 16 * 1024 * 1024;
-constexpr const char* kIdFileHeading = "KOBR-IMPORTED-IDS 2";
 
 struct Candidate {
   int day = 0;          // days since 1970
@@ -51,104 +36,15 @@ std::string money(int64_t cents) {
   return buf;
 }
 
-int64_t centsOf(double amount) { return std::llround(std::fabs(amount) * 100.0); }
-
 std::string shownDate(const StatementLine& s) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%d/%d/%02d", s.month, s.day, s.year % 100);
   return buf;
 }
 
-// A payee as the file holds it, for comparing: no reconciled mark, no trailing blanks.
-std::string barePayee(const std::string& payee) {
-  std::string s;
-  for (char c : payee) s += c == kReconciledMark ? ' ' : c;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string pad(std::string s, size_t w, bool right = false) {
   if (s.size() >= w) return s;
   return right ? std::string(w - s.size(), ' ') + s : s + std::string(w - s.size(), ' ');
-}
-
-// The whole content of a file through the file layer, or "" when it does not exist.
-int readThroughDos(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  int h = 0, err = 0;
-  dos.dosOpen(name, 0, 0, h, err);
-  if (err == doserr::kFileNotFound) return 0;
-  if (err != 0) return err;
-  int32_t size = 0;
-  dos.dosFileSize(h, size);
-  bytes.resize(static_cast<size_t>(size));
-  int32_t done = 0;
-  if (size > 0) dos.dosRead(h, bytes.data(), size, done, err);
-  dos.dosClose(h);
-  if (err == 0 && done != size) err = doserr::kShort;
-  return err;
-}
-
-// Whole-file replacement of a small text file: a scratch file written and flushed, then
-// renamed over the old one, so it is always the old or the new list.
-int writeThroughDos(Dos& dos, const std::string& scratch, const std::string& name, const std::string& text) {
-  int h = 0, err = 0;
-  dos.dosCreate(scratch, 0, h, err);
-  if (err != 0) return err;
-  int32_t done = 0;
-  if (!text.empty()) dos.dosWrite(h, text.data(), static_cast<int32_t>(text.size()), done, err);
-  if (err == 0) err = dos.dosCommit(h);
-  dos.dosClose(h);
-  if (err == 0) err = dos.dosReplace(scratch, name);
-  if (err != 0) dos.dosDelete(scratch);
-  return err;
-}
-
-// FILE.IMP keeps payees with their control bytes and the separators escaped as %XX.
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || c == '%') {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-bool unescaped(const std::string& s, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-      return false;
-    out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-    i += 2;
-  }
-  return true;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> f;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return f;
-    start = tab + 1;
-  }
-}
-
-KnownId knownIdOf(const std::string& key, const TransactionRecord& r) {
-  return {key, r.date, r.checkNo, centsOf(r.amount), barePayee(r.payee)};
 }
 
 TransactionRecord recordOf(const Ledger& in, int i) {
@@ -157,94 +53,6 @@ TransactionRecord recordOf(const Ledger& in, int i) {
 }
 
 }  // namespace
-
-std::string idKey(const StatementLine& s) {
-  if (s.fitid.empty()) return "";
-  std::string key = s.account + "\t" + s.fitid;
-  for (char& c : key)
-    if (c == '\r' || c == '\n') c = ' ';
-  return key;
-}
-
-std::vector<KnownId> parseIdFile(const std::string& text) {
-  std::vector<KnownId> out;
-  std::istringstream in(text);
-  std::string line;
-  bool heading = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!heading) {
-      heading = line == kIdFileHeading;
-      if (!heading) return out;  // an earlier form: its ids say nothing of their transactions
-      continue;
-    }
-    const std::vector<std::string> f = fields(line);
-    if (f.size() != 6 || f[1].empty()) continue;
-    KnownId k;
-    std::string account, fitid;
-    char* end = nullptr;
-    const long date = std::strtol(f[2].c_str(), &end, 10);
-    if (*end || f[2].empty() || date < INT16_MIN || date > INT16_MAX) continue;
-    const long long check = std::strtoll(f[3].c_str(), &end, 10);
-    if (*end || f[3].empty() || check < INT32_MIN || check > INT32_MAX) continue;
-    const long long cents = std::strtoll(f[4].c_str(), &end, 10);
-    if (*end || f[4].empty() || cents < 0) continue;
-    if (!unescaped(f[0], account) || !unescaped(f[1], fitid) || !unescaped(f[5], k.payee)) continue;
-    k.key = account + "\t" + fitid;
-    k.date = static_cast<int16_t>(date);
-    k.checkNo = static_cast<int32_t>(check);
-    k.cents = cents;
-    out.push_back(std::move(k));
-  }
-  return out;
-}
-
-std::string idFileText(const std::vector<KnownId>& ids) {
-  std::string text = std::string(kIdFileHeading) + "\r\n";
-  for (const KnownId& k : ids) {
-    const size_t tab = k.key.find('\t');
-    const std::string account = tab == std::string::npos ? "" : k.key.substr(0, tab);
-    const std::string fitid = tab == std::string::npos ? k.key : k.key.substr(tab + 1);
-    text += escaped(account) + "\t" + escaped(fitid) + "\t" + std::to_string(k.date) + "\t" + std::to_string(k.checkNo) +
-            "\t" + std::to_string(k.cents) + "\t" + escaped(k.payee) + "\r\n";
-  }
-  return text;
-}
-
-IdClaims claimIds(const Ledger& in, const std::vector<KnownId>& ids) {
-  IdClaims claims;
-  struct Pair {
-    int score;
-    int dayGap;
-    size_t id;
-    int trc;
-  };
-  std::vector<Pair> pairs;
-  for (size_t n = 0; n < ids.size(); ++n) {
-    const KnownId& k = ids[n];
-    claims.trcOf[k.key] = 0;
-    for (int i = 1; i <= in.trcCount; ++i) {
-      const auto x = static_cast<size_t>(i);
-      const int score = (in.trc.trcDate[x] == k.date) + (centsOf(in.trc.trcAmount[x]) == k.cents) +
-                        (barePayee(in.trc.trcPayee[x]) == k.payee) + (k.checkNo > 0 && in.trc.trcCheckNo[x] == k.checkNo);
-      if (score >= 2) pairs.push_back({score, std::abs(in.trc.trcDate[x] - k.date), n, i});
-    }
-  }
-  // The closest agreements first, so an edited transaction is claimed only by what is left.
-  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.dayGap < b.dayGap;
-  });
-  std::set<int> taken;
-  std::set<size_t> placed;
-  for (const Pair& p : pairs) {
-    if (taken.count(p.trc) || placed.count(p.id)) continue;
-    taken.insert(p.trc);
-    placed.insert(p.id);
-    claims.trcOf[ids[p.id].key] = p.trc;
-  }
-  return claims;
-}
 
 ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements,
                       const IdClaims& claims, bool reconciled) {
@@ -416,126 +224,6 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
                                              : knownIdOf(key, recordOf(in, target.first)));
   return plan;
 }
-
-std::string readRegularFile(const std::string& path, std::string& into, long long maxBytes) {
-  into.clear();
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
-  // Without blocking: a file swapped for a pipe since the look above must not hang the command.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string why;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
-  else if (st.st_size > maxBytes) why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB: not a bank statement";
-  char buf[65536];
-  while (why.empty()) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::strerror(errno);
-    if (n <= 0) break;
-    into.append(buf, static_cast<size_t>(n));
-    if (static_cast<long long>(into.size()) > maxBytes)
-      why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB: not a bank statement";
-  }
-  ::close(fd);
-  if (!why.empty()) into.clear();
-  return why;
-}
-
-std::string readStatement(const std::string& path, const std::optional<Format>& format, const Rules* rules,
-                          NamedStatement& into) {
-  std::string bytes;
-  into.name = std::filesystem::path(path).filename().string();
-  if (const std::string why = readRegularFile(path, bytes, kMaxStatementBytes); !why.empty()) return path + ": " + why;
-  const std::optional<Format> guessed = format ? format : guessFormat(bytes);
-  if (!guessed) return "cannot tell the format of " + path + " (not OFX, QIF or CSV; --format names it)";
-  into.format = *guessed;
-  if (into.format == Format::Csv && !rules) return path + ": a CSV statement needs --rules FILE to name its columns";
-  // Every reader works on UTF-8: the set the file declares, when its bytes fit it, else what they are.
-  std::optional<Charset> declared;
-  if (into.format == Format::Ofx)
-    if (const auto name = ofxDeclaredCharset(bytes)) declared = charsetNamed(*name);
-  if (into.format == Format::Csv) declared = rules->encoding;
-  const std::string text = toUtf8(bytes, detectCharset(bytes, declared));
-  std::optional<StatementError> e;
-  switch (into.format) {
-    case Format::Ofx: e = parseOfx(path, text, into.statement); break;
-    case Format::Qif: e = parseQif(text, into.statement); break;
-    case Format::Csv: e = parseCsv(text, *rules, into.statement); break;
-  }
-  if (e) return path + (e->line > 0 ? ":" + std::to_string(e->line) : std::string()) + ": " + e->reason;
-  if (rules)
-    for (StatementLine& s : into.statement.lines) s.code = rules->categoryFor(s.text);
-  return "";
-}
-
-namespace {
-
-std::string accountName(const StatementAccount& a) { return a.id.empty() ? std::string("(unnamed)") : a.id; }
-
-// The lines of the one account the import takes. "" or why the statements are refused.
-std::string chooseAccount(std::vector<NamedStatement>& statements, const std::string& wanted) {
-  std::string why;
-  auto listing = [](const NamedStatement& st) {
-    std::string s;
-    for (const StatementAccount& a : st.statement.accounts) {
-      const std::string lines = std::to_string(a.lines) + (a.lines == 1 ? " line" : " lines");
-      s += "  " + pad(accountName(a), 22) + " " + pad(a.type.empty() ? "-" : a.type, 12) + " " + lines + "\n";
-    }
-    return s;
-  };
-  if (!wanted.empty()) {
-    bool found = false, named = false;
-    for (NamedStatement& st : statements) {
-      bool has = false;
-      for (const StatementAccount& a : st.statement.accounts) has = has || a.id == wanted;
-      if (!has && st.statement.accounts.size() <= 1 &&
-          (st.statement.accounts.empty() || st.statement.accounts[0].id.empty()))
-        continue;  // names no account: all its lines are of the one being imported
-      named = true;
-      if (!has) {
-        why += st.name + " holds no account " + wanted + "; its accounts:\n" + listing(st);
-        continue;
-      }
-      found = true;
-      std::vector<StatementLine> kept;
-      for (StatementLine& l : st.statement.lines)
-        if (l.account == wanted) kept.push_back(std::move(l));
-      st.statement.lines = std::move(kept);
-      std::vector<StatementAccount> one;
-      for (const StatementAccount& a : st.statement.accounts)
-        if (a.id == wanted) one.push_back(a);
-      st.statement.accounts = one;
-    }
-    if (!why.empty()) return why;
-    if (named && !found) return "no statement holds account " + wanted + "\n";
-    return "";
-  }
-  std::string first;  // the account of the statements so far
-  for (const NamedStatement& st : statements) {
-    const auto& accounts = st.statement.accounts;
-    if (accounts.size() > 1) {
-      why += st.name + " holds " + std::to_string(accounts.size()) +
-             " accounts; --account ID names the one to take:\n" + listing(st);
-      continue;
-    }
-    if (accounts.empty()) continue;
-    if (accounts[0].creditCard) {
-      why += st.name + " is a credit-card statement (account " + accountName(accounts[0]) +
-             "); --account " + (accounts[0].id.empty() ? std::string("ID") : accounts[0].id) + " takes it\n";
-      continue;
-    }
-    if (accounts[0].id.empty()) continue;
-    if (first.empty()) first = accounts[0].id;
-    else if (accounts[0].id != first)
-      why += st.name + " is of account " + accounts[0].id + ", an earlier statement of account " + first +
-             "; one checkbook keeps one account (--account ID names it)\n";
-  }
-  return why;
-}
-
-}  // namespace
 
 int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;

@@ -13,16 +13,12 @@
 #include "datafile/ledger.h"
 #include "export/export.h"
 #include "dosio/dos.h"
+#include "import/knownids.h"
 #include "import/rules.h"
 #include "import/statement.h"
+#include "import/statementfile.h"
 
 namespace kobr::import {
-
-struct NamedStatement {
-  std::string name;  // as shown in the listing
-  Format format = Format::Csv;
-  Statement statement;
-};
 
 // What a statement line becomes.
 enum class Outcome {
@@ -33,31 +29,6 @@ enum class Outcome {
   OutsideYear,  // dated in another year than the file's
 };
 
-// One FITID that FILE.IMP remembers, with the transaction it became as it stood when the
-// list was last written: that is how it is found again after the register moved or edited it.
-struct KnownId {
-  std::string key;  // idKey(): account and FITID
-  int16_t date = 0;
-  int32_t checkNo = 0;
-  int64_t cents = 0;
-  std::string payee;  // without the reconciled mark and trailing blanks
-};
-
-// The FITIDs of FILE.IMP and the transaction of the file each one is (0: that transaction is
-// gone, so the id counts as never imported).
-struct IdClaims {
-  std::map<std::string, int> trcOf;
-};
-
-// FILE.IMP's text: a heading line, then one KnownId a line. Lines of other forms (the bare
-// "account TAB FITID" of earlier versions, which say nothing of the transaction) are dropped.
-std::vector<KnownId> parseIdFile(const std::string& text);
-std::string idFileText(const std::vector<KnownId>& ids);
-
-// Which transaction of the file each remembered FITID is: the one agreeing with what it was
-// on the most of date, amount, payee and (above 0) check number, at least two of them; each
-// transaction is one id's at most, the closest agreements given first.
-IdClaims claimIds(const Ledger& in, const std::vector<KnownId>& ids);
 
 struct PlanItem {
   size_t statement = 0;        // index into the statements
@@ -81,8 +52,6 @@ struct ImportPlan {
   std::vector<KnownId> ids;             // FILE.IMP after the import: every id whose transaction is in the file
 };
 
-// The FITID key of a statement line ("" when it has no FITID).
-std::string idKey(const StatementLine& s);
 
 // Decides every line of every statement against the transactions of the open file `in`, in
 // its own order, whose year is `year` (four digits):
@@ -122,13 +91,5 @@ struct ImportRequest {
 // status: 0 done (or nothing to do), 1 refused, 2 a usage error.
 int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err);
 
-// Reads a statement file into lines, the format guessed from its content when not given, the
-// text decoded from the character set it is in. Returns "" or "FILE:LINE: reason".
-std::string readStatement(const std::string& path, const std::optional<Format>& format, const Rules* rules,
-                          NamedStatement& into);
-
-// The whole content of a regular file (a pipe, a device or a directory is refused without
-// being opened for long, so nothing can block). Returns "" or why it cannot be read.
-std::string readRegularFile(const std::string& path, std::string& into, long long maxBytes);
 
 }  // namespace kobr::import
