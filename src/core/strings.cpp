@@ -29,6 +29,11 @@ std::string padRight(std::string s, size_t width) {
   return s;
 }
 
+std::string padLeft(std::string s, size_t width) {
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

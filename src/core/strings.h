@@ -21,6 +21,8 @@ std::string trimRight(std::string_view s, std::string_view drop = " ");
 std::string_view trimRightView(std::string_view s, std::string_view drop = " ");
 // Blanks added up to `width` characters; a longer text stays as it is.
 std::string padRight(std::string s, size_t width);
+// Blanks put before it up to `width` characters; a longer text stays as it is.
+std::string padLeft(std::string s, size_t width);
 
 // --- typed numbers ---
 

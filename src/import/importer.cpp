@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "categories/catfiles.h"
+#include "core/strings.h"
 #include "import/charset.h"
 #include "platform/drives.h"
 
@@ -40,11 +42,6 @@ std::string shownDate(const StatementLine& s) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%d/%d/%02d", s.month, s.day, s.year % 100);
   return buf;
-}
-
-std::string pad(std::string s, size_t w, bool right = false) {
-  if (s.size() >= w) return s;
-  return right ? std::string(w - s.size(), ' ') + s : s + std::string(w - s.size(), ' ');
 }
 
 TransactionRecord recordOf(const Ledger& in, int i) {
@@ -309,7 +306,8 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   }
   std::vector<uint8_t> idBytes;
   const std::string idName = "C:" + base + ".IMP";
-  if (const int e = readThroughDos(dos, idName, idBytes)) {
+  // The list is read whole, as the category lists are; a file without one has none.
+  if (const int e = readWholeFile(dos, idName, idBytes, false, -1); e != 0 && e != doserr::kFileNotFound) {
     err << "kobr-import: " << base << ".IMP: " << dosErrorText(e) << "\n";
     return 1;
   }
@@ -338,7 +336,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     // a new transaction without its id is still found by amount and date.
     const std::string ids = idFileText(plan.ids);
     if (refusal.empty() && ids != idText && !(plan.ids.empty() && idText.empty()))
-      if (const int e = writeThroughDos(dos, "C:" + base + ".IM$", idName, ids))
+      if (const int e = writeWholeFile(dos, idName, ids))
         idWarning = base + ".IMP: " + dosErrorText(e) +
                     ": the bank's ids of this import are not kept (a second import still finds its lines by amount "
                     "and date)";
@@ -347,8 +345,8 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
 
   // The listing: every statement line and what became of it, in the terminal's characters.
   out << fileName << ": " << before << " transaction" << (before == 1 ? "" : "s") << ", year " << year << "\n";
-  out << pad("STATEMENT LINE", 20) << pad("DATE", 10) << pad("CHECK#", 9, true) << pad("AMOUNT", 12, true) << "  "
-      << pad("ISSUED TO", 29) << "RESULT\n";
+  out << padRight("STATEMENT LINE", 20) << padRight("DATE", 10) << padLeft("CHECK#", 9) << padLeft("AMOUNT", 12) << "  "
+      << padRight("ISSUED TO", 29) << "RESULT\n";
   for (const PlanItem& item : plan.items) {
     const StatementLine& s = *item.line;
     const std::string where = statements[item.statement].name + ":" + std::to_string(s.sourceLine);
@@ -378,18 +376,18 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
         default: result = "outside the year"; break;
       }
     }
-    out << pad(where, 19) << " " << pad(shownDate(s), 10) << pad(check, 9, true)
-        << pad(money(s.cents < 0 ? -s.cents : s.cents), 12, true) << "  " << pcTextForTerminal(pad(payee, 29)) << result
+    out << padRight(where, 19) << " " << padRight(shownDate(s), 10) << padLeft(check, 9)
+        << padLeft(money(s.cents < 0 ? -s.cents : s.cents), 12) << "  " << pcTextForTerminal(padRight(payee, 29)) << result
         << "\n";
   }
-  out << "\n" << pad("STATEMENT", 20) << pad("FORMAT", 7) << pad(writes ? "ADDED" : "WOULD ADD", 10, true)
-      << pad("DUPLICATES", 12, true) << pad("DIFFERENCES", 13, true) << pad("OUTSIDE THE YEAR", 18, true)
-      << pad("UNPARSED", 10, true) << "\n";
+  out << "\n" << padRight("STATEMENT", 20) << padRight("FORMAT", 7) << padLeft(writes ? "ADDED" : "WOULD ADD", 10)
+      << padLeft("DUPLICATES", 12) << padLeft("DIFFERENCES", 13) << padLeft("OUTSIDE THE YEAR", 18)
+      << padLeft("UNPARSED", 10) << "\n";
   Counts total;
   auto row = [&](const std::string& name, const std::string& format, const Counts& c) {
-    out << pad(name, 19) << " " << pad(format, 7) << pad(std::to_string(c.added), 10, true)
-        << pad(std::to_string(c.duplicates), 12, true) << pad(std::to_string(c.differences), 13, true)
-        << pad(std::to_string(c.outside), 18, true) << pad(std::to_string(c.unparsed), 10, true) << "\n";
+    out << padRight(name, 19) << " " << padRight(format, 7) << padLeft(std::to_string(c.added), 10)
+        << padLeft(std::to_string(c.duplicates), 12) << padLeft(std::to_string(c.differences), 13)
+        << padLeft(std::to_string(c.outside), 18) << padLeft(std::to_string(c.unparsed), 10) << "\n";
   };
   for (size_t i = 0; i < statements.size(); ++i) {
     const Counts& c = plan.perStatement[i];

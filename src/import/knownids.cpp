@@ -1,5 +1,7 @@
 #include "import/knownids.h"
 
+#include "core/strings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -63,10 +65,9 @@ int64_t centsOf(double amount) { return std::llround(std::fabs(amount) * 100.0);
 
 // A payee as the file holds it, for comparing: no reconciled mark, no trailing blanks.
 std::string barePayee(const std::string& payee) {
-  std::string s;
-  for (char c : payee) s += c == kReconciledMark ? ' ' : c;
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  std::string s = payee;
+  std::replace(s.begin(), s.end(), kReconciledMark, ' ');
+  return trimRight(s);
 }
 
 std::string idKey(const StatementLine& s) {
@@ -161,38 +162,6 @@ IdClaims claimIds(const Ledger& in, const std::vector<KnownId>& ids) {
     claims.trcOf[ids[p.id].key] = p.trc;
   }
   return claims;
-}
-
-// The whole content of a file through the file layer, or "" when it does not exist.
-int readThroughDos(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  int h = 0, err = 0;
-  dos.dosOpen(name, 0, 0, h, err);
-  if (err == doserr::kFileNotFound) return 0;
-  if (err != 0) return err;
-  int32_t size = 0;
-  dos.dosFileSize(h, size);
-  bytes.resize(static_cast<size_t>(size));
-  int32_t done = 0;
-  if (size > 0) dos.dosRead(h, bytes.data(), size, done, err);
-  dos.dosClose(h);
-  if (err == 0 && done != size) err = doserr::kShort;
-  return err;
-}
-
-// Whole-file replacement of a small text file: a scratch file written and flushed, then
-// renamed over the old one, so it is always the old or the new list.
-int writeThroughDos(Dos& dos, const std::string& scratch, const std::string& name, const std::string& text) {
-  int h = 0, err = 0;
-  dos.dosCreate(scratch, 0, h, err);
-  if (err != 0) return err;
-  int32_t done = 0;
-  if (!text.empty()) dos.dosWrite(h, text.data(), static_cast<int32_t>(text.size()), done, err);
-  if (err == 0) err = dos.dosCommit(h);
-  dos.dosClose(h);
-  if (err == 0) err = dos.dosReplace(scratch, name);
-  if (err != 0) dos.dosDelete(scratch);
-  return err;
 }
 
 }  // namespace kobr::import

@@ -8,7 +8,6 @@
 
 #include "datafile/datafile.h"
 #include "datafile/ledger.h"
-#include "dosio/dos.h"
 #include "import/statement.h"
 
 namespace kobr::import {
@@ -50,10 +49,5 @@ std::string barePayee(const std::string& payee);
 
 // An amount in whole cents, without its sign.
 int64_t centsOf(double amount);
-
-// FILE.IMP through the file layer: its whole text ("" when there is none), and its whole
-// replacement through `scratch`, so that it is always the old or the new list. DOS codes.
-int readThroughDos(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes);
-int writeThroughDos(Dos& dos, const std::string& scratch, const std::string& name, const std::string& text);
 
 }  // namespace kobr::import

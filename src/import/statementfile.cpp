@@ -8,18 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/strings.h"
 #include "import/charset.h"
 #include "import/csvfile.h"
 #include "import/ofxfile.h"
 #include "import/qif.h"
 
 namespace kobr::import {
-
-namespace {
-
-std::string pad(std::string s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
-
-}  // namespace
 
 std::string readRegularFile(const std::string& path, std::string& into, long long maxBytes) {
   into.clear();
@@ -86,7 +81,7 @@ std::string chooseAccount(std::vector<NamedStatement>& statements, const std::st
     std::string s;
     for (const StatementAccount& a : st.statement.accounts) {
       const std::string lines = std::to_string(a.lines) + (a.lines == 1 ? " line" : " lines");
-      s += "  " + pad(accountName(a), 22) + " " + pad(a.type.empty() ? "-" : a.type, 12) + " " + lines + "\n";
+      s += "  " + padRight(accountName(a), 22) + " " + padRight(a.type.empty() ? "-" : a.type, 12) + " " + lines + "\n";
     }
     return s;
   };

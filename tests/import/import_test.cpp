@@ -428,7 +428,8 @@ TEST_F(ImportTest, KilledAtEveryFileCallLeavesTheOldOrTheNewFiles) {
   auto prepare = [&](const Scenario& sc) {
     fs::remove(imp);
     fs::remove(dir_ / "TEMP.DAT");
-    fs::remove(dir_ / "26CHECK.IM$");
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().extension() == ".$$$") fs::remove(e.path());  // a scratch file a kill left
     fresh();
     for (const std::string& st : sc.first) {
       std::ostringstream o, e;
