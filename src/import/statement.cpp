@@ -217,12 +217,11 @@ std::optional<uint8_t> pcByteOf(char32_t c) {
 
 namespace {
 // Typographic punctuation that banks and their payees write (JOE'S, not JOE?S), as the
-// ASCII the PC has for it.
+// ASCII the PC has for it. Not dashes: a "-" would make the text before it a category code.
 std::string_view plainPunctuation(char32_t c) {
   switch (c) {
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: return "\"";
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: return "-";
     case 0x2026: return "...";
     case 0x2022: case 0x00B7: return "*";
     default: return "";

@@ -140,7 +140,7 @@ TEST(TextPayee, DataFileTextOfAStatementsText) {
       {"\xC2\xBD \xC2\xA3 \xE2\x96\x91", "\xAB \x9C \xB0"},  // signs the PC has
       {"\xE2\x82\xAC 5 \xC2\xA9 \xE4\xB8\x80", "? 5 ? ?"},   // and others it lacks
       // Typographic punctuation as the ASCII for it.
-      {"Joe\xE2\x80\x99s \xE2\x80\x9C" "Deli\xE2\x80\x9D \xE2\x80\x93 Main\xE2\x80\xA6", "JOE'S \"DELI\" - MAIN..."},
+      {"Joe\xE2\x80\x99s \xE2\x80\x9C" "Deli\xE2\x80\x9D \xE2\x80\x93 Main\xE2\x80\xA6", "JOE'S \"DELI\" ? MAIN..."},  // a dash stays "?": "-" ends a category code
       // Bytes that are not UTF-8 are Windows-1252.
       {"caf\xE9 \x8A" "koda \x80 x\x81y", "CAF\x90 SKODA ? XY"},
   };
