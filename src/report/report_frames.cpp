@@ -148,17 +148,14 @@ void viewReportFile(Machine& m, Report::State& st) {
 }
 
 void printFrame(Machine& m, const Report::State& st) {
-  if (st.epsonAnswer == "Y") sendToPrinter(m, "\x1bN\x04", false);
+  const bool epson = st.epsonAnswer == "Y";
+  if (epson) sendToPrinter(m, "\x1bN\x04", false);
   else if (st.epsonAnswer == "N") sendToPrinter(m, "\x1bO", false);
-  // Each row is one printed line. The set-up letter (or what an earlier job left) already
-  // holds part of the first line, so a full row may reach the line width and end the line
-  // itself; then it gets no line end of its own.
-  const auto endRow = [&m] {
-    if (m.printer.column() != 0) sendToPrinter(m, "", true);
-  };
+  // Rows go through the channel whole, blanks and all; its line width ends or breaks a line
+  // where the row does not fit what the line already holds.
   const Console& con = m.scr.console();
   for (int r = 1; r <= 24; ++r) {
-    std::string row = con.textAt(r, 1, kCols);
+    const std::string row = con.textAt(r, 1, kCols);
     if (row.find_first_not_of(' ') == std::string::npos) break;
     if (row[0] == '.') {
       sendToPrinter(m, "", true);
@@ -169,24 +166,16 @@ void printFrame(Machine& m, const Report::State& st) {
     // brace is plain text.
     const size_t close = row[0] == '{' ? row.find_last_of('}') : std::string::npos;
     if (close != std::string::npos) {
-      sendToPrinter(m, "\x1bW1" + row.substr(1, close - 1) + "\x1bW0", false);
-      endRow();
+      sendToPrinter(m, "\x1bW1" + row.substr(1, close - 1) + "\x1bW0", true);
       continue;
     }
     if (const size_t mark = pageEndMark(row); mark != std::string::npos) {
-      sendToPrinter(m, row.substr(0, mark) + "\f", false);
-      endRow();
+      sendToPrinter(m, row.substr(0, mark) + "\f", true);
       continue;
     }
-    // Trailing blanks that would not fit the room left on the line are not sent, so the row
-    // is not pushed onto a line of its own after what the line holds.
-    const int room = m.printer.width() - m.printer.column();
-    if (m.printer.column() > 0 && static_cast<int>(row.size()) > room) {
-      const size_t text = row.find_last_not_of(' ') + 1;
-      row.resize(std::max(text, static_cast<size_t>(std::max(room, 0))));
-    }
-    sendToPrinter(m, row, false);
-    endRow();
+    // An Epson row 1 has no line end of its own: behind the set-up letter it fills the line
+    // width, so the line ends there and the next row starts a line of its own.
+    sendToPrinter(m, row, !(r == 1 && epson));
   }
   endPrintJob(m);
 }

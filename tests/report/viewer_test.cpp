@@ -109,40 +109,73 @@ TEST_F(FramePrint, PlainRowsBracesAndTheEpsonFirstRow) {
   rows({{1, "      1001 -- 1/1/90 ---- 1.00 {A-X"}, {2, "{NO CLOSING BRACE"}, {3, "  {A} NOT AT COLUMN 1"}});
   const std::string r1 = padded("      1001 -- 1/1/90 ---- 1.00 {A-X");
   const std::string rest = padded("{NO CLOSING BRACE") + CRLF + padded("  {A} NOT AT COLUMN 1") + CRLF;
-  // The letter after ESC counts as a column: with "O" in front, the 80-character row 1 fills
-  // column 81 and gets the automatic line end before its own.
   // The letter after ESC counts as a column: with "O" or "N" in front, the 80-character row 1
-  // fills column 81 and the automatic line end is its only one.
-  EXPECT_EQ(printed("N"), ESC + "O" + r1 + CRLF + rest);
+  // fills column 81 and the line ends by itself. The general row 1 still sends its own line
+  // end (an empty line follows); the Epson row 1 has none of its own.
+  EXPECT_EQ(printed("N"), ESC + "O" + r1 + CRLF + CRLF + rest);
   EXPECT_EQ(printed("Y"), ESC + "N\x04" + r1 + CRLF + rest);
   EXPECT_EQ(printed(""), r1 + CRLF + rest);
   rows({});
   EXPECT_EQ(printed("N"), ESC + "O");
 }
 
-// An earlier job may leave bytes on the line (the reset that ends an Epson report). Row 1
-// still prints as one line, and row 2 never runs on behind it.
-TEST_F(FramePrint, TheFirstRowCountsWhatTheLineAlreadyHolds) {
-  const std::string text = "      1001 -- 1/1/90 ---- 1.00 A-X";
-  const std::string full = std::string(79, 'F') + "|";  // text up to column 80
+// A double-width row whose codes and text fill the line gets the automatic line end after
+// its 81st printable byte and still its own line end after it.
+TEST_F(FramePrint, AFullDoubleWidthRowStillEndsItsLine) {
+  const std::string text(77, 'W');  // "W1" + 77 + "W0": 81 printable bytes
+  rows({{1, "{" + text + "}"}, {2, "ROW 2"}});
+  const std::string wide = ESC + "W1" + text + ESC + "W0" + CRLF + CRLF + padded("ROW 2") + CRLF;
+  EXPECT_EQ(printed(""), wide);
+  // after "N" the 81 bytes no longer fit the 80 left: a line end comes first
+  EXPECT_EQ(printed("Y"), ESC + "N\x04" + CRLF + wide);
+  EXPECT_EQ(printer.column(), 0);
+}
+
+// Rows go through the printer's line width as they are, blanks and all. The set-up letter and
+// what an earlier job left on the line (the "@" that ends an Epson report) count towards it:
+// a row that no longer fits the room left starts a line of its own.
+TEST_F(FramePrint, RowsKeepThePrintersLineWidth) {
+  setMain(1, "F-FOOD");
+  setTrc(1, 105, 101, 40.0, "F-STORE 24");
+  trcCount = 1;
+  const std::string detail =
+      cols({{7, "     101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "     40.00"}, {46, "F-STORE 24"}});
+  const std::string deposit =
+      cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/10/90"}, {28, "----"}, {33, "    100.00"}, {46, "F-REFUND"}});
+  const std::string endLine = cols({{7, "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90"}});
+  const std::string r1 = padded(detail), r2 = padded(deposit);
+  const std::string rest = r2 + CRLF + CRLF + endLine + "\f" + CRLF;  // row 3 is "."
   struct Case {
-    const char* what;
-    std::string row1, epson, printed;
+    const char* earlier;  // the print report printed before: "" none, else its Epson answer
+    const char* epson;
+    std::string printed;
   };
   const Case cases[] = {
-      {"trailing blanks that do not fit are left off", text, "Y",
-       ESC + "N\x04" + padded(text, 79) + CRLF + "ROW 2" + std::string(75, ' ') + CRLF},
-      {"the same after ESC O", text, "N", ESC + "O" + padded(text, 79) + CRLF + "ROW 2" + std::string(75, ' ') + CRLF},
-      {"a row with text in column 80 starts a line of its own", full, "Y",
-       ESC + "N\x04" + CRLF + full + CRLF + "ROW 2" + std::string(75, ' ') + CRLF},
+      {"", "N", ESC + "O" + r1 + CRLF + CRLF + rest},
+      {"", "Y", ESC + "N\x04" + r1 + CRLF + rest},
+      {"N", "N", ESC + "O" + r1 + CRLF + CRLF + rest},
+      {"N", "Y", ESC + "N\x04" + r1 + CRLF + rest},
+      {"Y", "N", ESC + "O" + CRLF + r1 + CRLF + rest},
+      {"Y", "Y", ESC + "N\x04" + CRLF + r1 + CRLF + rest},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rows({{1, c.row1}, {2, "ROW 2"}});
-    ASSERT_EQ(printer.lineEnd(), 0);
-    ASSERT_EQ(printer.print(ESC + "@"), 0);  // what the last Epson report left on the line
-    EXPECT_EQ(printed(c.epson), c.printed);
-    EXPECT_EQ(printer.column(), 0);
+    SCOPED_TRACE(std::string("after report '") + c.earlier + "', answer " + c.epson);
+    PrinterChannel channel(std::make_unique<MemorySink>());
+    auto& out = static_cast<MemorySink&>(channel.sink());
+    Machine mm{scr, dos, channel, commands, m.colours};
+    if (*c.earlier) {
+      settings("M", "S", c.earlier);
+      PrinterLayout report(mm, st, ledger, cat);
+      runReportBody(mm, st, ledger, cat, report);
+      report.endOfReport();
+      ASSERT_EQ(out.data().substr(out.data().size() - 2), *c.earlier == 'Y' ? "\x1b@" : CRLF);
+    }
+    rows({{1, detail}, {2, deposit}, {3, "."}, {4, endLine + "^"}});
+    out.data().clear();
+    st.epsonAnswer = c.epson;
+    printFrame(mm, st);
+    EXPECT_EQ(out.data(), c.printed);
+    EXPECT_EQ(channel.column(), 0);
   }
 }
 
