@@ -76,8 +76,11 @@ int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) {
   // Written beside the file and then put in its place, so an interruption never leaves a
   // half-written list under the file's name. The scratch file is a new one of a name nobody
-  // uses, so no file or link of the user's is ever written through.
+  // uses, so no file or link of the user's is ever written through; it stays held until it
+  // has the file's name or is gone, so that nobody takes it for one an interrupted save left.
+  // Those, nobody holds: they go first.
   const std::string drive = name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string();
+  dos.removeStaleTemps(drive);
   std::string scratch;
   int h = 0, err = 0;
   dos.dosCreateTemp(drive, scratch, h, err);
@@ -85,9 +88,9 @@ int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) 
   int32_t done = 0;
   if (!bytes.empty()) dos.dosWrite(h, bytes.data(), static_cast<int32_t>(bytes.size()), done, err);
   if (err == 0) err = dos.dosCommit(h);
-  dos.dosClose(h);
   if (err == 0) err = dos.dosReplace(scratch, name);
   if (err != 0) dos.dosDelete(scratch);
+  dos.dosClose(h);
   return err;
 }
 
@@ -156,6 +159,8 @@ void showLoadError(Machine& m, int code) {
 }  // namespace
 
 bool loadCategorySet(Machine& m, CategoryTable& cat, int place) {
+  // The scratch files of saves that were interrupted before taking their file's place.
+  m.dos.removeStaleTemps("");
   cat.mainCategoryFile = categoryFileName(place, 1);
   cat.subCategoryFile = categoryFileName(place, 2);
   cat.clear();

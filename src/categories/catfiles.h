@@ -21,7 +21,9 @@ using CategorySetNames = std::array<std::string, 10>;  // places 1-10, each 10 c
 // and createMissing is set. Returns 0 or the DOS code.
 int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, bool createMissing,
                   int32_t limit);
-// Replaces the file's contents with `bytes` in one step. Returns 0 or the DOS code.
+// Replaces the file's contents with `bytes` in one step, through a scratch file of a fresh
+// name beside it; scratch files there that interrupted saves left (nobody holds them) are
+// deleted first. Returns 0 or the DOS code.
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes);
 
 // Each line names one place: up to its first comma, leading blanks skipped, cut or padded to

@@ -245,23 +245,21 @@ int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, cons
                     const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
   if (replaced) *replaced = false;
   const std::string target = dataFilePathOf(dataDrive, dataName);
-  // "TEMP.DAT" is made new for each rewrite: whatever has that name (the rest of an
-  // interrupted rewrite, a link) is taken away first, never written through. A data file
-  // that is itself called TEMP (a scratch file left by an interrupted rewrite and opened to
-  // recover it) must not be its own scratch file: it gets one of a name nobody uses.
-  const bool dataIsTemp = sameDosName(target, dataDrive + "TEMP.DAT");
-  std::string temp = dataDrive + "TEMP.DAT";
+  // "TEMP.DAT" is made new for each rewrite: one left by an interrupted rewrite is deleted
+  // first, but only when nobody holds it. When the name cannot be had (another program is
+  // rewriting through it, it is a link, or the data file is itself called TEMP) the scratch
+  // file gets one of a name nobody uses instead; nothing is ever written through an entry that
+  // was there before.
+  std::string temp = dataDrive + kScratchDataFile;
   // The data file stays open, and so locked, until the new one has its name and is held in
   // its place: another program opening it meanwhile would get the old file and write where
   // nobody reads again.
-  int h = 0, err = 0;
-  if (dataIsTemp) {
-    dos.dosCreateTemp(dataDrive, temp, h, err);
-  } else {
-    err = dos.dosDelete(temp);
-    if (err == doserr::kFileNotFound) err = 0;
-    if (err == 0) dos.dosCreateNew(temp, h, err);
+  int h = 0, err = doserr::kFileExists;
+  if (!sameDosName(target, temp)) {
+    dos.dosDeleteUnheld(temp);
+    dos.dosCreateNew(temp, h, err);
   }
+  if (err == doserr::kFileExists) dos.dosCreateTemp(dataDrive, temp, h, err);
   if (err != 0) return err;
   int32_t done = 0;
   if (!records.empty()) dos.dosWrite(h, records.data(), static_cast<int32_t>(records.size()), done, err);
@@ -269,13 +267,24 @@ int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, cons
   if (err == 0) err = dos.dosCommit(h);
   if (err == 0) err = dos.dosReplace(temp, target);
   if (err != 0) {
-    dos.dosClose(h);
+    // Deleted while still held: once let go, the name may already be another writer's.
     dos.dosDelete(temp);  // the data file stands as it was, still open; no scratch is kept
+    dos.dosClose(h);
     return err;
   }
   if (replaced) *replaced = true;
   file.adopt(h, target);
   return 0;
+}
+
+bool isScratchFileName(const std::string& name) {
+  const std::string n = name.size() >= 2 && name[1] == ':' ? name.substr(2) : name;
+  return sameDosName(n, kScratchDataFile) || isTempName(n);
+}
+
+void removeStaleScratchFiles(Dos& dos, const std::string& drive) {
+  dos.dosDeleteUnheld(drive + kScratchDataFile);
+  dos.removeStaleTemps(drive);
 }
 
 }  // namespace kobr

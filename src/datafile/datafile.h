@@ -84,11 +84,24 @@ class DataFile {
 // step, so an interruption leaves the old or the new file, never neither. The record file
 // stays open and locked throughout, and TEMP.DAT's own locked handle becomes the record file
 // once it has the data file's name, so no other program can take either file in between; a
-// failure before the replacement leaves the data file as it was, still open. Returns 0 or the DOS code; `replaced`, when given, tells whether the new file took
-// the data file's place (an error then came only from reopening it). `progress` is told the
-// bytes written.
+// failure before the replacement leaves the data file as it was, still open, and no scratch
+// file behind. When TEMP.DAT is held by another program's rewrite (or is not a file of ours)
+// a scratch file of a fresh name ("1F3A09B2.$$$") takes its part. Returns 0 or the DOS code;
+// `replaced`, when given, tells whether the new file took the data file's place (an error then
+// came only from reopening it). `progress` is told the bytes written.
 int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, const std::string& dataDrive,
                     const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced = nullptr);
+
+// The rewrite's scratch file on the data file's drive.
+inline constexpr char kScratchDataFile[] = "TEMP.DAT";
+// A scratch name of the writers ("TEMP.DAT", "1F3A09B2.$$$"; any case, a drive allowed):
+// never a data file, even where it has the extension of one.
+bool isScratchFileName(const std::string& name);
+// Deletes the scratch files on `drive` ("C:", or "" for the current directory) that nobody
+// holds: every writer keeps its scratch file locked until it has taken the place of the file
+// it replaces or is deleted, so one nobody holds is never the only copy of anything. One that
+// another program is writing is left alone.
+void removeStaleScratchFiles(Dos& dos, const std::string& drive);
 
 // dataDrive + dataName without trailing blanks + ".DAT"
 std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName);

@@ -91,10 +91,13 @@ class FileSelection {
          {0, 0, Ink::Text, " and ~Return~ keys to~ Select~ File. ~ Esc~ Key =~ Allow~ File as~ Hi-Lited.~"}});
   }
 
-  // The drive's data files as DIR lines, sorted by their character codes; at most 21.
+  // The drive's data files as DIR lines, sorted by their character codes; at most 21. The
+  // scratch files interrupted writes left on the drive go first; TEMP.DAT is never a data
+  // file, even while another program rewrites through it.
   void readListing() {
     entries_.clear();
     runStep(m_, Module::DataFile, kStepList, [&] {
+      removeStaleScratchFiles(m_.dos, dataDrive_);
       std::vector<Drives::DirEntry> found;
       switch (m_.dos.drives().list(dataDrive_, "DAT", found)) {
         case Drives::Status::Ok: break;
@@ -102,7 +105,8 @@ class FileSelection {
         default: throw KobrError(71, kStepList);                             // "Disk not ready"
       }
       std::vector<std::string> lines;
-      for (const auto& e : found) lines.push_back(dirLine(e));
+      for (const auto& e : found)
+        if (!isScratchFileName(e.name + "." + e.extension)) lines.push_back(dirLine(e));
       std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
           return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +64,13 @@ std::string dosName(const std::string& name) {
   std::string n = name.substr(0, name.find('\0'));
   if (n.size() > 79) n.resize(79);
   return n;
+}
+
+// The entry `path` is the very file open as fd (not a link, not another file put there since).
+bool namesFile(const std::string& path, int fd) {
+  struct stat held{}, named{};
+  return fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 std::string dirOf(const std::string& path) {
@@ -181,25 +189,45 @@ void Dos::create(const std::string& fullName, bool fresh, int& handle, int& erro
     error = dosCodeForErrno(e, true);
     return;
   }
-  const int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | (fresh ? O_EXCL : 0) | kOpenFlags, 0644);
-  if (!r.exists) drives_.forget(r.path);
-  if (fd < 0) {
-    error = dosCodeForErrno(errno, true);
+  // The lock can only be taken once the file is open, and a scratch file nobody holds may be
+  // deleted by another program in that moment: a file that lost its name before it was
+  // locked is let go and the name opened again, so what is written is always the file named.
+  error = doserr::kAccessDenied;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | (fresh ? O_EXCL : 0) | kOpenFlags, 0644);
+    const int openErr = errno;
+    if (!r.exists || attempt > 0) drives_.forget(r.path);
+    if (fd < 0) {
+      error = dosCodeForErrno(openErr, true);
+      return;
+    }
+    if (!keepRegular(fd)) {
+      error = doserr::kAccessDenied;
+      return;
+    }
+    if (!lockForWriting(fd)) {
+      const int e = errno;
+      ::close(fd);
+      // A file of our own making is held only by someone deleting it as left over: try again.
+      if (fresh && (e == EAGAIN || e == EACCES)) continue;
+      error = (e == EAGAIN || e == EACCES) ? doserr::kAccessDenied : dosCodeForErrno(e, true);
+      return;
+    }
+    if (!namesFile(r.path, fd)) {
+      ::close(fd);
+      continue;
+    }
+    // Locked before truncating: a file another program holds must not be emptied.
+    if (::ftruncate(fd, 0) != 0) {
+      const int e = errno;
+      ::close(fd);
+      error = dosCodeForErrno(e, true);
+      return;
+    }
+    handle = newHandle(fd, r.path, 2);
+    error = 0;
     return;
   }
-  if (!keepRegular(fd)) {
-    error = doserr::kAccessDenied;
-    return;
-  }
-  // Lock before truncating: a file another program holds must not be emptied.
-  if (!lockForWriting(fd) || ::ftruncate(fd, 0) != 0) {
-    const int e = errno;
-    ::close(fd);
-    error = (e == EAGAIN || e == EACCES) ? doserr::kAccessDenied : dosCodeForErrno(e, true);
-    return;
-  }
-  handle = newHandle(fd, r.path, 2);
-  error = 0;
 }
 
 void Dos::dosCreateTemp(const std::string& drive, std::string& name, int& handle, int& error) {
@@ -217,6 +245,40 @@ void Dos::dosCreateTemp(const std::string& drive, std::string& name, int& handle
     if (error != doserr::kFileExists) return;
   }
   name.clear();
+}
+
+bool isTempName(const std::string& name) {
+  const std::string n = name.size() >= 2 && name[1] == ':' ? name.substr(2) : name;
+  return n.size() == 12 && n.compare(8, 4, ".$$$") == 0 &&
+         std::all_of(n.begin(), n.begin() + 8, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+int Dos::dosDeleteUnheld(const std::string& fullName) {
+  const std::string name = dosName(fullName);
+  if (name.empty()) return doserr::kFileNotFound;
+  const auto r = resolve(name);
+  if (int c = resolveCode(r)) return c;
+  if (!r.exists) return doserr::kFileNotFound;
+  if (int e = injected("delete")) return dosCodeForErrno(e, true);
+  const int fd = ::open(r.path.c_str(), O_RDWR | kOpenFlags);
+  if (fd < 0) return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
+  // Held while the name goes: a writer that comes after finds no file, or makes its own.
+  struct stat st{};
+  int code = doserr::kAccessDenied;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockForWriting(fd) && namesFile(r.path, fd))
+    code = ::unlink(r.path.c_str()) == 0 ? 0 : dosCodeForErrno(errno, true);
+  drives_.forget(r.path);
+  ::close(fd);
+  return code;
+}
+
+void Dos::removeStaleTemps(const std::string& drive) {
+  std::vector<Drives::DirEntry> found;
+  if (drives_.list(drive, "$$$", found) != Drives::Status::Ok) return;
+  for (const auto& e : found) {
+    const std::string name = drive + e.name + "." + e.extension;
+    if (isTempName(name)) dosDeleteUnheld(name);
+  }
 }
 
 void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& handle, int& error) {

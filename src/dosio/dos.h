@@ -35,6 +35,8 @@ std::string dosErrorTextCategory(int code);
 // The BASIC-style error code (the module message tables) for a DOS code: 2 -> 53, 3 -> 76, ...
 int basicCodeForDos(int dosCode);
 int dosCodeForErrno(int err, bool writing);
+// A name dosCreateTemp gives ("1F3A09B2.$$$", any case; a drive in front is allowed).
+bool isTempName(const std::string& name);
 
 // The handle file layer over POSIX. Every result is a code, never an exception.
 class Dos {
@@ -52,6 +54,18 @@ class Dos {
   // A new file of a name no entry on `drive` ("C:", or "" for the current directory) has,
   // created as dosCreateNew does; `name` receives it ("C:1F3A09B2.$$$").
   void dosCreateTemp(const std::string& drive, std::string& name, int& handle, int& error);
+  // Every file the layer creates is locked against other writers from before its first byte
+  // until its handle is closed; a writer lets go of its scratch file only once it has taken
+  // its file's place or is deleted, and anyone else deletes one only through dosDeleteUnheld.
+  // So a scratch file that nobody holds is left over from a writer that is gone.
+  //
+  // Deletes the regular file `name` only when no other handle (of this program or another)
+  // holds it locked: the lock is taken without waiting and kept until the name is gone.
+  // 0 when deleted; 5 when it is held or is not a regular file (a link, a directory); 2 when
+  // there is none.
+  int dosDeleteUnheld(const std::string& name);
+  // Deletes the scratch files of dosCreateTemp's names on `drive` that nobody holds.
+  void removeStaleTemps(const std::string& drive);
   void dosOpen(const std::string& name, int access, int sharing, int& handle, int& error);
   void dosClose(int handle);
   void dosRead(int handle, void* block, int32_t count, int32_t& done, int& error);

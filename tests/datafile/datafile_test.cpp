@@ -360,8 +360,10 @@ TEST(RewriteDataFile, AFailureAtAnyStepBeforeTheReplaceLeavesTheDataFile) {
   }
 }
 
-// "TEMP.DAT" is made new for every rewrite: what already has the name (a link, a second name
-// of a user's file, the rest of an interrupted rewrite) is taken away, never written through.
+// "TEMP.DAT" is made new for every rewrite: what already has the name is never written
+// through. A file nobody holds (a second name of a user's file, the rest of an interrupted
+// rewrite) is taken away; a link stays as it was, the rewrite then going through a scratch
+// file of its own that it leaves nowhere.
 TEST(RewriteDataFile, TempDatIsMadeNewNeverWrittenThrough) {
   const std::string kept = "A FILE OF THE USER'S";
   for (const std::string kind : {"link", "hard link", "leftover", "dangling link"}) {
@@ -380,7 +382,10 @@ TEST(RewriteDataFile, TempDatIsMadeNewNeverWrittenThrough) {
     EXPECT_EQ(readBytes(rig.drive("C") / "89CHECK.DAT"), kNew) << kind;
     EXPECT_EQ(rig.readFile(outside), kept) << kind;
     EXPECT_FALSE(fs::exists(rig.dir.path() / "nowhere.dat")) << kind;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << kind;
+    const std::string leftLink = kind == "link" ? "../outside.dat" : kind == "dangling link" ? "../nowhere.dat" : "";
+    EXPECT_EQ(fs::is_symlink(temp) ? fs::read_symlink(temp).string() : std::string(), leftLink) << kind;
+    EXPECT_EQ(std::distance(fs::directory_iterator(rig.drive("C")), fs::directory_iterator()), leftLink.empty() ? 1 : 2)
+        << kind;
   }
   // The data file itself called TEMP: its scratch file has a name of its own, and it leaves
   // none of the old scratch names (a file of the user's called TEMP.$$$) touched.
