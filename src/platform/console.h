@@ -46,7 +46,9 @@ class Console {
 
   virtual bool isColorDisplay() const = 0;
   virtual void flush() = 0;                         // bring the display up to date
-  virtual std::optional<DosKey> pollKey() = 0;      // a waiting key, or none at once
+  // A waiting key, or none at once; a key whose bytes are still coming (a lone Esc byte
+  // among them) is waited for first, at most the Esc timeout, so a loop that polls sees it.
+  virtual std::optional<DosKey> pollKey() = 0;
   virtual DosKey waitKey() = 0;                     // blocks; shows the screen first
   virtual void beep() = 0;
   virtual Clock& clock() = 0;

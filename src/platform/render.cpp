@@ -31,10 +31,6 @@ void appendNumber(int n, std::string& out) { out += std::to_string(n); }
 constexpr char kOrdinarySet[] = "\x1b(B";
 constexpr char kLineDrawingSet[] = "\x1b(0";
 
-// The line-drawing set differs from ASCII only from 0x5F up: capitals, digits and signs
-// need no change of set.
-bool inBothSets(char c) { return c >= 0x20 && c < 0x5F; }
-
 }  // namespace
 
 void ScreenRenderer::invalidate() {
@@ -112,8 +108,7 @@ void ScreenRenderer::moveTo(int row, int col, std::string& out) {
 
 bool ScreenRenderer::plainByte(uint8_t ch) const {
   if (charset_ == TerminalCharset::Utf8) return ch >= 0x20 && ch < 0x7F;
-  const AsciiGlyph g = cp437ToAscii(ch);
-  return g.lineDrawing ? lineDrawing_ : !lineDrawing_ || inBothSets(g.ch);
+  return cp437ToAscii(ch).lineDrawing == lineDrawing_;
 }
 
 void ScreenRenderer::endLineDrawing(std::string& out) {
@@ -129,10 +124,13 @@ void ScreenRenderer::appendCell(uint8_t ch, uint8_t attr, std::string& out) {
     out += cp437ToUtf8(ch);
   } else {
     const AsciiGlyph g = cp437ToAscii(ch);
+    // Every other character goes out in the ordinary set, digits and signs too: terminals
+    // differ in what the line-drawing set holds below 0x5F (tmux and the Linux console draw
+    // "+ , - . 0" from it as arrows and a block).
     if (g.lineDrawing && !lineDrawing_) {
       out += kLineDrawingSet;
       lineDrawing_ = true;
-    } else if (!g.lineDrawing && !inBothSets(g.ch)) {
+    } else if (!g.lineDrawing) {
       endLineDrawing(out);
     }
     out += g.ch;

@@ -10,8 +10,9 @@ namespace kobr {
 // Brings a terminal up to date with the cell buffer: only the cells that differ from what was
 // last sent, colours as SGR changes against the terminal's current colour, then the cursor.
 // The bytes go into a string so the caller can send them with one write. On a terminal
-// without UTF-8 the frames come from the line-drawing set, and every render (and every
-// paintRows) ends with the ordinary set in force, so nothing else written is changed by it.
+// without UTF-8 the frames come from the line-drawing set: only they are sent in it, the
+// ordinary set is back before any other character, and every render (and every paintRows)
+// ends with the ordinary set in force, so nothing else written is changed by it.
 class ScreenRenderer {
  public:
   // linuxCursor: the Linux console, which sets the cursor's size with its own sequence

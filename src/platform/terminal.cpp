@@ -346,11 +346,23 @@ std::optional<DosKey> PosixTerminal::pollKey() {
   const uint64_t tick = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   const bool look = tick != lastLook_;
   lastLook_ = tick;
-  if (!look) return decoder_.next(tick);
+  if (!look) {
+    if (auto k = decoder_.next(tick)) return k;
+    if (decoder_.empty()) return std::nullopt;
+  }
   flush();
   if (auto k = decoder_.next(clock_.millis())) return k;
   readInput(0);
-  return decoder_.next(clock_.millis());
+  for (;;) {
+    const uint64_t now = clock_.millis();
+    if (auto k = decoder_.next(now)) return k;
+    const int wait = decoder_.timeoutMs(now);
+    if (wait < 0) return std::nullopt;
+    // An Esc, or the start of a key's sequence, is settled before the answer (at most the
+    // Esc timeout): a loop that polls for Esc may well end before that time, and an Esc typed
+    // with the key that started it would then reach whatever waits for a key next.
+    readInput(wait);
+  }
 }
 
 DosKey PosixTerminal::waitKey() {

@@ -21,7 +21,7 @@ namespace kobr::test {
 class Emulator {
  public:
   // utf8 false: a terminal of 8-bit characters, as one in a locale without UTF-8.
-  explicit Emulator(bool utf8 = true) {
+  explicit Emulator(bool utf8 = true) : utf8Terminal_(utf8) {
     lib_ = dlopen("libvterm.so.0", RTLD_NOW);
     if (!lib_) return;
     auto sym = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib_, name)); return fn != nullptr; };
@@ -34,7 +34,7 @@ class Emulator {
           sym(size_, "vterm_set_size");
     if (!ok_) return;
     vt_ = new_(kRows, kCols);
-    utf8_(vt_, utf8 ? 1 : 0);
+    utf8_(vt_, 1);  // what feed() passes on is UTF-8 either way
     scr_ = screen_(vt_);
     cbs_.settermprop = &Emulator::onProp;
     callbacks_(scr_, &cbs_, this);
@@ -46,7 +46,28 @@ class Emulator {
     if (lib_) dlclose(lib_);
   }
   bool ok() const { return ok_; }
-  void feed(const std::string& bytes) { write_(vt_, bytes.data(), bytes.size()); }
+  // The bytes as the terminal takes them. On a terminal of 8-bit characters the high bytes
+  // are Latin-1 characters and C1 controls, passed on to libvterm as UTF-8 and as their
+  // two-byte forms. Where the line-drawing set is in force, "+ , - . 0" are the arrows and
+  // the block that tmux and the Linux console draw for them: libvterm keeps them as they are,
+  // and a missing switch back to the ordinary set before a digit or a full stop would go
+  // unseen. Bytes may come in any pieces.
+  void feed(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (!utf8Terminal_ && b >= 0xA0) {
+        out += encodeUtf8(b);
+        send(out);
+      } else if (!utf8Terminal_ && b >= 0x80) {
+        take(0x1B, out);
+        take(static_cast<unsigned char>(b - 0x40), out);
+      } else {
+        take(b, out);
+      }
+    }
+    send(out);
+  }
 
   VTermScreenCell cell(int row, int col) const {
     VTermScreenCell c{};
@@ -85,6 +106,69 @@ class Emulator {
   bool cursorBlink = false;
 
  private:
+  // libvterm reads the ASCII bytes that follow a UTF-8 character in the same write as UTF-8
+  // too, past the character set in force: a character it is given as UTF-8 ends a write.
+  void send(std::string& out) {
+    write_(vt_, out.data(), out.size());
+    out.clear();
+  }
+
+  // Follows the escape sequences far enough to know which character set is in force.
+  enum class Parse { Ground, Esc, Designate, Csi, String, StringEsc };
+  void take(unsigned char b, std::string& out) {
+    switch (parse_) {
+      case Parse::Ground:
+        if (b == 0x1B) parse_ = Parse::Esc;
+        else if (b == 0x0E) shifted_ = 1;  // SO: G1
+        else if (b == 0x0F) shifted_ = 0;  // SI: G0
+        else if (lineDrawing_[shifted_])
+          switch (b) {
+            case '+': out += "\xe2\x86\x92"; return send(out);  // →
+            case ',': out += "\xe2\x86\x90"; return send(out);  // ←
+            case '-': out += "\xe2\x86\x91"; return send(out);  // ↑
+            case '.': out += "\xe2\x86\x93"; return send(out);  // ↓
+            case '0': out += "\xe2\x96\xae"; return send(out);  // ▮
+            default: break;
+          }
+        break;
+      case Parse::Esc:
+        if (b == '[') parse_ = Parse::Csi;
+        else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') parse_ = Parse::String;
+        else if (b == '(' || b == ')') {
+          designating_ = b == '(' ? 0 : 1;
+          parse_ = Parse::Designate;
+        } else if (b >= 0x20 && b <= 0x2F) {
+          designating_ = -1;  // some other set or mode
+          parse_ = Parse::Designate;
+        } else if (b != 0x1B) {
+          if (b == 'c') {  // full reset
+            lineDrawing_[0] = lineDrawing_[1] = false;
+            shifted_ = 0;
+          }
+          parse_ = Parse::Ground;
+        }
+        break;
+      case Parse::Designate:
+        if (b >= 0x30 && b <= 0x7E) {
+          if (designating_ >= 0) lineDrawing_[designating_] = b == '0';
+          parse_ = Parse::Ground;
+        }
+        break;
+      case Parse::Csi:
+        if (b >= 0x40 && b <= 0x7E) parse_ = Parse::Ground;
+        else if (b == 0x1B) parse_ = Parse::Esc;
+        break;
+      case Parse::String:
+        if (b == 0x07) parse_ = Parse::Ground;
+        else if (b == 0x1B) parse_ = Parse::StringEsc;
+        break;
+      case Parse::StringEsc:
+        parse_ = b == '\\' ? Parse::Ground : Parse::String;
+        break;
+    }
+    out += static_cast<char>(b);
+  }
+
   static int onProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<Emulator*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = val->boolean;
@@ -94,6 +178,11 @@ class Emulator {
     return 1;
   }
 
+  bool utf8Terminal_;
+  Parse parse_ = Parse::Ground;
+  bool lineDrawing_[2] = {false, false};  // G0, G1
+  int shifted_ = 0;                       // the set in use: 0 G0, 1 G1
+  int designating_ = 0;
   void* lib_ = nullptr;
   bool ok_ = false;
   decltype(&vterm_new) new_ = nullptr;

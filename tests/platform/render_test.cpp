@@ -181,7 +181,9 @@ TEST(Renderer, WithoutUtf8FramesComeFromTheLineDrawingSet) {
       {"double lines become single", "\xc9\xcd\xcd\xbb\xba\xc8\xbc", "\x1b(0lqqkxmj\x1b(B"},
       {"mixed corners", "\xd6\xb7\xd3\xbd\xd5\xb8\xd4\xbe", "\x1b(0lkmjlkmj\x1b(B"},
       {"tees and crossings", "\xc3\xb4\xc2\xc1\xc5\xcc\xb9\xcb\xca\xce", "\x1b(0tuwvntuwvn\x1b(B"},
-      {"capitals and digits need no change of set", "\xc9[ REPORT 2 ]\xbb", "\x1b(0l[ REPORT 2 ]k\x1b(B"},
+      // Some terminals draw "+ , - . 0" from the line-drawing set as arrows and a block.
+      {"capitals, digits and signs in the ordinary set", "\xc9[ K.O.B.R. 2.0, -1 +]\xbb",
+       "\x1b(0l\x1b(B[ K.O.B.R. 2.0, -1 +]\x1b(0k\x1b(B"},
       {"small letters do", "\xb3" "ab\xb3", "\x1b(0x\x1b(Bab\x1b(0x\x1b(B"},
       {"shades and blocks", "\xb0\xb1\xb2\xdb\xdc\xdf", "\x1b(0aaaaaa\x1b(B"},
       {"signs the set has", "\xf8\xf1\xf3\xf2\xe3\x9c", "\x1b(0fgyz{}\x1b(B"},
@@ -203,13 +205,19 @@ TEST(Renderer, WithoutUtf8FramesComeFromTheLineDrawingSet) {
     out.clear();
     r.render(s.cells, Cursor{}, out);
     EXPECT_EQ(out, "\x1b[3H\x1b(0x\x1b[4Gx\x1b(B");
-    s.put(3, 2, 'A', 0x07);
-    s.put(3, 3, 'B', 0x07);
+    s.put(3, 2, '0', 0x07);
+    s.put(3, 3, '.', 0x07);
     s.put(3, 1, 0xC4, 0x07);
     s.put(3, 4, 0xC4, 0x07);
     out.clear();
     r.render(s.cells, Cursor{}, out);
-    EXPECT_EQ(out, "\x1b[1G\x1b(0qABq\x1b(B");
+    EXPECT_EQ(out, "\x1b[1G\x1b(0q\x1b(B0.\x1b(0q\x1b(B");
+    // Nor are digits and signs, as gap fill inside a run of frames.
+    s.put(3, 1, 0xB3, 0x07);
+    s.put(3, 4, 0xB3, 0x07);
+    out.clear();
+    r.render(s.cells, Cursor{}, out);
+    EXPECT_EQ(out, "\x1b[1G\x1b(0x\x1b[4Gx\x1b(B");
   }
   // The set in force carries over from row to row within one render.
   EXPECT_EQ(asciiUpdate({{3, "\xc4"}, {4, "\xc4"}}), "\x1b[3H\x1b(0q\x1b[4Hq\x1b(B");

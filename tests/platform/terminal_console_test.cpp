@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/emulator.h"
+#include "platform/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,88 +29,7 @@ namespace kobr {
 namespace {
 
 using test::Emulator;
-
-// A child process on a new pseudo-terminal, running body() with it as its terminal.
-class PtyChild {
- public:
-  explicit PtyChild(const std::function<int()>& body) {
-    winsize ws{};
-    ws.ws_row = kRows;
-    ws.ws_col = kCols;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      unsetenv("NO_COLOR");
-      _exit(body());
-    }
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    // The terminal settings the child started with, to compare with at the end.
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    // Wait for the child to take the terminal over before reading the settings back.
-  }
-  ~PtyChild() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-  pid_t pid() const { return pid_; }
-
-  // Reads what the child wrote into the emulator until done() or the time is up.
-  bool pumpUntil(Emulator& vt, const std::function<bool()>& done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      pump(vt, 10);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-    }
-  }
-  void pump(Emulator& vt, int ms) {
-    pollfd pf{master_, POLLIN, 0};
-    if (poll(&pf, 1, ms) > 0) {
-      char buf[8192];
-      ssize_t n;
-      while ((n = read(master_, buf, sizeof buf)) > 0) {
-        const std::string s(buf, static_cast<size_t>(n));
-        all_ += s;
-        vt.feed(s);
-      }
-    }
-  }
-  void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
-  void resize(Emulator& vt, int rows, int cols) {
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    vt.resize(rows, cols);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  // Waits for the child to end, reading its last output; returns the wait status.
-  int finish(Emulator& vt) {
-    for (int i = 0; i < 500 && status_ < 0; ++i) {
-      pump(vt, 10);
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;
-    }
-    pump(vt, 20);
-    return status_;
-  }
-  termios settings() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-  const std::string& output() const { return all_; }
-
- private:
-  int master_ = -1, slave_ = -1;
-  pid_t pid_ = -1;
-  int status_ = -1;
-  std::string all_;
-};
+using test::PtyChild;
 
 // What the child draws first: a marker the test waits for.
 void drawMarker(Screen& s) {
@@ -184,6 +104,55 @@ TEST(TerminalConsole, KeysFromTheTerminalAndTheLastScreenLeftOnTheNormalOne) {
   EXPECT_EQ(vt.cursor().col, 0);
   EXPECT_TRUE(vt.sameColour(vt.cell(2, 3).fg, 15));
   EXPECT_TRUE(vt.sameColour(vt.cell(2, 3).bg, 4));  // PC blue
+}
+
+// Keys typed together come in one write. A loop that polls for Esc after the key that
+// started it (a search, a listing) may be over long before a lone Esc byte would be decided
+// on its own: the poll must settle it first, so the loop's first poll sees the Esc. A poll
+// with nothing unfinished answers "no key".
+TEST(TerminalConsole, APollSeesAKeyTypedTogetherWithTheOneBefore) {
+  const struct {
+    const char* typed;
+    const char* seen;  // the key waited for, then the first key the polls found and at which poll
+  } cases[] = {
+      {"\r\x1b", "13/0 27/0@1"},      // Enter and Esc
+      {"\x1b" "b\x1b", "0/48 27/0@1"},  // Alt+B and Esc
+      {"\r\x1b" "f", "13/0 0/33@1"},    // Enter and Alt+F
+      {"\r\x1b[B", "13/0 0/80@1"},     // Enter and Down
+      {"\r", "13/0 none"},
+  };
+  for (const auto& c : cases) {
+    Emulator vt;
+    if (!vt.ok()) GTEST_SKIP() << "libvterm is not installed";
+    PtyChild child([] {
+      auto con = TerminalConsole::open();
+      if (!con) return 10;
+      Screen s(*con);
+      drawMarker(s);
+      const DosKey first = con->waitKey();
+      std::string seen = std::to_string(first.ch) + "/" + std::to_string(first.scan) + " none";
+      for (int i = 1; i <= 1000; ++i)  // as a search through 1000 transactions polls
+        if (const auto k = con->pollKey()) {
+          seen = std::to_string(first.ch) + "/" + std::to_string(first.scan) + " " + std::to_string(k->ch) + "/" +
+                 std::to_string(k->scan) + "@" + std::to_string(i);
+          break;
+        }
+      s.put(4, 3, 15, 1, seen + ".");
+      while (con->waitKey().ch != 'q') {
+      }
+      con->close();
+      return 0;
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; }));
+    child.type(c.typed);
+    const std::string want = std::string(c.seen) + ".";
+    EXPECT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(4).find('.') != std::string::npos; }));
+    EXPECT_EQ(vt.rowText(4).substr(2, want.size()), want) << testing::PrintToString(std::string(c.typed));
+    child.type("q");
+    const int status = child.finish(vt);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 TEST(TerminalConsole, LastScreenStaysWithThePromptBelowIt) {
