@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds kobr (without the tests and benchmarks, so only a C++ compiler, CMake and
 # pkg-config are needed) and starts it. Options are passed on: ./run.sh -C ~/books
-# kobr itself chooses and prepares its working directory (see kobr --help).
+# kobr itself chooses and prepares its working directory (see kobr --help). The programs,
+# the supplied files and the manual pages go into build-run/stage, which is on neither PATH
+# nor the manual path: README.md, "Installing for your user", puts them where both look.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${KOBR_BUILD_DIR:-$here/build-run}

@@ -14,6 +14,7 @@
 #include "platform/commands.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/manual.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "shell/kobr18.h"
@@ -51,11 +52,11 @@ int enterWorkingDirectory(const kobr::CommandLine& cl) {
     std::fprintf(stderr, "kobr: %s\n", w.error.c_str());
     return 1;
   }
-  if (w.prepare) {
-    if (const std::string e = prepareWorkingDirectory(w.dir, shareDirectoriesFor(programDirectory())); !e.empty()) {
-      std::fprintf(stderr, "kobr: %s\n", e.c_str());
-      return 1;
-    }
+  const std::string unusable =
+      w.prepare ? prepareWorkingDirectory(w.dir, shareDirectoriesFor(programDirectory())) : checkReadable(w.dir);
+  if (!unusable.empty()) {
+    std::fprintf(stderr, "kobr: %s\n", unusable.c_str());
+    return 1;
   }
   for (const auto& [name, value] : anchoredSettings(start, env)) setenv(name.c_str(), value.c_str(), 1);
   if (::chdir(w.dir.c_str()) != 0) {
@@ -64,6 +65,9 @@ int enterWorkingDirectory(const kobr::CommandLine& cl) {
   }
   // Backups stay with the files they were made from.
   setenv("KOBR_BACKUP_DIR", (w.dir / "backup").c_str(), 0);
+  // The supplied commands, run here, take this directory only when it holds the supplied
+  // files and KOBR_HOME otherwise: named as KOBR_HOME, it is theirs either way.
+  setenv("KOBR_HOME", w.dir.c_str(), 1);
   return 0;
 }
 
@@ -73,9 +77,15 @@ int main(int argc, char** argv) {
   using namespace kobr;
   const CommandLine cl = parseCommandLine(argc, argv);
   switch (cl.action) {
-    case CommandLine::Action::Help:
-      std::fputs(helpText(processEnvironment(), shareDirectoriesFor(programDirectory())).c_str(), stdout);
+    case CommandLine::Action::Help: {
+      std::error_code ec;
+      const std::filesystem::path start = std::filesystem::current_path(ec);
+      std::fputs(helpText(processEnvironment(), shareDirectoriesFor(programDirectory()), start, cl.directory,
+                          manualCommand("kobr"))
+                     .c_str(),
+                 stdout);
       return 0;
+    }
     case CommandLine::Action::Version:
       std::fputs(versionText("kobr").c_str(), stdout);
       return 0;
@@ -95,7 +105,9 @@ int main(int argc, char** argv) {
   const Drives drives = Drives::fromEnvironment();
   auto printer = PrinterChannel::fromEnvironment();
 
-  // The supplied commands (KOBRBKUP, KOBRRSTR, EPSON) live beside the program.
+  // The supplied commands (KOBRBKUP, KOBRRSTR, EPSON) live beside the program. Where the
+  // manual is found goes by the user's own PATH, so it is settled first.
+  manualPlacesOfThisProgram();
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (programDirectory() + ":" + path).c_str(), 1);
 

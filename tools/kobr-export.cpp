@@ -43,7 +43,7 @@ const char* kHelp =
     "Files: data files are where kobr keeps them: drive C: is kobr's working\n"
     "directory (KOBR_HOME, by default ~/.local/share/kobr), drives A: and B: are its\n"
     "folders A and B; the category lists 1.CF1 ... 10.CF1 are in the working\n"
-    "directory. The manual: man kobr-export.\n";
+    "directory.\n";
 
 int usage(const std::string& why) {
   std::fprintf(stderr, "kobr-export: %s (kobr-export --help explains)\n", why.c_str());
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     if (a == "--") {
       options = false;
     } else if (flagOption(a, "--help") == OptionMatch::Given || a == "-h") {
-      std::fputs(kHelp, stdout);
+      std::printf("%sThe manual: %s\n", kHelp, manualCommand("kobr-export").c_str());
       return 0;
     } else if (flagOption(a, "--version") == OptionMatch::Given) {
       std::fputs(versionText("kobr-export").c_str(), stdout);

@@ -49,7 +49,7 @@ const char* kHelp =
     "directory (KOBR_HOME, by default ~/.local/share/kobr), drives A: and B: are its\n"
     "folders A and B. The ids of the OFX lines already imported are kept beside\n"
     "FILE.DAT in FILE.IMP.\n"
-    "The manual, with the rules file's format: man kobr-import.\n";
+    "The manual, with the rules file's format:\n";
 
 int usage(const std::string& why) {
   std::cerr << "kobr-import: " << why << " (kobr-import --help explains)\n";
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       return m != OptionMatch::Other;
     };
     if (flagOption(a, "--help") == OptionMatch::Given || a == "-h") {
-      std::cout << kHelp;
+      std::cout << kHelp << "  " << kobr::manualCommand("kobr-import") << "\n";
       return 0;
     } else if (flagOption(a, "--version") == OptionMatch::Given) {
       std::cout << kobr::versionText("kobr-import");

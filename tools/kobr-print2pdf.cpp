@@ -40,8 +40,7 @@ const char* kHelp =
     "\n"
     "Settings: none; it reads no environment variables.\n"
     "Files: kobr prints to PRINTER.PRN in its working directory (KOBR_HOME, by\n"
-    "default ~/.local/share/kobr) unless KOBR_PRINTER says otherwise.\n"
-    "The manual: man kobr-print2pdf.\n";
+    "default ~/.local/share/kobr) unless KOBR_PRINTER says otherwise.\n";
 
 int usage(const std::string& why) {
   std::fprintf(stderr, "kobr-print2pdf: %s (kobr-print2pdf --help explains)\n", why.c_str());
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
     for (const char* flag : {"--help", "--version"})
       if (kobr::flagOption(a, flag) == kobr::OptionMatch::Unwanted) return usage(std::string(flag) + " takes no value");
     if (kobr::flagOption(a, "--help") == kobr::OptionMatch::Given || a == "-h") {
-      std::fputs(kHelp, stdout);
+      std::printf("%sThe manual: %s\n", kHelp, kobr::manualCommand("kobr-print2pdf").c_str());
       return 0;
     }
     if (kobr::flagOption(a, "--version") == kobr::OptionMatch::Given) {

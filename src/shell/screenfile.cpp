@@ -19,7 +19,7 @@ void exitProgram(Machine& m, Kobr18& k) {
   if (k.screenFileName == "COLOR.SCR") s.setColor(c.fieldBackground, c.fieldForeground);
   else s.setColor(c.fieldForeground, c.fieldBackground);
   s.locate(13, 38);
-  s.printLine(supplier::kExitText);
+  s.printLine(supplier::exitText());
   k.ledger.file.close();
   m.dos.closeAll();
   s.waitSeconds(4);

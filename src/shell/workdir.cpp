@@ -1,6 +1,8 @@
 #include "shell/workdir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "core/supplier.h"
+#include "platform/drives.h"
 #include "platform/options.h"
 
 namespace kobr {
@@ -24,13 +27,46 @@ std::string upperName(std::string s) {
   return s;
 }
 
-// The names in dir, upper-cased (nothing when dir cannot be read).
-std::vector<std::string> upperNames(const fs::path& dir) {
+// The names in dir, upper-cased; ec says when dir cannot be read.
+std::vector<std::string> upperNames(const fs::path& dir, std::error_code& ec) {
   std::vector<std::string> names;
-  std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     names.push_back(upperName(it->path().filename().string()));
   return names;
+}
+
+std::vector<std::string> upperNames(const fs::path& dir) {
+  std::error_code ec;
+  return upperNames(dir, ec);
+}
+
+std::string cannotRead(const fs::path& dir, const std::error_code& ec) {
+  return "cannot read " + dir.string() + ": " + ec.message();
+}
+
+// A name (upper case) the program gives a file of its own in its working directory.
+bool isProgramFileName(std::string_view n) {
+  if (std::find(kSuppliedFiles.begin(), kSuppliedFiles.end(), n) != kSuppliedFiles.end()) return true;
+  if (n == "CATEGORY.MNU" || n == "KOBRRPT.GEN" || n == "KOBRRPT.EPS") return true;
+  if (!n.ends_with(".CF1") && !n.ends_with(".CF2")) return false;
+  const std::string_view set = n.substr(0, n.size() - 4);
+  for (int place = 1; place <= 10; ++place)
+    if (set == std::to_string(place)) return true;
+  return false;
+}
+
+// Wraps text at blanks into lines of at most width characters (a longer word stays whole).
+std::string wrapped(const std::string& text, size_t width) {
+  std::string out, line;
+  std::istringstream words(text);
+  for (std::string w; words >> w;) {
+    if (!line.empty() && line.size() + 1 + w.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + w;
+  }
+  return out + line + "\n";
 }
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
@@ -110,6 +146,49 @@ bool holdsSuppliedFiles(const fs::path& dir) {
   return std::all_of(kSuppliedFiles.begin(), kSuppliedFiles.end(), [&](std::string_view f) { return contains(names, f); });
 }
 
+ProgramFile programFileIn(const fs::path& dir) {
+  ProgramFile found;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) {
+    found.error = cannotRead(dir, ec);
+    return found;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names)
+    if (isProgramFileName(upperName(n))) {
+      found.name = n;
+      return found;
+    }
+  // The drive folders go by their exact names, as the drives do; in them, what the file list
+  // would show: regular files with a DOS name ending in .DAT.
+  for (const std::string drive : {"A", "B"}) {
+    if (!contains(names, drive)) continue;
+    std::vector<std::string> data;
+    for (fs::directory_iterator it(dir / drive, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string n = it->path().filename().string(), up = upperName(n);
+      std::error_code sec;
+      if (up.ends_with(".DAT") && isValidDosName(up) && it->symlink_status(sec).type() == fs::file_type::regular)
+        data.push_back(n);
+    }
+    if (ec == std::errc::not_a_directory) {
+      ec.clear();
+      continue;
+    }
+    if (ec) {
+      found.error = cannotRead(dir / drive, ec);
+      return found;
+    }
+    if (!data.empty()) {
+      found.name = drive + "/" + *std::min_element(data.begin(), data.end());
+      return found;
+    }
+  }
+  return found;
+}
+
 fs::path homeDirectory(const EnvLookup& env) {
   if (const std::string home = nonEmpty(env, "KOBR_HOME"); !home.empty()) return home;
   // XDG_DATA_HOME counts only as an absolute path, as the base-directory convention says.
@@ -124,8 +203,13 @@ WorkingDirectory chooseWorkingDirectory(const std::string& optionDir, const fs::
   if (!optionDir.empty()) {
     w.dir = startDir / optionDir;
     w.prepare = true;
-  } else if (holdsSuppliedFiles(startDir)) {
+  } else if (const ProgramFile held = programFileIn(startDir); !held.error.empty()) {
+    // Not a reason to work elsewhere: the user's files would seem to be gone.
+    w.error = held.error;
+    return w;
+  } else if (!held.name.empty()) {
     w.dir = startDir;
+    w.heldFile = held.name;
   } else {
     const fs::path home = homeDirectory(env);
     if (home.empty()) {
@@ -150,7 +234,10 @@ std::string prepareWorkingDirectory(const fs::path& dir, const std::vector<fs::p
   for (const char* drive : {"A", "B"}) {
     if (std::string e = makeDirectory(dir / drive); !e.empty()) return e;
   }
-  const auto have = upperNames(dir);
+  if (std::string e = checkReadable(dir); !e.empty()) return e;
+  std::error_code ec;
+  const auto have = upperNames(dir, ec);
+  if (ec) return cannotRead(dir, ec);
   std::vector<std::string_view> missing;
   for (std::string_view f : kSuppliedFiles)
     if (!contains(have, f)) missing.push_back(f);
@@ -169,10 +256,25 @@ std::string prepareWorkingDirectory(const fs::path& dir, const std::vector<fs::p
     fs::path from = *source / std::string(f);
     for (const auto& entry : fs::directory_iterator(*source))
       if (upperName(entry.path().filename().string()) == f) from = entry.path();
-    std::error_code ec;
-    fs::copy_file(from, dir / std::string(f), fs::copy_options::skip_existing, ec);
-    if (ec) return "cannot copy " + from.string() + " to " + dir.string() + ": " + ec.message();
+    std::error_code copied;
+    fs::copy_file(from, dir / std::string(f), fs::copy_options::skip_existing, copied);
+    if (copied) return "cannot copy " + from.string() + " to " + dir.string() + ": " + copied.message();
   }
+  return "";
+}
+
+std::string checkReadable(const fs::path& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return cannotRead(dir, std::error_code(errno, std::generic_category()));
+  errno = 0;
+  const bool failed = ::readdir(d) == nullptr && errno != 0;
+  const int err = errno;
+  ::closedir(d);
+  if (failed) return cannotRead(dir, std::error_code(err, std::generic_category()));
+  // Names are looked up in it too, which takes search permission.
+  struct stat st{};
+  if (::lstat((dir / "CATEGORY.MNU").c_str(), &st) != 0 && errno != ENOENT)
+    return cannotRead(dir, std::error_code(errno, std::generic_category()));
   return "";
 }
 
@@ -195,24 +297,28 @@ std::vector<std::pair<std::string, std::string>> anchoredSettings(const fs::path
   return out;
 }
 
-std::string helpText(const EnvLookup& env, const std::vector<fs::path>& shareDirs) {
+std::string helpText(const EnvLookup& env, const std::vector<fs::path>& shareDirs, const fs::path& startDir,
+                     const std::string& optionDir, const std::string& manual) {
   std::ostringstream o;
   o << "usage: kobr [-C DIR]\n"
        "       kobr --help | --version\n"
        "\n"
        "K.O.B.R., a household checkbook and budget program, full-screen in a text\n"
-       "terminal of at least 80 x 25. `man kobr` teaches its screens and keys.\n"
+       "terminal of at least 80 x 25. The manual teaches its screens and keys:\n"
+       "  " << manual << "\n"
        "\n"
        "  -C DIR     work in DIR: created if need be, with folders A and B and the\n"
        "             supplied files (COLOR.SCR, MONO.SCR, ERRORMES.HLP)\n"
        "  --help     show this text\n"
        "  --version  show the release\n"
        "\n"
-       "Where its files are: started in a directory that holds the supplied files, it\n"
-       "works there; otherwise in KOBR_HOME, made and filled on first use. The working\n"
-       "directory holds the category files (CATEGORY.MNU, 1.CF1 ...), the printer file\n"
-       "PRINTER.PRN and the report files, and is drive C:; its folders A and B are the\n"
-       "drives A: and B:. Data files are NAME.DAT on those drives.\n"
+       "Where its files are: started in a directory that holds any of its files (a\n"
+       "supplied file, CATEGORY.MNU, a category file such as 1.CF1, a report file\n"
+       "KOBRRPT.GEN or KOBRRPT.EPS, a data file in its folder A or B), it works there,\n"
+       "with what it finds; otherwise in KOBR_HOME, made and filled on first use. The\n"
+       "working directory holds the category files (CATEGORY.MNU, 1.CF1 ...), the\n"
+       "printer file PRINTER.PRN and the report files, and is drive C:; its folders A\n"
+       "and B are the drives A: and B:. Data files are NAME.DAT on those drives.\n"
        "\n"
        "Settings (environment variables, all optional):\n"
        "  KOBR_HOME        the working directory when started elsewhere\n"
@@ -235,6 +341,13 @@ std::string helpText(const EnvLookup& env, const std::vector<fs::path>& shareDir
   o << "  KOBR_HOME        " << (home.empty() ? std::string("(HOME is not set)") : home.string()) << "\n";
   const auto source = std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
   o << "  supplied files   " << (source == shareDirs.end() ? std::string("(not found)") : source->string()) << "\n";
+  const WorkingDirectory w = chooseWorkingDirectory(optionDir, startDir, env);
+  std::string start;
+  if (!w.error.empty()) start = "Started here, kobr would not start: " + w.error + ".";
+  else if (!optionDir.empty()) start = "Started here with -C " + optionDir + ", kobr would work in " + w.dir.string() + ".";
+  else if (!w.heldFile.empty()) start = "Started here, kobr would work in " + w.dir.string() + ": it holds " + w.heldFile + ".";
+  else start = "Started here, kobr would work in " + w.dir.string() + " (KOBR_HOME): this directory holds none of kobr's files.";
+  o << wrapped(start, 79);
   return o.str();
 }
 

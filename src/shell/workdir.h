@@ -33,13 +33,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // program looks them up).
 bool holdsSuppliedFiles(const std::filesystem::path& dir);
 
+// One of the program's own files in dir, named as it is there: a supplied file, CATEGORY.MNU,
+// a category file (1.CF1 ... 10.CF2), a report file (KOBRRPT.GEN, KOBRRPT.EPS), or a data file
+// in its folder A or B ("A/26CHECK.DAT"); names compared without regard to case. "" when
+// there is none. error: dir (or its folder A or B) cannot be read, as one line.
+struct ProgramFile {
+  std::string name;
+  std::string error;
+};
+ProgramFile programFileIn(const std::filesystem::path& dir);
+
 struct WorkingDirectory {
   std::filesystem::path dir;
   bool prepare = false;  // the program chose it: create and seed it before use
-  std::string error;     // the directory cannot be named (no HOME, for instance)
+  std::string heldFile;  // the program's file that made the start directory the working one
+  std::string error;     // no directory can be used (no HOME, an unreadable start directory)
 };
-// -C DIR names the directory outright; otherwise the start directory when it holds the
-// supplied files; otherwise KOBR_HOME, by default ${XDG_DATA_HOME:-$HOME/.local/share}/kobr.
+// -C DIR names the directory outright; otherwise the start directory when it holds any of the
+// program's own files (used as it is, whatever it lacks); otherwise KOBR_HOME, by default
+// ${XDG_DATA_HOME:-$HOME/.local/share}/kobr.
 WorkingDirectory chooseWorkingDirectory(const std::string& optionDir, const std::filesystem::path& startDir,
                                         const EnvLookup& env);
 // The directory KOBR_HOME stands for (unset: the default above); empty when HOME is needed
@@ -56,12 +68,19 @@ std::vector<std::filesystem::path> shareDirectoriesFor(const std::filesystem::pa
 std::string prepareWorkingDirectory(const std::filesystem::path& dir,
                                     const std::vector<std::filesystem::path>& shareDirs);
 
+// The program's first look into its working directory, made before the screen is taken over
+// so that a directory it cannot list or search is one line and not a screen of error boxes:
+// "" or the reason.
+std::string checkReadable(const std::filesystem::path& dir);
+
 // Settings that name files by relative paths mean paths from where the program was started;
 // once it works in another directory they must say so outright. Returns the new values.
 std::vector<std::pair<std::string, std::string>> anchoredSettings(const std::filesystem::path& startDir,
                                                                   const EnvLookup& env);
 
-// What `kobr --help` and `kobr --version` print.
-std::string helpText(const EnvLookup& env, const std::vector<std::filesystem::path>& shareDirs);
+// What `kobr --help` prints: besides the usage, what a start in startDir (with -C optionDir)
+// would work in and why, and manual, the command that shows the manual.
+std::string helpText(const EnvLookup& env, const std::vector<std::filesystem::path>& shareDirs,
+                     const std::filesystem::path& startDir, const std::string& optionDir, const std::string& manual);
 
 }  // namespace kobr

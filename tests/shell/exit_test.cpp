@@ -90,8 +90,9 @@ TEST(ExitSequence, ShowsThePictureWithTheFarewellAndEnds) {
     ScreenImage want = imageOf(f.read(color ? "COLOR.SCR" : "MONO.SCR"));
     const uint8_t attr = static_cast<uint8_t>(
         color ? makeAttribute(c.fieldBackground, c.fieldForeground) : makeAttribute(c.fieldForeground, c.fieldBackground));
-    for (size_t i = 0; i < supplier::kExitText.size(); ++i) {
-      want[cellOffset(13, 38 + static_cast<int>(i))] = static_cast<uint8_t>(supplier::kExitText[i]);
+    const std::string exitText = supplier::exitText();
+    for (size_t i = 0; i < exitText.size(); ++i) {
+      want[cellOffset(13, 38 + static_cast<int>(i))] = static_cast<uint8_t>(exitText[i]);
       want[cellOffset(13, 38 + static_cast<int>(i)) + 1] = attr;
     }
     for (int row = 1; row <= 25; ++row)
@@ -230,15 +231,38 @@ TEST(OrderlyStop, ContactBlockNamesTheFilesAndTheManual) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
-    const auto block = supplier::contactBlock(c.dir, c.home);
+    const auto block = supplier::contactBlock(c.dir, c.home, "man kobr");
     EXPECT_EQ(block[0], "K.O.B.R. Rel 1.9, the household checkbook");
     EXPECT_EQ(block[1], "Its files are kept in");
     EXPECT_EQ(block[2], c.shown);
     EXPECT_EQ(block[3], "The manual: man kobr (see ERRORS)");
     for (const std::string& line : block) EXPECT_LE(line.size(), 50u) << line;  // columns 31-80
   }
-  EXPECT_LE(supplier::kExitText.size(), 40u);
   EXPECT_LE(supplier::kBannerName.size(), 9u);
+}
+
+// The manual is named by a command that works as typed, or not at all: a command cut to fit
+// would fail. The home directory in a page's path is written as ~, which the shell expands.
+TEST(OrderlyStop, TheManualIsNamedByTheCommandThatShowsItWhenItFits) {
+  const std::string deep = "/srv/" + std::string(40, 'x') + "/share/man/man1/kobr.1";
+  const struct Case {
+    std::string manual, exitText, contactLine;
+  } cases[] = {
+      {"man kobr", "Thank you for using K.O.B.R. (man kobr)", "The manual: man kobr (see ERRORS)"},
+      {"man -l /opt/k/kobr.1", "Thank you for using K.O.B.R.", "The manual: man -l /opt/k/kobr.1 (see ERRORS)"},
+      {"man -l /home/ann/src/kobr/man/kobr.1", "Thank you for using K.O.B.R.",
+       "The manual: man -l ~/src/kobr/man/kobr.1"},
+      {"man -l /home/annie/k/kobr.1", "Thank you for using K.O.B.R.", "The manual: man -l /home/annie/k/kobr.1"},
+      {"man -l " + deep, "Thank you for using K.O.B.R.", "Its manual page kobr.1 explains the errors"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manual);
+    EXPECT_EQ(supplier::exitText(c.manual), c.exitText);
+    EXPECT_LE(c.exitText.size(), supplier::kExitTextWidth);
+    const auto block = supplier::contactBlock("/home/ann/.local/share/kobr", "/home/ann", c.manual);
+    EXPECT_EQ(block[3], c.contactLine);
+    EXPECT_LE(block[3].size(), 50u);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "datafile/datafile.h"
+#include "platform/manual.h"
 #include "support/command.h"
 #include "support/machine_fixture.h"
 
@@ -87,44 +88,184 @@ TEST(CommandLine, OptionsAndMistakes) {
   }
 }
 
-TEST(WorkingDirectory, StartDirectoryWithTheSuppliedFilesIsUsedAsItIs) {
+// Makes each of names in dir: "A/26CHECK.DAT" a file in a folder, "A/X.DAT/" a folder.
+void makeEntries(const fs::path& dir, const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    const fs::path p = dir / n;
+    if (n.back() == '/') {
+      fs::create_directories(p);
+    } else {
+      fs::create_directories(p.parent_path());
+      writeFile(p, "x");
+    }
+  }
+}
+
+// Any one of the program's own files makes the start directory the working one, used as it
+// is; without one, the program works in KOBR_HOME.
+TEST(WorkingDirectory, AStartDirectoryHoldingAnyOfTheProgramsFilesIsUsedAsItIs) {
+  const struct Case {
+    std::vector<std::string> entries;
+    std::string held;  // "": KOBR_HOME
+  } cases[] = {
+      {{}, ""},
+      {{"COLOR.SCR"}, "COLOR.SCR"},
+      {{"mono.scr"}, "mono.scr"},  // names in any case, as the program finds them
+      {{"ErrorMes.Hlp"}, "ErrorMes.Hlp"},
+      {{"CATEGORY.MNU"}, "CATEGORY.MNU"},
+      {{"category.mnu"}, "category.mnu"},
+      {{"1.CF1"}, "1.CF1"},
+      {{"10.cf2"}, "10.cf2"},
+      {{"KOBRRPT.GEN"}, "KOBRRPT.GEN"},
+      {{"kobrrpt.eps"}, "kobrrpt.eps"},
+      {{"A/26CHECK.DAT"}, "A/26CHECK.DAT"},
+      {{"B/26check.dat"}, "B/26check.dat"},
+      {{"CATEGORY.MNU", "1.CF1", "A/26CHECK.DAT"}, "1.CF1"},  // the first by name
+      // Not the program's: sets are 1 to 10 without a leading zero, the drives are the
+      // folders A and B as named, and their data files are files with DOS names.
+      {{"11.CF1", "01.CF1", "0.CF2", "1.CF3", "CF1"}, ""},
+      {{"26CHECK.DAT", "PRINTER.PRN", "notes.txt"}, ""},
+      {{"A/", "B/notes.txt"}, ""},
+      {{"a/26CHECK.DAT"}, ""},
+      {{"A/LONGERNAME.DAT", "A/.DAT", "B/26CHECK.DAT/"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& e : c.entries) what += e + " ";
+    SCOPED_TRACE(what);
+    test::TempDir tmp;
+    const fs::path start = tmp.path() / "start";
+    fs::create_directories(start);
+    makeEntries(start, c.entries);
+    const ProgramFile found = programFileIn(start);
+    EXPECT_EQ(found.name, c.held);
+    EXPECT_EQ(found.error, "");
+    const WorkingDirectory w = chooseWorkingDirectory("", start, tableEnv({{"HOME", (tmp.path() / "home").string()}}));
+    EXPECT_EQ(w.error, "");
+    EXPECT_EQ(w.heldFile, c.held);
+    EXPECT_EQ(w.dir, c.held.empty() ? tmp.path() / "home/.local/share/kobr" : start);
+    EXPECT_EQ(w.prepare, c.held.empty());  // the user's own directory is never seeded
+    EXPECT_FALSE(fs::exists(tmp.path() / "home"));  // choosing makes nothing
+  }
+  // -C still wins.
+  test::TempDir tmp;
+  writeFile(tmp.path() / "CATEGORY.MNU", "HOME\r\n");
+  const WorkingDirectory other = chooseWorkingDirectory("other", tmp.path(), tableEnv({}));
+  EXPECT_EQ(other.dir, tmp.path() / "other");
+  EXPECT_TRUE(other.prepare);
+}
+
+// A start directory that cannot be read is a reason to stop, never to work elsewhere: the
+// user's files there would seem to have gone.
+TEST(WorkingDirectory, AStartDirectoryThatCannotBeReadIsAnError) {
   test::TempDir tmp;
   const auto env = tableEnv({{"HOME", (tmp.path() / "home").string()}});
-  // Names in any case count, as the program finds them in any case.
-  writeFile(tmp.path() / "COLOR.SCR", "x");
-  writeFile(tmp.path() / "mono.scr", "x");
-  EXPECT_FALSE(holdsSuppliedFiles(tmp.path()));  // one is still missing
-  EXPECT_TRUE(chooseWorkingDirectory("", tmp.path(), env).prepare);
-  writeFile(tmp.path() / "ErrorMes.hlp", "x");
-  EXPECT_TRUE(holdsSuppliedFiles(tmp.path()));
-  const WorkingDirectory w = chooseWorkingDirectory("", tmp.path(), env);
-  EXPECT_EQ(w.dir, tmp.path());
-  EXPECT_FALSE(w.prepare);
-  EXPECT_TRUE(w.error.empty());
-  // -C still wins.
-  EXPECT_EQ(chooseWorkingDirectory("other", tmp.path(), env).dir, tmp.path() / "other");
+  writeFile(tmp.path() / "plain", "a file, not a folder");
+  const struct {
+    fs::path start;
+    std::string reason;
+  } cases[] = {
+      {tmp.path() / "plain", "Not a directory"},
+      {tmp.path() / "gone", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    const std::string want = "cannot read " + c.start.string() + ": " + c.reason;
+    EXPECT_EQ(programFileIn(c.start).error, want);
+    EXPECT_EQ(chooseWorkingDirectory("", c.start, env).error, want);
+    EXPECT_EQ(checkReadable(c.start), want);
+  }
+  EXPECT_EQ(checkReadable(tmp.path()), "");
+  EXPECT_FALSE(fs::exists(tmp.path() / "home"));
+}
+
+TEST(WorkingDirectory, DirectoriesWithoutReadOrSearchPermissionAreErrors) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads and searches any directory (the binary test runs this as nobody)";
+  test::TempDir tmp;
+  const auto env = tableEnv({{"HOME", (tmp.path() / "home").string()}});
+  const struct {
+    const char* what;
+    std::string entry, locked;  // locked: the folder, under the start directory, given mode
+    mode_t mode;
+  } cases[] = {
+      {"no permission at all", "CATEGORY.MNU", "", 0000},
+      {"write and search only", "CATEGORY.MNU", "", 0333},
+      {"read and write, no search", "CATEGORY.MNU", "", 0666},
+      {"folder A without read permission", "A/", "A", 0300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path start = tmp.path() / "start", locked = (start / c.locked).lexically_normal();
+    fs::remove_all(start);
+    fs::create_directories(start);
+    makeEntries(start, {c.entry});
+    chmod(locked.c_str(), c.mode);
+    const WorkingDirectory w = chooseWorkingDirectory("", start, env);
+    const std::string usable = w.error.empty() ? checkReadable(w.dir) : w.error;
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(usable, "cannot read " + (c.locked.empty() ? start : start / c.locked).string() + ": Permission denied");
+  }
+}
+
+TEST(WorkingDirectory, HelpSaysWhereAStartHereWouldWorkAndWhy) {
+  test::TempDir tmp;
+  const fs::path home = tmp.path() / "home/.local/share/kobr";
+  const auto env = tableEnv({{"HOME", (tmp.path() / "home").string()}});
+  makeEntries(tmp.path(), {"mine/CATEGORY.MNU", "mine/1.CF1", "empty/", "drive/B/26CHECK.DAT"});
+  writeFile(tmp.path() / "plain", "");
+  const struct {
+    fs::path start;
+    std::string option, says;
+  } cases[] = {
+      {tmp.path() / "mine", "", "Started here, kobr would work in " + (tmp.path() / "mine").string() + ": it holds 1.CF1."},
+      {tmp.path() / "drive", "",
+       "Started here, kobr would work in " + (tmp.path() / "drive").string() + ": it holds B/26CHECK.DAT."},
+      {tmp.path() / "empty", "",
+       "Started here, kobr would work in " + home.string() + " (KOBR_HOME): this directory holds none of kobr's files."},
+      {tmp.path() / "mine", "../books",
+       "Started here with -C ../books, kobr would work in " + (tmp.path() / "books").string() + "."},
+      {tmp.path() / "plain", "",
+       "Started here, kobr would not start: cannot read " + (tmp.path() / "plain").string() + ": Not a directory."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string help = helpText(env, {}, c.start, c.option, "man -l /src/man/kobr.1");
+    EXPECT_NE(help.find("\n  man -l /src/man/kobr.1\n"), std::string::npos) << help;
+    // The last lines, wrapped at blanks to the width of the rest.
+    const size_t at = help.find("Started here");
+    ASSERT_NE(at, std::string::npos) << help;
+    std::string said = help.substr(at);
+    ASSERT_EQ(said.back(), '\n');
+    said.pop_back();
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    EXPECT_EQ(said, c.says);
+  }
+  EXPECT_FALSE(fs::exists(tmp.path() / "books"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "home"));
 }
 
 TEST(WorkingDirectory, ElsewhereItIsKobrHomeOrTheDataHomeOrNamedByOption) {
-  const fs::path start = "/work/empty";
+  test::TempDir tmp;
+  const fs::path start = tmp.path() / "work/empty";  // holds none of the program's files
+  fs::create_directories(start);
   const struct Case {
     const char* what;
     std::string option;
     std::map<std::string, std::string> env;
-    std::string dir;
+    fs::path dir;
   } cases[] = {
       {"default under HOME", "", {{"HOME", "/home/ann"}}, "/home/ann/.local/share/kobr"},
       {"XDG_DATA_HOME", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}}, "/data/kobr"},
       {"relative XDG_DATA_HOME ignored", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "data"}}, "/home/ann/.local/share/kobr"},
       {"KOBR_HOME", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"KOBR_HOME", "/srv/books/"}}, "/srv/books"},
-      {"relative KOBR_HOME", "", {{"KOBR_HOME", "books"}}, "/work/empty/books"},
-      {"-C relative", "../books", {{"HOME", "/home/ann"}, {"KOBR_HOME", "/srv/books"}}, "/work/books"},
+      {"relative KOBR_HOME", "", {{"KOBR_HOME", "books"}}, start / "books"},
+      {"-C relative", "../books", {{"HOME", "/home/ann"}, {"KOBR_HOME", "/srv/books"}}, tmp.path() / "work/books"},
       {"-C absolute", "/srv/other", {}, "/srv/other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const WorkingDirectory w = chooseWorkingDirectory(c.option, start, tableEnv(c.env));
-    EXPECT_EQ(w.dir, fs::path(c.dir));
+    EXPECT_EQ(w.dir, c.dir);
     EXPECT_TRUE(w.prepare);
     EXPECT_TRUE(w.error.empty()) << w.error;
   }
@@ -261,7 +402,10 @@ TEST(CommandLineBinaries, HelpAndVersionGoToStandardOutputAndCreateNothing) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind(std::string("usage: ") + name, 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Settings"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("man " + std::string(name)), std::string::npos) << help.out;
+    // The manual command of a program run from its build tree, at the end of a line.
+    ManualPlaces places = manualPlacesOfThisProgram();
+    places.programDir = fs::path(tool(name)).parent_path();
+    EXPECT_NE(help.out.find(" " + manualCommand(name, places) + "\n"), std::string::npos) << help.out;
     for (size_t at = 0, next; at < help.out.size(); at = next + 1) {
       next = help.out.find('\n', at);
       ASSERT_NE(next, std::string::npos);
@@ -370,6 +514,110 @@ TEST(CommandLineBinaries, ValuesAfterAnEqualsSign) {
   const Ran emptyJob = runIn(tmp.path(), tool("kobr-print2pdf") + " --job=");
   EXPECT_EQ(emptyJob.status, 2);
   EXPECT_EQ(emptyJob.err, "kobr-print2pdf: --job needs DIR (kobr-print2pdf --help explains)\n");
+}
+
+// The user's own directory, lacking a screen file, is where kobr works, and the exit shows
+// that file's box instead of kobr fetching the file from elsewhere.
+TEST(CommandLineBinaries, AWorkingDirectoryLackingAScreenFileIsUsedAsItIs) {
+  test::TempDir tmp;
+  const fs::path start = tmp.path() / "books";
+  fs::create_directories(start);
+  writeFile(start / "CATEGORY.MNU", "HOME\r\n");
+  fs::copy_file(fs::path(KOBR_SHARE_DIR) / "COLOR.SCR", start / "COLOR.SCR");
+  const Ran help = runIn(start, tool("kobr") + " --help");
+  std::string said = help.out.substr(std::min(help.out.size(), help.out.find("Started here")));
+  std::replace(said.begin(), said.end(), '\n', ' ');
+  EXPECT_EQ(said, "Started here, kobr would work in " + start.string() + ": it holds CATEGORY.MNU. ") << help.out;
+
+  // Title, set 1 loaded, no data file, exit on the monochrome display, which needs MONO.SCR.
+  writeFile(tmp.path() / "exit.keys", "x<Enter><Esc>e");
+  const Ran r = runIn(start, "NO_COLOR=1 KOBR_KEYS=../exit.keys KOBR_SCREEN_OUT=../last.scr " + tool("kobr"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string screen = readFile(tmp.path() / "last.scr");
+  ASSERT_EQ(screen.size(), 4000u);
+  std::string row22;
+  for (int col = 0; col < 80; ++col) row22 += screen[static_cast<size_t>((21 * 80 + col) * 2)];
+  EXPECT_EQ(row22.substr(20, 27), "--->Unable to load MONO.SCR") << row22;
+  // Nothing was copied in, and no KOBR_HOME was made (HOME is start/home).
+  EXPECT_EQ(namesIn(start), (std::vector<std::string>{"1.CF1", "1.CF2", "CATEGORY.MNU", "COLOR.SCR"}));
+}
+
+// The supplied commands find their working directory by the supplied files alone; run by kobr
+// from a working directory without them, they still take its files and not KOBR_HOME's.
+TEST(CommandLineBinaries, TheBackupKobrRunsTakesItsWorkingDirectorysFiles) {
+  test::TempDir tmp;
+  const fs::path start = tmp.path() / "books";
+  makeEntries(start, {"A/26CHECK.DAT"});
+  writeFile(start / "CATEGORY.MNU", "HOME\r\n");
+  makeEntries(start / "home/.local/share/kobr", {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP", "CATEGORY.MNU", "A/99OTHER.DAT"});
+  writeFile(tmp.path() / "backup.keys", "x<Enter><Esc>b");
+  // The build tree's kobr has no supplied commands beside it: they come from the source tree.
+  const Ran r = runIn(start, "PATH=\"" + std::string(KOBR_SOURCE_DIR) + "/scripts:$PATH\" KOBR_KEYS=../backup.keys " + tool("kobr"));
+  EXPECT_EQ(r.status, 3) << r.err;  // the keys ran out after the backup
+  ASSERT_TRUE(fs::is_directory(start / "backup"));
+  const std::vector<std::string> made = namesIn(start / "backup");
+  ASSERT_EQ(made.size(), 1u);
+  const auto listed = runCommand("tar -tf '" + (start / "backup" / made[0]).string() + "' | grep -v '/$' | sort");
+  EXPECT_EQ(listed.out, "./A/26CHECK.DAT\n./WORK/1.CF1\n./WORK/1.CF2\n./WORK/CATEGORY.MNU\n");
+}
+
+// Runs program in dir with the settings vars, after giving locked the mode (once in dir, which
+// may then be closed to its owner), as a user the permission bits hold for: root reads any
+// directory, so as root it runs as nobody. Only standard error is kept.
+Ran runLockedIn(const fs::path& dir, const fs::path& locked, mode_t mode, const fs::path& home, const std::string& vars,
+                const std::string& program) {
+  const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+  const auto r = runCommand("cd '" + dir.string() + "' && chmod " + octal + " '" + locked.string() +
+                            "' && env -u KOBR_HOME -u XDG_DATA_HOME -u KOBR_KEYS HOME='" + home.string() + "' " + vars +
+                            " " + as + program + " </dev/null 2>&1 >/dev/null");
+  chmod(locked.c_str(), 0755);
+  return Ran{r.status, "", r.out};
+}
+
+TEST(CommandLineBinaries, AWorkingDirectoryThatCannotBeReadIsOneLineAndStatus1) {
+  if (geteuid() == 0 && !test::haveCommand("setpriv")) GTEST_SKIP() << "as root this needs setpriv to run kobr as nobody";
+  test::TempDir tmp;
+  fs::permissions(tmp.path(), fs::perms(0755));
+  const fs::path home = tmp.path() / "home";
+  fs::create_directories(home);
+  writeFile(tmp.path() / "none.keys", "");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+  }
+  const struct {
+    const char* what;
+    std::string entry;  // in the start directory
+    mode_t mode;        // of the start directory
+    bool kobrHome;      // the directory locked is KOBR_HOME (the start directory is empty)
+  } cases[] = {
+      {"start directory without any permission", "CATEGORY.MNU", 0000, false},
+      {"start directory that cannot be listed", "CATEGORY.MNU", 0333, false},
+      {"start directory that cannot be searched", "CATEGORY.MNU", 0666, false},
+      {"KOBR_HOME that cannot be listed", "", 0333, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path start = tmp.path() / "start", kobrHome = tmp.path() / "kobrhome";
+    const fs::path locked = c.kobrHome ? kobrHome : start;
+    fs::create_directories(start);
+    fs::create_directories(kobrHome);
+    if (!c.entry.empty()) writeFile(start / c.entry, "HOME\r\n");
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(kobrHome.c_str(), 65534, 65534), 0);
+    }
+    const Ran r = runLockedIn(start, locked, c.mode, home,
+                              (c.kobrHome ? "KOBR_HOME=" + kobrHome.string() + " " : std::string()) +
+                                  "KOBR_KEYS=" + (tmp.path() / "none.keys").string(),
+                              tool("kobr"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "kobr: cannot read " + locked.string() + ": Permission denied\n");
+    EXPECT_TRUE(fs::is_empty(home)) << "went to the default KOBR_HOME";
+    fs::remove_all(start);
+    fs::remove_all(kobrHome);
+  }
 }
 
 TEST(CommandLineBinaries, ImportOptionValuesAfterAnEqualsSign) {
