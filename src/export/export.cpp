@@ -191,7 +191,9 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
 
   const int openDate = t.trcDate[0] == 0 ? 101 : t.trcDate[0];
   const std::string openText = withoutMark(t.trcPayee[0]);
-  out << isoDate(openDate, year) << (reconciled(t.trcPayee[0]) ? " * " : " ") << "Opening balance";
+  // The opening amount is part of the bank balance, marked or not: cleared, so that the
+  // cleared balance of the account is the register's BANK BALANCE.
+  out << isoDate(openDate, year) << " * " << "Opening balance";
   if (!openText.empty()) out << " ; " << utf8Of(openText);
   const std::vector<bool> assertable = assertableBalances(in);
   auto balance = [&](int i) {

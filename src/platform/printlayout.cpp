@@ -1,5 +1,7 @@
 #include "platform/printlayout.h"
 
+#include <algorithm>
+
 namespace kobr {
 
 namespace {
@@ -10,6 +12,7 @@ struct Head {
   bool doubleWidth = false;   // ESC W 1
   bool lineDouble = false;    // SO, until the line ends
   int skip = 0;               // lines skipped over the perforation
+  int formLines = kPaperLines;  // ESC C: the form length, at most the sheet
 
   PrintedPage& page() {
     if (out.pages.empty()) out.pages.emplace_back();
@@ -28,7 +31,7 @@ struct Head {
   }
   bool lineFeed() {
     lineDouble = false;
-    if (++line >= kPaperLines - skip) return newPage();
+    if (++line >= formLines - skip) return newPage();
     return true;
   }
   void put(unsigned char c) {
@@ -46,6 +49,13 @@ struct Head {
 
 // The printer's control bytes.
 constexpr unsigned char kFormFeed = 0x0C, kDoubleLineOn = 0x0E, kDoubleLineOff = 0x14, kEscape = 0x1B;
+// The reconciled mark in a payee: the page shows it as the screen does, one cell of its own.
+constexpr unsigned char kReconciled = 0x02;
+
+namespace {
+// An on/off parameter of ESC W and ESC x: the byte 0 or 1, or the digit.
+int onOff(unsigned char n) { return n == 0 || n == '0' ? 0 : n == 1 || n == '1' ? 1 : -1; }
+}  // namespace
 
 PrintLayout layoutPrinterStream(std::string_view bytes) {
   Head h;
@@ -71,21 +81,46 @@ PrintLayout layoutPrinterStream(std::string_view bytes) {
       if (cmd == '@') {
         h.doubleWidth = h.lineDouble = false;
         h.skip = 0;
+        h.formLines = kPaperLines;
       } else if (cmd == 'O') {
         h.skip = 0;
-      } else if (cmd == 'N' || cmd == 'W') {
+      } else if (cmd == 'P' || cmd == '2') {
+        // Pica and 1/6-inch lines: the only pitch and spacing the pages are drawn in.
+      } else if (cmd == 'N' || cmd == 'W' || cmd == 'x' || cmd == 'C') {
         if (i + 1 >= bytes.size()) {
           ++h.out.unknownControls;
           break;
         }
-        const auto n = static_cast<unsigned char>(bytes[++i]);
-        if (cmd == 'N' && n >= 1 && n < kPaperLines) h.skip = n;
-        else if (cmd == 'W' && (n == 1 || n == '1')) h.doubleWidth = true;
-        else if (cmd == 'W' && (n == 0 || n == '0')) h.doubleWidth = false;
-        else ++h.out.unknownControls;
+        auto n = static_cast<unsigned char>(bytes[++i]);
+        if (cmd == 'C' && n == 0) {  // ESC C NUL n: the form length in inches
+          if (i + 1 >= bytes.size()) {
+            ++h.out.unknownControls;
+            break;
+          }
+          n = static_cast<unsigned char>(bytes[++i]);
+          if (n >= 1 && n <= 22) {
+            h.formLines = std::min(n * 6, kPaperLines);
+            h.skip = 0;
+          } else {
+            ++h.out.unknownControls;
+          }
+        } else if (cmd == 'C' && n <= 127) {  // ESC C n: in lines
+          h.formLines = std::min<int>(n, kPaperLines);
+          h.skip = 0;
+        } else if (cmd == 'N' && n >= 1 && n < h.formLines) {
+          h.skip = n;
+        } else if (cmd == 'W' && onOff(n) >= 0) {
+          h.doubleWidth = onOff(n) == 1;
+        } else if (cmd == 'x' && onOff(n) >= 0) {
+          // Draft or letter quality: the same letters on the page.
+        } else {
+          ++h.out.unknownControls;
+        }
       } else {
         ++h.out.unknownControls;
       }
+    } else if (c == kReconciled) {
+      h.put(c);
     } else if (c < 32 || c == 127) {
       ++h.out.unknownControls;
     } else if (c == ' ') {

@@ -33,7 +33,10 @@ constexpr int kMaxPrintedPages = 5000;
 
 // Interprets a raw printer stream: CR, LF, FF, ESC "@" (reset), ESC "N" n (skip n lines over
 // the perforation) / ESC "O" (cancel), ESC "W" 1/0 (double width), SO / DC4 (double width
-// for the rest of the line); every other control byte is counted and ignored.
+// for the rest of the line), and EPSON's set-up: ESC "P" (pica), ESC "2" (6 lines an inch),
+// ESC "C" n / ESC "C" NUL n (form length in lines / inches), ESC "x" 0/1 (draft / letter
+// quality). Byte 2, the reconciled mark, is a character of its own cell, as on the screen.
+// Every other control byte is counted and ignored.
 PrintLayout layoutPrinterStream(std::string_view bytes);
 
 // Writes the pages as a PDF. Returns "" or what went wrong. It lives in the kobrpdf library

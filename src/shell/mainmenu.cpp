@@ -68,13 +68,16 @@ void drawMainMenu(Machine& m, const Kobr18& k) {
 
 // ---- the external commands ----------------------------------------------------------------
 
-// The command's output shows from row 23 on; the screen is not saved around it.
-void runExternalCommand(Machine& m, const char* commandLine, int location) {
+// The command's output shows from row 23 on, at `col`; the screen is not saved around it.
+void runExternalCommand(Machine& m, const char* commandLine, int location, int col = 1) {
   runStep(m, Module::Main, location, [&] {
-    m.scr.locate(23, 1);
+    m.scr.locate(23, col);
     if (m.commands.run(commandLine) < 0) throw KobrError(kShellUnavailable, location);
   });
 }
+
+constexpr Piece kRestoreQuestion[] = {
+    {22, 2, Ink::Prompt, "Be Sure that the Files you are Restoring are the Latest....Are You Sure? (~Y/N~)"}};
 
 // "Are You Sure?" before a restore: true for Y, false for N or Esc.
 bool confirmRestore(Machine& m) {
@@ -82,14 +85,20 @@ bool confirmRestore(Machine& m) {
   const ColourScheme& c = m.colours;
   s.beep();
   s.drawWindow(2, 22, 79, 22, "", Border::Single, 0, c.frameColor, 0);
-  printPieces(s, c,
-              {{22, 2, Ink::Prompt,
-                "Be Sure that the Files you are Restoring are the Latest....Are You Sure? (~Y/N~)"}});
+  printPieces(s, c, kRestoreQuestion);
   for (;;) {
     const uint8_t ch = upper(s.readChar());
     if (ch == 'N' || ch == key::kEsc) return false;
     if (ch == 'Y') return true;
   }
+}
+
+// After Yes the box grows by a row under the question: the restore command's one line (at
+// most 78 columns) lands there from column 2, inside the frame rather than over its border.
+constexpr int kRestoreMessageCol = 2;
+void openRestoreMessageRow(Machine& m) {
+  m.scr.drawWindow(2, 22, 79, 23, "", Border::Single, 0, m.colours.frameColor, 0);
+  printPieces(m.scr, m.colours, kRestoreQuestion);
 }
 
 // ---- opening the chosen data file ------------------------------------------------------------
@@ -163,7 +172,8 @@ Place mainMenu(Machine& m, Kobr18& k) {
       m.dos.closeAll();
       k.ledger.name.clear();
       k.ledger.loaded = false;  // closed: no choice may use the file, even if the command fails to start
-      runExternalCommand(m, "KOBRRSTR", kLocRestore);
+      openRestoreMessageRow(m);
+      runExternalCommand(m, "KOBRRSTR", kLocRestore, kRestoreMessageCol);
       // The restore puts category files back as well: the loaded set follows them, or the
       // editor's next save would write the old lines over the restored file.
       reloadCategorySet(m, k.cat);

@@ -4,12 +4,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +104,70 @@ TEST_F(ExportTest, JournalIsReadByLedgerToo) {
   ASSERT_EQ(out.status, 0) << out.out;
   const auto l = runCommand("ledger -f " + file("out.journal") + " bal");
   EXPECT_EQ(l.status, 0) << l.out;
+}
+
+// The first number in a report's output ("$-45.20", "1,188.66", "0").
+double firstAmount(const std::string& text) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(R"((-?)\$?(-?[0-9][0-9,]*(?:\.[0-9]+)?))"))) return NAN;
+  std::string digits = m[1].str() + m[2].str();
+  digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+  return std::stod(digits);
+}
+
+// The cleared balance of the account is the BANK BALANCE the register shows for the file: the
+// opening amount, marked or not, and the reconciled transactions.
+TEST_F(ExportTest, ClearedBalanceIsTheRegistersBankBalance) {
+  if (!haveCommand("hledger")) GTEST_SKIP() << "hledger is not installed";
+  const std::string mark(1, kReconciledMark);
+  auto payee = [&](const std::string& text, bool reconciled) {
+    std::string p = text;
+    p.resize(27, ' ');
+    return p + (reconciled ? mark : " ");
+  };
+  const std::vector<TransactionRecord> activity{
+      {105, 101, 45.20, payee("A-FOOD MART", true), 0},
+      {110, 0, 1500.00, payee("I-PAYCHECK", false), 0},
+      {115, 0, 233.86, payee("I-REFUND", true), 0},
+      {120, 102, 80.00, payee("U-POWER", false), 0},
+      {125, -5, 12.50, payee("A-RETURN", true), 0},
+  };
+  const struct {
+    const char* what;
+    std::vector<TransactionRecord> opening;  // empty: a file of no records
+    bool withActivity;
+  } cases[] = {
+      {"opening entry not marked", {{101, 0, 1000.00, "", 0}}, true},
+      {"opening entry marked", {{101, 0, 1000.00, payee("OPENING", true), 0}}, true},
+      {"overdrawn at the opening", {{101, 0, -250.00, payee("CARRIED OVER", false), 0}}, true},
+      {"the opening entry alone", {{101, 0, 500.00, "", 0}}, false},
+      {"a file of no records", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TransactionRecord> recs = c.opening;
+    if (c.withActivity) recs.insert(recs.end(), activity.begin(), activity.end());
+    const std::string path = recs.empty() ? file("26BANK.DAT") : write("26BANK.DAT", recs);
+    if (recs.empty()) std::ofstream(path, std::ios::binary).close();
+    ASSERT_EQ(runCommand(exporter() + " " + path + " > " + file("bank.journal")).status, 0);
+
+    test::TestMachine t;
+    ExportInput in;
+    ASSERT_EQ(loadForExport(path, std::nullopt, in), "");
+    Ledger ledger(t.dos);
+    ledger.trc = in.trc;
+    ledger.trcCount = in.records - 1;
+    const double bank = ledger.bankBalance();
+
+    const auto h = runCommand("hledger -f " + file("bank.journal") + " bal -C -E -N assets:checking -O csv");
+    ASSERT_EQ(h.status, 0) << h.out;
+    EXPECT_NEAR(firstAmount(h.out), bank, 0.005) << h.out;
+    if (haveCommand("ledger")) {
+      const auto l = runCommand("ledger -f " + file("bank.journal") + " bal --cleared --empty --flat --no-total assets:checking");
+      ASSERT_EQ(l.status, 0) << l.out;
+      EXPECT_NEAR(firstAmount(l.out), bank, 0.005) << l.out;
+    }
+  }
 }
 
 TEST_F(ExportTest, BrokenBalanceIsExportedAsStoredAndHledgerRejectsThatRecord) {

@@ -219,7 +219,7 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
       ASSERT_EQ(f.commands.lines.size(), 1u);
       EXPECT_EQ(f.commands.lines[0], "KOBRRSTR");
       EXPECT_EQ(f.commands.cursors[0].row, 23);
-      EXPECT_EQ(f.commands.cursors[0].col, 1);
+      EXPECT_EQ(f.commands.cursors[0].col, 2);  // inside the restore box
       EXPECT_FALSE(r.k->ledger.file.isOpen());
       EXPECT_EQ(r.dos.openHandles(), 0);
       EXPECT_TRUE(r.k->ledger.name.empty());
