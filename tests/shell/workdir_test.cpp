@@ -101,35 +101,42 @@ void makeEntries(const fs::path& dir, const std::vector<std::string>& names) {
   }
 }
 
+// Start directories and the program file that makes each the working directory ("": none,
+// so KOBR_HOME).
+struct StartCase {
+  std::vector<std::string> entries;
+  std::string held;
+};
+const std::vector<StartCase>& startCases() {
+  static const std::vector<StartCase> cases = {
+    {{}, ""},
+    {{"COLOR.SCR"}, "COLOR.SCR"},
+    {{"mono.scr"}, "mono.scr"},  // names in any case, as the program finds them
+    {{"ErrorMes.Hlp"}, "ErrorMes.Hlp"},
+    {{"CATEGORY.MNU"}, "CATEGORY.MNU"},
+    {{"category.mnu"}, "category.mnu"},
+    {{"1.CF1"}, "1.CF1"},
+    {{"10.cf2"}, "10.cf2"},
+    {{"KOBRRPT.GEN"}, "KOBRRPT.GEN"},
+    {{"kobrrpt.eps"}, "kobrrpt.eps"},
+    {{"A/26CHECK.DAT"}, "A/26CHECK.DAT"},
+    {{"B/26check.dat"}, "B/26check.dat"},
+    {{"CATEGORY.MNU", "1.CF1", "A/26CHECK.DAT"}, "1.CF1"},  // the first by name
+    // Not the program's: sets are 1 to 10 without a leading zero, the drives are the
+    // folders A and B as named, and their data files are files with DOS names.
+    {{"11.CF1", "01.CF1", "0.CF2", "1.CF3", "CF1"}, ""},
+    {{"26CHECK.DAT", "PRINTER.PRN", "notes.txt"}, ""},
+    {{"A/", "B/notes.txt"}, ""},
+    {{"a/26CHECK.DAT"}, ""},
+    {{"A/LONGERNAME.DAT", "A/.DAT", "B/26CHECK.DAT/"}, ""},
+  };
+  return cases;
+}
+
 // Any one of the program's own files makes the start directory the working one, used as it
 // is; without one, the program works in KOBR_HOME.
 TEST(WorkingDirectory, AStartDirectoryHoldingAnyOfTheProgramsFilesIsUsedAsItIs) {
-  const struct Case {
-    std::vector<std::string> entries;
-    std::string held;  // "": KOBR_HOME
-  } cases[] = {
-      {{}, ""},
-      {{"COLOR.SCR"}, "COLOR.SCR"},
-      {{"mono.scr"}, "mono.scr"},  // names in any case, as the program finds them
-      {{"ErrorMes.Hlp"}, "ErrorMes.Hlp"},
-      {{"CATEGORY.MNU"}, "CATEGORY.MNU"},
-      {{"category.mnu"}, "category.mnu"},
-      {{"1.CF1"}, "1.CF1"},
-      {{"10.cf2"}, "10.cf2"},
-      {{"KOBRRPT.GEN"}, "KOBRRPT.GEN"},
-      {{"kobrrpt.eps"}, "kobrrpt.eps"},
-      {{"A/26CHECK.DAT"}, "A/26CHECK.DAT"},
-      {{"B/26check.dat"}, "B/26check.dat"},
-      {{"CATEGORY.MNU", "1.CF1", "A/26CHECK.DAT"}, "1.CF1"},  // the first by name
-      // Not the program's: sets are 1 to 10 without a leading zero, the drives are the
-      // folders A and B as named, and their data files are files with DOS names.
-      {{"11.CF1", "01.CF1", "0.CF2", "1.CF3", "CF1"}, ""},
-      {{"26CHECK.DAT", "PRINTER.PRN", "notes.txt"}, ""},
-      {{"A/", "B/notes.txt"}, ""},
-      {{"a/26CHECK.DAT"}, ""},
-      {{"A/LONGERNAME.DAT", "A/.DAT", "B/26CHECK.DAT/"}, ""},
-  };
-  for (const Case& c : cases) {
+  for (const StartCase& c : startCases()) {
     std::string what;
     for (const std::string& e : c.entries) what += e + " ";
     SCOPED_TRACE(what);
@@ -156,6 +163,31 @@ TEST(WorkingDirectory, AStartDirectoryHoldingAnyOfTheProgramsFilesIsUsedAsItIs) 
 }
 
 // A start directory that cannot be read is a reason to stop, never to work elsewhere: the
+
+// Run by hand, the backup and restore commands work where kobr would: the same start
+// directories make each of them work there or in KOBR_HOME.
+TEST(WorkingDirectory, TheCommandsRunByHandChooseAsKobrDoes) {
+  for (const StartCase& c : startCases()) {
+    std::string what;
+    for (const std::string& e : c.entries) what += e + " ";
+    SCOPED_TRACE(what);
+    test::TempDir tmp;
+    const fs::path start = tmp.path() / "start", home = tmp.path() / "home";
+    fs::create_directories(start);
+    fs::create_directories(home);  // the commands take KOBR_HOME only once kobr has made it
+    makeEntries(start, c.entries);
+    const fs::path want = c.held.empty() ? home : start;
+    for (const char* command : {"KOBRBKUP", "KOBRRSTR"}) {
+      const test::CommandResult r =
+          runCommand("cd '" + start.string() + "' && env -i PATH=/usr/bin:/bin KOBR_HOME='" + home.string() +
+                     "' /bin/sh '" + KOBR_SOURCE_DIR + "/scripts/" + command + "' --help");
+      ASSERT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find("The working directory: " + want.string() + "\n"), std::string::npos)
+          << command << ":\n" << r.out;
+    }
+  }
+}
+
 // user's files there would seem to have gone.
 TEST(WorkingDirectory, AStartDirectoryThatCannotBeReadIsAnError) {
   test::TempDir tmp;
