@@ -11,7 +11,9 @@ run() {
 }
 run "$here/build"
 if [ "${1:-}" = "--sanitize" ]; then
-  export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp" \
+  # Tests compare what the companion commands print: the leak checker's list of the
+  # suppressions it used would join their output.
+  export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run "$here/build-san" -DKOBR_SANITIZE=ON -DKOBR_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 fi
