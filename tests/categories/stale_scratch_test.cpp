@@ -17,11 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestMachine;
 
-std::set<std::string> filesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+using test::filesIn;
 
 TEST(StaleScratchOfSaves, LoadingASetOrSavingAFileClearsWhatNobodyHolds) {
   const struct {

@@ -11,6 +11,7 @@
 
 #include "core/progress.h"
 #include "support/machine_fixture.h"
+#include "support/records.h"
 
 namespace kobr {
 namespace {
@@ -27,14 +28,6 @@ void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> recordsOf(const std::vector<TransactionRecord>& recs) {
-  std::vector<uint8_t> out;
-  for (const auto& r : recs) {
-    const RecordBytes b = packRecord(r);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
 
 template <class T>
 T at(const RecordBytes& b, size_t off) {
@@ -125,7 +118,7 @@ TEST(ReadDataFile, RecordCountsAndPartialRecords) {
     std::vector<TransactionRecord> recs;
     for (int k = 0; k < c.wholeRecords; ++k)
       recs.push_back({static_cast<int16_t>(101 + k % 28), k, k * 1.5, k == 0 ? "" : 'P' + std::to_string(k), k * 2.0});
-    auto bytes = recordsOf(recs);
+    auto bytes = test::packedRecords(recs);
     bytes.insert(bytes.end(), static_cast<size_t>(c.extraBytes), 'Z');
     writeBytes(rig.drive("C") / "89CHECK.DAT", bytes);
     Transactions t;
@@ -151,9 +144,9 @@ TEST(ReadDataFile, NothingOfTheFileReadBeforeStaysInTheArrays) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"empty", {}},
-      {"opening only", recordsOf({{101, 0, 5, "", 5}})},
+      {"opening only", test::packedRecords({{101, 0, 5, "", 5}})},
       {"partial record counted", [] {
-         auto b = recordsOf({{101, 0, 5, "", 5}, {102, 1, 2, "A-ONE", 3}});
+         auto b = test::packedRecords({{101, 0, 5, "", 5}, {102, 1, 2, "A-ONE", 3}});
          b.insert(b.end(), 30, 'Z');
          return b;
        }()},
@@ -162,7 +155,7 @@ TEST(ReadDataFile, NothingOfTheFileReadBeforeStaysInTheArrays) {
     TestMachine rig;
     std::vector<TransactionRecord> before{{101, 0, 100, "", 100}};
     for (int k = 1; k <= 5; ++k) before.push_back({static_cast<int16_t>(110 + k), k, 1, "B-OLD", 100.0 - k});
-    writeBytes(rig.drive("C") / "OLD.DAT", recordsOf(before));
+    writeBytes(rig.drive("C") / "OLD.DAT", test::packedRecords(before));
     writeBytes(rig.drive("C") / "NEW.DAT", c.bytes);
     Transactions t;
     int records = 0;
@@ -214,7 +207,7 @@ TEST(ReadDataFile, OpeningRecord) {
   };
   for (const auto& c : cases) {
     TestMachine rig;
-    writeBytes(rig.drive("C") / "X.DAT", recordsOf({c.stored, {102, 1, 5, "A-X", 0}}));
+    writeBytes(rig.drive("C") / "X.DAT", test::packedRecords({c.stored, {102, 1, 5, "A-X", 0}}));
     Transactions t;
     int records = 0;
     ASSERT_EQ(readDataFile(rig.dos, nullptr, "C:X.DAT", t, records), 0) << c.what;
@@ -230,7 +223,7 @@ TEST(ReadDataFile, OutsideInputLoadsAsStored) {
   TestMachine rig;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   writeBytes(rig.drive("C") / "ODD.DAT",
-             recordsOf({{101, 0, 0, "", 0}, {9999, -2000000000, nan, std::string("\r\n\x1b[2J\x07\x00", 9), 1e308},
+             test::packedRecords({{101, 0, 0, "", 0}, {9999, -2000000000, nan, std::string("\r\n\x1b[2J\x07\x00", 9), 1e308},
                         {-32768, 2147483647, -1e308, std::string(28, '\xFF'), -std::numeric_limits<double>::infinity()}}));
   Transactions t;
   int records = 0;
@@ -251,7 +244,7 @@ TEST(ReadDataFile, ErrorsComeBackAsCodes) {
   EXPECT_EQ(readDataFile(rig.dos, nullptr, "Q:X.DAT", t, records), doserr::kInvalidDrive);
   fs::remove_all(rig.drive("A"));
   EXPECT_EQ(readDataFile(rig.dos, nullptr, "A:X.DAT", t, records), doserr::kNotReady);
-  writeBytes(rig.drive("C") / "R.DAT", recordsOf({{101, 0, 1, "", 1}, {101, 1, 1, "X", 0}}));
+  writeBytes(rig.drive("C") / "R.DAT", test::packedRecords({{101, 0, 1, "", 1}, {101, 1, 1, "X", 0}}));
   rig.dos.setFaultHook([](int, const char* op) { return std::strcmp(op, "read") == 0 ? EIO : 0; });
   EXPECT_EQ(readDataFile(rig.dos, nullptr, "C:R.DAT", t, records), doserr::kReadFault);
   EXPECT_EQ(rig.dos.openHandles(), 0);
@@ -288,8 +281,8 @@ TEST(DataFileRecords, WriteInPlaceAndAppendThenRecount) {
 
 // --- the whole-file rewrite ---------------------------------------------------------------
 
-const std::vector<uint8_t> kOld = recordsOf({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}, {103, 0, 5, "B-OLD", 485}});
-const std::vector<uint8_t> kNew = recordsOf({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}});
+const std::vector<uint8_t> kOld = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}, {103, 0, 5, "B-OLD", 485}});
+const std::vector<uint8_t> kNew = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}});
 
 TEST(RewriteDataFile, ReplacesTheFileAndReopensIt) {
   TestMachine rig;

@@ -12,6 +12,7 @@
 #include "datafile/datafile.h"
 #include "datafile/fileselect.h"
 #include "support/machine_fixture.h"
+#include "support/records.h"
 
 namespace kobr {
 namespace {
@@ -19,24 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestMachine;
 
-std::vector<uint8_t> recordsOf(const std::vector<TransactionRecord>& recs) {
-  std::vector<uint8_t> out;
-  for (const auto& r : recs) {
-    const RecordBytes b = packRecord(r);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
 std::string text(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
 
-const std::vector<uint8_t> kOld = recordsOf({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}});
-const std::vector<uint8_t> kNew = recordsOf({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}, {103, 0, 5, "B", 485}});
+const std::vector<uint8_t> kOld = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}});
+const std::vector<uint8_t> kNew = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}, {103, 0, 5, "B", 485}});
 
-std::set<std::string> filesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+using test::filesIn;
 
 // Another program holding a file open for writing, as its rewrite holds its scratch file.
 struct Holder {

@@ -29,12 +29,7 @@ TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
   // No set exists yet: the first one is named and loaded before the data files come up.
   ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
   EXPECT_EQ(t.pane().find("ENTER DRIVE"), std::string::npos) << t.pane();
-  t.keys("H O M E Enter");
-  ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
-  t.keys("C");
-  ASSERT_TRUE(t.waitFor("Select")) << t.pane();
-  t.keys("8 9 H O M E Enter");
-  ASSERT_TRUE(t.waitFor("YOUR BALANCE")) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(test::nameHomeAndOpenANewFile(t));
 
   // a deposit of 100.00, a check 7 of 25.50, then check 8 (proposed) of 10.00
   t.keys("Down 0 1 0 5 Enter 1 0 0 0 0 Enter a - s a l a r y Enter");

@@ -130,12 +130,7 @@ TEST(RealTerminal, TheRestoreLineStandsInsideTheRestoreBox) {
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   t.keys("x");
   ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
-  t.keys("H O M E Enter");
-  ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
-  t.keys("C");
-  ASSERT_TRUE(t.waitFor("Select")) << t.pane();
-  t.keys("8 9 H O M E Enter");
-  ASSERT_TRUE(t.waitFor("YOUR BALANCE")) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(test::nameHomeAndOpenANewFile(t));
   t.keys("Escape");
   ASSERT_TRUE(t.waitFor("C:89HOME.DAT = CURRENT FILE")) << t.pane();
   t.keys("b");

@@ -32,12 +32,7 @@ TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   // No set exists yet: the first one is named and loaded before the data files come up.
   ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
   EXPECT_EQ(t.pane().find("ENTER DRIVE"), std::string::npos) << t.pane();
-  t.keys("H O M E Enter");
-  ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
-  t.keys("C");
-  ASSERT_TRUE(t.waitFor("Select")) << t.pane();
-  t.keys("8 9 H O M E Enter");
-  ASSERT_TRUE(t.waitFor("YOUR BALANCE")) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(test::nameHomeAndOpenANewFile(t));
   EXPECT_EQ(fs::file_size(work / "89HOME.DAT"), 50u);
   t.keys("Escape");
   ASSERT_TRUE(t.waitFor("C:89HOME.DAT = CURRENT FILE")) << t.pane();

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of what a directory holds.
+inline std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
 
 struct TestMachine {
   explicit TestMachine(bool colorDisplay = true)

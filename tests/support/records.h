@@ -1,6 +1,8 @@
 #pragma once
 // Data-file bytes for tests, written record by record.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile.h"
 
@@ -9,6 +11,16 @@ namespace kobr::test {
 inline std::string recordBytes(const TransactionRecord& r) {
   const RecordBytes b = packRecord(r);
   return std::string(b.begin(), b.end());
+}
+
+// The records one after another, as a data file holds them.
+inline std::vector<uint8_t> packedRecords(const std::vector<TransactionRecord>& recs) {
+  std::vector<uint8_t> out;
+  for (const auto& r : recs) {
+    const RecordBytes b = packRecord(r);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
 }
 
 // Opening 500.00 and three transactions, not in date order, balances by the rule.

@@ -1,6 +1,7 @@
 #pragma once
 // The real binary in a real terminal: a tmux server of its own (one socket per test process)
 // with one 80 x 25 session running a command line.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,5 +50,16 @@ class TmuxSession {
   std::string tmux() const { return "tmux -L " + socket_; }
   std::string socket_;
 };
+
+// From the category selection of a working directory without sets: names the set HOME, then
+// makes and opens the data file C:89HOME.DAT. Call it inside ASSERT_NO_FATAL_FAILURE.
+inline void nameHomeAndOpenANewFile(const TmuxSession& t) {
+  t.keys("H O M E Enter");
+  ASSERT_TRUE(t.waitFor("ENTER DRIVE")) << t.pane();
+  t.keys("C");
+  ASSERT_TRUE(t.waitFor("Select")) << t.pane();
+  t.keys("8 9 H O M E Enter");
+  ASSERT_TRUE(t.waitFor("YOUR BALANCE")) << t.pane();
+}
 
 }  // namespace kobr::test
