@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds everything and runs every test; with --sanitize also under ASan and UBSan.
+# KOBR_WERROR=ON makes every compiler warning an error (CI sets it).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 run() {
   dir=$1; shift
-  cmake -S "$here" -B "$dir" "$@" >/dev/null
+  cmake -S "$here" -B "$dir" -DKOBR_WERROR="${KOBR_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$dir" --parallel "$jobs"
   (cd "$dir" && ctest --output-on-failure --parallel "$jobs")
 }
