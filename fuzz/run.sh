@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOBR_FUZZ_BUILD:-$here/build-fuzz}
 secs=${1:-10}
 [ $# -gt 0 ] && shift
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DKOBR_FUZZ=ON -DKOBR_TESTS=OFF -DKOBR_BENCHMARKS=OFF \
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DKOBR_WERROR="${KOBR_WERROR:-OFF}" -DKOBR_FUZZ=ON -DKOBR_TESTS=OFF -DKOBR_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" >/dev/null
 targets=${*:-$(cd "$here/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//; s/^fuzz_//')}
