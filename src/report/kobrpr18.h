@@ -200,10 +200,6 @@ class ScreenLayout final : public ReportLayout {
   DetailLine line_;
 };
 
-// Detail line text shared by both layouts; its columns count from printedBefore, the
-// printable bytes the line already holds.
-std::string detailLineText(const Transactions& trc, int slot, int dataYear, int printedBefore = 0);
-
 
 // Where the page ends in a stored frame row: the position of the "^" that the end line of a
 // part carries, or npos for any other row (a "^" typed in a payee or a name is text).

@@ -207,11 +207,6 @@ void DetailLine::number(int column, const NumberPicture& picture, double value) 
   size_ += n;
 }
 
-std::string detailLineText(const Transactions& trc, int slot, int dataYear, int printedBefore) {
-  DetailLine line;
-  return std::string(line.compose(trc, slot, dataYear, printedBefore));
-}
-
 // ---------------------------------------------------------------- printer
 
 PrinterLayout::PrinterLayout(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat)

@@ -55,7 +55,7 @@ TEST(OddDates, OneReadingInEveryPlaceThatShowsADate) {
     EXPECT_EQ(listed.substr(7, std::string(c.listing).size() + 1), std::string(c.listing) + " ");
 
     // The report's detail line from column 19, and its period text.
-    EXPECT_EQ(detailLineText(w.trc, 1, 88).substr(18, plain.size() + 1), plain + " ");
+    EXPECT_EQ(std::string(DetailLine().compose(w.trc, 1, 88, 0)).substr(18, plain.size() + 1), plain + " ");
     EXPECT_EQ(periodTextOf(c.date, 1225, 88), plain + " THRU 12/25/88");
 
     // The register's line of the transaction (the entry line on arrival), from column 9.

@@ -268,7 +268,7 @@ struct Soak {
   // come one at a time: the calls that follow one (the box, Retry, reading the file again)
   // succeed.
   Soak(uint64_t seed, long long keyCount, int faultEvery = 0, bool color = true, int stored = 3)
-      : con(color), keys(seed, keyCount), r(f, &con), faultRng(seed * 7 + 1) {
+      : con(color), keys(seed, keyCount), r(f, &con), faultRng(seed * 7 + 1), startRecords(stored + 1) {
     root = f.dir().string() + "/";
     // A category set to load and a data file with a few transactions.
     f.write("CATEGORY.MNU", "HOME      \r\n");
@@ -351,6 +351,10 @@ struct Soak {
     // Between keys no file is left open but the data file.
     if (r.dos.openHandles() > (k.ledger.file.isOpen() ? 1 : 0))
       fail(std::to_string(r.dos.openHandles()) + " files open while waiting for a key");
+    // Counted apart from the comparisons below, so a wait that should compare and does not shows.
+    Register::State& st = k.reg.state();
+    const bool comparable = place == Place::MainMenu || (place == Place::Register && st.m != nullptr);
+    fileWaits += comparable && k.ledger.loaded && k.ledger.file.isOpen();
     if (!k.ledger.loaded || !k.ledger.file.isOpen()) {
       lastBytes.clear();
       return;
@@ -382,7 +386,6 @@ struct Soak {
       return;  // its count follows the size rounded, not the records it holds
     }
     // The state to compare with: the main module's between visits, the register's during one.
-    Register::State& st = k.reg.state();
     const bool dateOrder = k.ledger.sortKey == "DATE";
     if (place == Place::MainMenu) {
       checkCategoryFiles();
@@ -460,9 +463,24 @@ struct Soak {
   bool tailAtLoad = false;
   long long foreignTailChecks = 0;
   std::string lastFault;
-  long long checks = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
+  long long startRecords;  // the opening entry and the transactions the soak starts from
+  // fileWaits: waits at the main menu or the register's entry line with a data file open; each
+  // compares the file with the arrays (fileChecks) unless the file came with a part record
+  // (foreignTailChecks).
+  long long checks = 0, fileWaits = 0, fileChecks = 0, rewritesChecked = 0, restarts = 0;
   std::string lastBytes, lastPath;
 };
+
+// What a soak must have covered besides finding nothing wrong: every wait at the main menu or
+// the register's entry line with a data file open compared it, and most keys are typed there
+// (the pools send most keys into the register); rewrites were checked; the file grew past the
+// records it started with.
+void expectCovered(const Soak& s) {
+  EXPECT_GE(s.fileChecks, s.fileWaits - s.foreignTailChecks) << "waits with a data file open that did not compare it";
+  EXPECT_GT(2 * s.fileChecks, s.checks) << "fewer than half the keys were typed where the file is compared";
+  EXPECT_GT(s.rewritesChecked, 0);
+  EXPECT_GT(s.mostRecords, s.startRecords);
+}
 
 // The same on a disk that fails now and then: whatever the boxes are answered, the file and
 // the arrays still agree whenever the main menu or the register's entry line waits for a key.
@@ -474,9 +492,10 @@ TEST(KeystrokeSoak, OnAFailingDisk) {
   EXPECT_EQ(s.failure, "") << "seed " << seed;
   EXPECT_EQ(s.keys.given(), keys);
   EXPECT_GT(s.faults, 0);
+  expectCovered(s);
   std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", " << s.faults << " failed file calls: "
             << s.checks << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
-            << " rewrites checked, " << s.restarts << " restarts\n";
+            << " rewrites checked, " << s.restarts << " restarts, at most " << s.mostRecords << " records\n";
 }
 
 // Starting from a file a few transactions short of the 1000 the arrays hold: inserts and new
@@ -488,6 +507,8 @@ TEST(KeystrokeSoak, NearlyFullFile) {
   s.run();
   EXPECT_EQ(s.failure, "") << "seed " << seed;
   EXPECT_EQ(s.keys.given(), keys);
+  expectCovered(s);
+  EXPECT_EQ(s.mostRecords, kMaxRecords) << "the file never reached the limit";
   std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", from 995 transactions (at most " << s.mostRecords << " records seen): " << s.checks
             << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
             << " rewrites checked, " << s.restarts << " restarts\n";
@@ -500,9 +521,10 @@ TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
   s.run();
   EXPECT_EQ(s.failure, "") << "seed " << seed;
   EXPECT_EQ(s.keys.given(), keys);
+  expectCovered(s);
   std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
             << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, "
-            << s.restarts << " restarts\n[ soak     ] keys waited for at: ";
+            << s.restarts << " restarts, at most " << s.mostRecords << " records\n[ soak     ] keys waited for at: ";
   const char* names[] = {"error box", "main menu", "register", "sort menu", "confirmation", "drive prompt",
                          "file list", "category menu", "other screens"};
   for (size_t i = 0; i < s.keysAt.size(); ++i) std::cout << names[i] << " " << s.keysAt[i] << (i + 1 < s.keysAt.size() ? ", " : "\n");

@@ -211,7 +211,8 @@ TEST_F(PrinterLayoutTest, DetailLinesAtTheirColumnsOrPushedOn) {
     const std::string want = cols({{c.checkNo <= 0 ? 8 : 7, c.checkNo <= 0 ? "DEPOSIT" : check}, {16, "--"},
                                    {19, dateText(c.date, c.year)}, {28, "----"},
                                    {33, formatPicture("###,###.##", c.amount)}, {46, padded(c.payee, 28)}});
-    EXPECT_EQ(detailLineText(trc, 1, c.year), want);
+    DetailLine line;
+    EXPECT_EQ(line.compose(trc, 1, c.year, 0), want);
   }
 }
 

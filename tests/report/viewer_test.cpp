@@ -208,8 +208,12 @@ TEST_F(FramePrint, MarkersInTheDataAreText) {
     const std::string heading = cols({{5, padded("B-BILLS ^ AND {}S", 36)}});
     EXPECT_NE(all.find(e ? ESC + "W1" + heading.substr(1) + ESC + "W0" + CRLF : padded(heading) + CRLF),
               std::string::npos);
-    EXPECT_NE(all.find(padded(detailLineText(trc, 1, 90)) + CRLF), std::string::npos);
-    EXPECT_NE(all.find(padded(detailLineText(trc, 2, 90)) + CRLF), std::string::npos);
+    EXPECT_NE(all.find(padded(cols({{12, "101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {38, "40.00"}, {46, "B-^Z"}})) +
+                       CRLF),
+              std::string::npos);
+    EXPECT_NE(all.find(padded(cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/6/90"}, {28, "----"}, {39, "5.00"}, {46, "B-PAY^"}})) +
+                       CRLF),
+              std::string::npos);
     EXPECT_NE(all.find("FILE NAME: C:9^}.DAT" + std::string(e ? ESC + "W0" : "")), std::string::npos);
     // one page end, right after the end line
     EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), 1);

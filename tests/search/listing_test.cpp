@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include "core/errors.h"
@@ -157,16 +158,26 @@ TEST(ListingPrinter, PrintTooListsTheRangeThenEndsThePage) {
   EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
 
-std::string printedLine(const SearchWorld& w, int i) { return listingLineText(w.ledger, i) + kCrLf + kCrLf; }
+// The printed line of transaction k of loadChecks and the blank line after it, each item at its
+// column: the number at 2, the date at 8, the check number at 18, "$" and the amount at 28,
+// the payee at 41, "$" and the balance at 70. Transaction 1 is
+// " 1      2/ 1/90  101       $     1.00   B-SHOP 1                     $   999.00 ".
+std::string printedLine(int k) {
+  if (k == 0) return " 0      1/ 1/90  DEPOSIT   $  1000.00   OPENING BALANCE              $  1000.00 " + kCrLf + kCrLf;
+  char line[160];
+  std::snprintf(line, sizeof line, " %-6d 2/%2d/90  %-10d$%9.2f   %-29s$%9.2f ", k, k, 100 + k, static_cast<double>(k),
+                ("B-SHOP " + std::to_string(k)).c_str(), 1000 - k * (k + 1) / 2.0);
+  return line + kCrLf + kCrLf;
+}
 
 TEST(ListingPrinter, ContinuousPagesEveryThirtyAndNeverAsksMore) {
   SearchWorld w;
   w.loadChecks(30);
   ASSERT_FALSE(w.run("41C"));  // 31 transactions, 0 to 30, no keys waiting
   std::string expected = kPrinterHeader + kCrLf + kCrLf;
-  for (int i = 0; i < 30; ++i) expected += printedLine(w, i);
+  for (int i = 0; i < 30; ++i) expected += printedLine(i);
   expected += "\f" + kPrinterHeader + kCrLf + kCrLf;
-  expected += printedLine(w, 30);
+  expected += printedLine(30);
   expected += "\f" + kCrLf;
   EXPECT_EQ(w.t.printed(), expected);
   expectRun(w.t, 24, 1, "Press Any Key to Continue.....", 15, 0);
@@ -179,7 +190,7 @@ TEST(ListingPrinter, EscStopsContinuousWithAFinalFormFeed) {
   // each line looks at the keyboard once: two other keys are passed over, Esc stops after line 2
   ASSERT_FALSE(w.run("41Cxx<Esc>"));
   std::string expected = kPrinterHeader + kCrLf + kCrLf;
-  for (int i = 0; i <= 2; ++i) expected += printedLine(w, i);
+  for (int i = 0; i <= 2; ++i) expected += printedLine(i);
   expected += "\f" + kCrLf;
   EXPECT_EQ(w.t.printed(), expected);
   EXPECT_EQ(w.listedNumbers(), range(0, 2));
@@ -191,7 +202,7 @@ TEST(ListingPrinter, NoAtMoreEndsThePrintedPage) {
   w.loadChecks(20);
   ASSERT_FALSE(w.run("41PN"));
   std::string expected = kPrinterHeader + kCrLf + kCrLf;
-  for (int i = 0; i <= 10; ++i) expected += printedLine(w, i);
+  for (int i = 0; i <= 10; ++i) expected += printedLine(i);
   expected += "\f" + kCrLf;
   EXPECT_EQ(w.t.printed(), expected);
 }
@@ -246,7 +257,9 @@ TEST(ListingPrinter, FailureShowsTheMainBoxAndRetryPrintsTheItemAgain) {
   FlakyWorld f;
   EXPECT_THROW(f.run("41PR"), KeysExhausted);  // at the closing prompt
   std::string expected = kPrinterHeader + kCrLf + kCrLf;
-  for (int i = 0; i <= 2; ++i) expected += listingLineText(f.w.ledger, i) + kCrLf + kCrLf;
+  expected += " 0      1/ 1/90  DEPOSIT   $  1000.00   OPENING BALANCE              $  1000.00 " + kCrLf + kCrLf +
+              " 1      3/15/90  1051      $    12.34   A-FOOD MART                  $   987.66 " + kCrLf + kCrLf +
+              " 2      3/20/90 -5         $   100.00   C-REFUND                     $  1087.66 " + kCrLf + kCrLf;
   expected += "\f" + kCrLf;
   EXPECT_EQ(f.sink().data, expected);  // the failed line once, nothing lost or doubled
   EXPECT_EQ(f.sink().jobs, 1);

@@ -137,8 +137,11 @@ TEST(SearchByCategory, PrintedSearchHasNoClosingFormFeed) {
   loadPayees(w);
   ASSERT_FALSE(w.run("1NA-<Enter>P"));
   const std::string crlf = "\r\n";
-  EXPECT_EQ(w.t.printed(), std::string(kPrinterColumnHeader) + crlf + crlf + listingLineText(w.ledger, 1) + crlf +
-                               crlf + listingLineText(w.ledger, 4) + crlf + crlf);
+  EXPECT_EQ(w.t.printed(), std::string(kPrinterColumnHeader) + crlf + crlf +
+                               " 1      1/ 5/90  101       $    10.00   A-FOOD                       $   990.00 " + crlf +
+                               crlf +
+                               " 4      3/ 1/90  103       $    30.00   A-FOOD                       $  1440.00 " + crlf +
+                               crlf);
   EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
 
