@@ -10,6 +10,7 @@
 #include "core/machine.h"
 #include "core/period.h"
 #include "core/text.h"
+#include "platform/printlayout.h"
 #include "report/kobrpr18.h"
 
 namespace kobr {
@@ -207,8 +208,8 @@ class ReportSetup {
     askEpson();
     if (st_.epson()) {
       runStep(m_, Module::Report, kLocPrinterSetUp, [&] {
-        // initialise, then skip 4 lines over the perforation
-        if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kLocPrinterSetUp);
+        const std::string setUp = std::string(epson::kReset) + std::string(epson::kSkipPerforation);
+        if (int e = m_.printer.print(setUp)) throw KobrError(e, kLocPrinterSetUp);
       });
     }
     draw(kPrintingLines);

@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "core/screenfile.h"
 #include "core/text.h"
+#include "platform/printlayout.h"
 #include "report/kobrpr18.h"
 
 namespace kobr {
@@ -149,8 +150,8 @@ void viewReportFile(Machine& m, Report::State& st) {
 
 void printFrame(Machine& m, const Report::State& st) {
   const bool epson = st.epsonAnswer == "Y";
-  if (epson) sendToPrinter(m, "\x1bN\x04", false);
-  else if (st.epsonAnswer == "N") sendToPrinter(m, "\x1bO", false);
+  if (epson) sendToPrinter(m, epson::kSkipPerforation, false);
+  else if (st.epsonAnswer == "N") sendToPrinter(m, epson::kCancelSkip, false);
   // Rows go through the channel whole, blanks and all; its line width ends or breaks a line
   // where the row does not fit what the line already holds.
   const Console& con = m.scr.console();
@@ -166,11 +167,11 @@ void printFrame(Machine& m, const Report::State& st) {
     // brace is plain text.
     const size_t close = row[0] == '{' ? row.find_last_of('}') : std::string::npos;
     if (close != std::string::npos) {
-      sendToPrinter(m, "\x1bW1" + row.substr(1, close - 1) + "\x1bW0", true);
+      sendToPrinter(m, std::string(epson::kDoubleWidthOn) + row.substr(1, close - 1) + std::string(epson::kDoubleWidthOff), true);
       continue;
     }
     if (const size_t mark = pageEndMark(row); mark != std::string::npos) {
-      sendToPrinter(m, row.substr(0, mark) + "\f", true);
+      sendToPrinter(m, row.substr(0, mark) + std::string(epson::kFormFeed), true);
       continue;
     }
     // An Epson row 1 has no line end of its own: behind the set-up letter it fills the line
