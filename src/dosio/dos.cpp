@@ -589,26 +589,8 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-// Record numbers count from 1; a record outside the block reads as blanks, and a number
-// below 1 names no record at all, so nothing is written or moved for it.
-void getSlot(const std::vector<uint8_t>& block, int index, std::string& text) {
-  if (index < 1) {
-    std::fill(text.begin(), text.end(), ' ');
-    return;
-  }
-  const size_t len = text.size();
-  const size_t off = static_cast<size_t>(index - 1) * len;
-  for (size_t i = 0; i < len; ++i) text[i] = off + i < block.size() ? static_cast<char>(block[off + i]) : ' ';
-}
-
-void putSlot(std::vector<uint8_t>& block, int index, const std::string& text) {
-  if (index < 1) return;
-  const size_t len = text.size();
-  const size_t off = static_cast<size_t>(index - 1) * len;
-  if (block.size() < off + len) block.resize(off + len, ' ');
-  std::memcpy(block.data() + off, text.data(), len);
-}
-
+// Record numbers count from 1; a number below 1 names no record at all, so nothing is moved
+// for it.
 void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {
   // Records index..count-1 move up one place (from the end backwards).
   if (index < 1 || recordLength < 1 || count < index) return;
@@ -625,11 +607,6 @@ void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int coun
     if (static_cast<size_t>(i + 1) * L > block.size()) break;
     std::memmove(block.data() + static_cast<size_t>(i - 1) * L, block.data() + static_cast<size_t>(i) * L, L);
   }
-}
-
-void removeChars(std::string& text, const std::string& characters, int& newLength) {
-  for (char c : characters) text.erase(std::remove(text.begin(), text.end(), c), text.end());
-  newLength = static_cast<int>(text.size());
 }
 
 }  // namespace kobr

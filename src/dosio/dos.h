@@ -127,10 +127,7 @@ class Dos {
 };
 
 // Record blocks addressed in memory: record i (from 1) of length L at bytes (i-1)*L.
-void getSlot(const std::vector<uint8_t>& block, int index, std::string& text);
-void putSlot(std::vector<uint8_t>& block, int index, const std::string& text);
 void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count);
 void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int count);
-void removeChars(std::string& text, const std::string& characters, int& newLength);
 
 }  // namespace kobr

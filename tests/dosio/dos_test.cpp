@@ -474,20 +474,9 @@ TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
   t.dos.dosClose(hb);
 }
 
-TEST(RecordBlock, SlotsAndGaps) {
+TEST(RecordBlock, Gaps) {
   auto block = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   auto str = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
-  std::vector<uint8_t> b = block("AAABBBCCCDDD");
-  std::string rec(3, ' ');
-  getSlot(b, 2, rec);
-  EXPECT_EQ(rec, "BBB");
-  getSlot(b, 5, rec);
-  EXPECT_EQ(rec, "   ") << "past the block reads blanks";
-  putSlot(b, 3, "XYZ");
-  EXPECT_EQ(str(b), "AAABBBXYZDDD");
-  putSlot(b, 0, "QQQ");
-  EXPECT_EQ(str(b), "AAABBBXYZDDD") << "record 0 is no record";
-
   struct G {
     bool open;
     int index, count;
@@ -516,26 +505,6 @@ TEST(RecordBlock, SlotsAndGaps) {
       closeGap(x, g.index, 3, g.count);
     }
     EXPECT_EQ(str(x), g.after) << g.open << " " << g.index << " " << g.count;
-  }
-}
-
-TEST(RemoveChars, CarriageReturnsAndEverything) {
-  struct C {
-    std::string text, chars, after;
-  };
-  const C cases[] = {
-      {"A\r\nB", "\r", "A\nB"},
-      {"\r\r\r", "\r", ""},
-      {"", "\r", ""},
-      {"\r\nA\r\n\r\nB\r\n", "\r", "\nA\n\nB\n"},
-      {"A-B-C", "-", "ABC"},
-  };
-  for (const C& c : cases) {
-    std::string t = c.text;
-    int n = -1;
-    removeChars(t, c.chars, n);
-    EXPECT_EQ(t.substr(0, static_cast<size_t>(n)), c.after);
-    EXPECT_EQ(n, static_cast<int>(c.after.size()));
   }
 }
 
