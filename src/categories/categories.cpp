@@ -53,26 +53,6 @@ void CategoryTable::clear() {
 
 // --- files -------------------------------------------------------------------------------
 
-int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, bool createMissing,
-                  int32_t limit) {
-  bytes.clear();
-  int h = 0, err = 0;
-  dos.dosOpen(name, 0, 0, h, err);
-  if (err == doserr::kFileNotFound && createMissing) {
-    err = 0;
-    dos.dosCreate(name, 0, h, err);
-  }
-  if (err != 0) return err;
-  int32_t size = 0;
-  dos.dosFileSize(h, size);
-  const int32_t want = limit >= 0 ? std::min(size, limit) : size;
-  bytes.resize(static_cast<size_t>(want));
-  int32_t done = 0;
-  if (want > 0) dos.dosRead(h, bytes.data(), want, done, err);
-  dos.dosClose(h);
-  return err;
-}
-
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) {
   // Written beside the file and then put in its place, so an interruption never leaves a
   // half-written list under the file's name. The scratch file is a new one of a name nobody
@@ -216,7 +196,9 @@ void reloadCategorySet(Machine& m, CategoryTable& cat) {
   // The set keeps the name its place has in the list as it now stands (an unreadable list or
   // an empty place leaves the name as it was).
   std::vector<uint8_t> bytes;
-  if (readWholeFile(m.dos, kSetListFile, bytes, false, 64 * 1024) == 0) {
+  WholeFileRead how;
+  how.limit = kSetListLimit;
+  if (readWholeFile(m.dos, kSetListFile, bytes, how) == 0) {
     const CategorySetNames names = parseSetNames(bytes);
     const std::string& name = names[static_cast<size_t>(place - 1)];
     if (!isEmptySetName(name)) cat.categorySetName = name;
@@ -277,7 +259,10 @@ class CategoryMenu {
     names_.fill(std::string(kSetNameWidth, ' '));
     runStep(m_, Module::Main, kStepReadMenu, [&] {
       std::vector<uint8_t> bytes;
-      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, true, 64 * 1024))
+      WholeFileRead how;
+      how.createMissing = true;
+      how.limit = kSetListLimit;
+      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, how))
         throw KobrError(mainModuleCode(code));
       names_ = parseSetNames(bytes);
     });

@@ -96,36 +96,28 @@ std::string dataFilePathOf(const std::string& dataDrive, const std::string& data
 
 int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path, Transactions& t, int& records) {
   records = 0;
-  int h = 0, err = 0;
-  dos.dosOpen(path, 0, 0, h, err);
-  if (err == doserr::kFileNotFound) {
-    err = 0;
-    dos.dosCreate(path, 0, h, err);
-  }
-  if (err != 0) return err;
-  int32_t size = 0;
-  dos.dosFileSize(h, size);
-  if (size == 0) {
+  // The whole file in one request, but no more than 1001 records of it; a trailing partial
+  // record is read but not unpacked. A missing file is created empty.
+  std::vector<uint8_t> block;
+  WholeFileRead how;
+  how.createMissing = true;
+  how.limit = kMaxRecords * kRecordSize;
+  how.progress = progress;
+  if (const int err = readWholeFile(dos, path, block, how)) return err;
+  if (block.empty()) {
     t.trcDate[0] = 101;
     t.trcCheckNo[0] = 0;
     t.trcAmount[0] = 0;
     t.trcPayee[0].clear();
     t.trcBalance[0] = 0;
     clearFrom(t, 1);
-    dos.dosClose(h);
     return 0;
   }
-  long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
+  const auto done = static_cast<int32_t>(block.size());
+  long long n = static_cast<long long>(nearestEven(static_cast<double>(done) / kRecordSize));  // half to even
   if (n > kMaxRecords) n = kMaxRecords;
-  // The whole file in one request, but no more than 1001 records of it; a trailing partial
-  // record is read but not unpacked. The block always holds at least the opening record.
-  const int32_t want = std::min<int32_t>(size, kMaxRecords * kRecordSize);
-  std::vector<uint8_t> block(static_cast<size_t>((want + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);
-  int32_t done = 0;
-  if (want > 0) dos.dosRead(h, block.data(), want, done, err);
-  if (progress) progress(done);
-  dos.dosClose(h);
-  if (err != 0) return err;
+  // The block always holds at least the opening record.
+  block.resize(static_cast<size_t>((done + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);
   const long long whole = done / kRecordSize;
   if (whole < n) n = whole;
   if (n < 1) n = 1;  // fewer than 50 bytes: the opening record alone, padded with zeros

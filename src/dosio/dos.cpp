@@ -589,6 +589,41 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, WholeFileRead& how) {
+  bytes.clear();
+  how.created = how.tooLarge = false;
+  int h = 0, err = 0;
+  dos.dosOpen(name, 0, 0, h, err);
+  if (err == doserr::kFileNotFound && how.createMissing) {
+    how.created = true;
+    err = 0;
+    dos.dosCreate(name, 0, h, err);
+    if (err == 0) dos.dosClose(h);
+    return err;
+  }
+  if (err != 0) return err;
+  int32_t size = 0;
+  dos.dosFileSize(h, size);
+  if (how.largest >= 0 && size > how.largest) {
+    how.tooLarge = true;
+    dos.dosClose(h);
+    return 0;
+  }
+  const int32_t want = how.limit >= 0 ? std::min(size, how.limit) : size;
+  bytes.resize(static_cast<size_t>(std::max<int32_t>(want, 0)));
+  int32_t done = 0;
+  if (want > 0) dos.dosRead(h, bytes.data(), want, done, err);
+  if (size > 0 && how.progress) how.progress(done);
+  dos.dosClose(h);
+  bytes.resize(static_cast<size_t>(std::clamp<int32_t>(done, 0, std::max<int32_t>(want, 0))));
+  return err;
+}
+
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes) {
+  WholeFileRead how;
+  return readWholeFile(dos, name, bytes, how);
+}
+
 // Record numbers count from 1; a number below 1 names no record at all, so nothing is moved
 // for it.
 void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {

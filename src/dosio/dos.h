@@ -126,6 +126,25 @@ class Dos {
   int ops_ = 0;
 };
 
+// How readWholeFile meets a missing file and one larger than its caller takes, and what it
+// found.
+struct WholeFileRead {
+  bool createMissing = false;  // a missing file is created empty (and reads as no bytes)
+  int32_t limit = -1;          // at most this many bytes are read; -1 for the whole file
+  int32_t largest = -1;        // a longer file is not read at all (tooLarge); -1 for any size
+  // Told the bytes the read moved (also when it stopped short) once the open file proved not
+  // to be empty.
+  std::function<void(int32_t bytes)> progress;
+  bool created = false;   // the file was missing: the code returned is the create's
+  bool tooLarge = false;  // longer than `largest`: nothing read, 0 returned
+};
+
+// A whole file in one read: `bytes` holds what was read (cut short where the read was). The
+// file is open, for reading, only for that read. Returns 0, -1 (shorter than it said) or the
+// DOS code of the open, the create or the read.
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, WholeFileRead& how);
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes);
+
 // Record blocks addressed in memory: record i (from 1) of length L at bytes (i-1)*L.
 void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count);
 void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int count);

@@ -474,6 +474,60 @@ TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
   t.dos.dosClose(hb);
 }
 
+// The one whole-file read: what it returns and holds for each way a file can be, which file
+// calls it makes (fault injection steps through them) and when it tells the progress.
+TEST(ReadWholeFile, CodesBytesCallsAndProgress) {
+  struct C {
+    const char* what;
+    const char* content;  // nullptr: no file
+    bool createMissing;
+    int32_t limit, largest;
+    const char* failing;  // the call that fails with `err`, or ""
+    int err;
+    int code;
+    const char* bytes;
+    bool created, tooLarge;
+    std::vector<int32_t> progress;
+    const char* calls;
+  };
+  const C cases[] = {
+      {"whole", "ABCDEFGHIJ", false, -1, -1, "", 0, 0, "ABCDEFGHIJ", false, false, {10}, "open read"},
+      {"limited", "ABCDEFGHIJ", false, 4, -1, "", 0, 0, "ABCD", false, false, {4}, "open read"},
+      {"as large as allowed", "ABCDEFGHIJ", false, -1, 10, "", 0, 0, "ABCDEFGHIJ", false, false, {10}, "open read"},
+      {"too large", "ABCDEFGHIJ", false, -1, 9, "", 0, 0, "", false, true, {}, "open"},
+      {"empty", "", false, -1, -1, "", 0, 0, "", false, false, {}, "open"},
+      {"missing", nullptr, false, -1, -1, "", 0, 2, "", false, false, {}, ""},
+      {"missing, created", nullptr, true, -1, -1, "", 0, 0, "", true, false, {}, "create"},
+      {"unreadable", "ABCDEFGHIJ", false, -1, -1, "read", EIO, 30, "", false, false, {0}, "open read"},
+      {"cannot open", "ABCDEFGHIJ", true, -1, -1, "open", EACCES, 5, "", false, false, {}, "open"},
+      {"cannot create", nullptr, true, -1, -1, "create", ENOSPC, -1, "", true, false, {}, "create"},
+  };
+  for (const C& c : cases) {
+    TestMachine t;
+    if (c.content) t.writeFile(t.drive("C") / "F.TXT", c.content);
+    std::string calls;
+    t.dos.setFaultHook([&](int, const char* op) {
+      calls += calls.empty() ? op : std::string(" ") + op;
+      return std::string(op) == c.failing ? c.err : 0;
+    });
+    WholeFileRead how;
+    how.createMissing = c.createMissing;
+    how.limit = c.limit;
+    how.largest = c.largest;
+    std::vector<int32_t> told;
+    how.progress = [&](int32_t n) { told.push_back(n); };
+    std::vector<uint8_t> bytes{'x'};
+    EXPECT_EQ(readWholeFile(t.dos, "C:F.TXT", bytes, how), c.code) << c.what;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.what;
+    EXPECT_EQ(how.created, c.created) << c.what;
+    EXPECT_EQ(how.tooLarge, c.tooLarge) << c.what;
+    EXPECT_EQ(told, c.progress) << c.what;
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_EQ(t.dos.openHandles(), 0) << c.what;
+    EXPECT_EQ(fs::exists(t.drive("C") / "F.TXT"), c.content != nullptr || c.code == 0) << c.what;
+  }
+}
+
 TEST(RecordBlock, Gaps) {
   auto block = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   auto str = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
