@@ -41,16 +41,14 @@ void endPrintJob(Machine& m) {
 void showReportFileError(Machine& m, const std::string& message) { showFileBox(m, FileBox::ReportFile, message); }
 
 int ReportFile::append(Dos& dos, const std::string& name, const ScreenImage& image) {
-  int error = 0;
   if (!isOpen()) {
-    dos.dosOpenForAppend(name, handle_, error);
-    if (error != 0) {
+    if (const int error = dos.dosOpenForAppend(name, handle_)) {
       handle_ = 0;
       return error;
     }
     dos_ = &dos;
   }
-  dos.appendScreen(handle_, image, error);
+  const int error = dos.appendScreen(handle_, image);
   if (error != 0) close();
   return error;
 }
@@ -68,9 +66,7 @@ void prepareReportFile(Machine& m, Report::State& st) {
   st.keyHelpCells.clear();  // the colours may have changed since the last report
   st.reportFileName = st.epson() ? kReportFileEpson : kReportFileGeneral;
   for (const char* name : {kReportFileGeneral, kReportFileEpson}) {
-    int flag = 0;
-    m.dos.fileExists(name, flag);
-    if (flag && m.dos.dosDelete(name) != 0 && st.reportFileName == name) {
+    if (m.dos.fileExists(name) && m.dos.dosDelete(name) != 0 && st.reportFileName == name) {
       // Frames appended to the old report would make a mixed file.
       showReportFileError(m, "Unable to Save Current Screen");
       throw ReportLeave{};
@@ -119,9 +115,7 @@ void viewReportFile(Machine& m, Report::State& st) {
   st.currentFrame = 1;
   const int last = std::max(1, st.frameCount);
   for (;;) {
-    int error = 0;
-    loadScreenFile(m.dos, st.reportFileName, st.frameBuffer, st.currentFrame, error);
-    if (error != 0) {
+    if (loadScreenFile(m.dos, st.reportFileName, st.frameBuffer, st.currentFrame) != 0) {
       showReportFileError(m, "Unable to load Report File");
       throw ReportLeave{};
     }
