@@ -181,12 +181,12 @@ int DataFile::writeRecords(int first, const uint8_t* bytes, int n) {
       first >= 1 && start < before ? static_cast<int32_t>(std::min<long long>(length, before - start)) : 0;
   std::vector<uint8_t> old(static_cast<size_t>(existing));
   if (existing > 0) {
-    dos_.dosSeekRecord(handle_, kRecordSize, first);
+    (void)dos_.dosSeekRecord(handle_, kRecordSize, first);  // the read reports a handle gone
     int32_t got = 0;
     const int rerr = dos_.dosRead(handle_, old.data(), existing, got);
     if (rerr != 0) return rerr;  // a disk that cannot read the records back is not written on
   }
-  dos_.dosSeekRecord(handle_, kRecordSize, first);
+  (void)dos_.dosSeekRecord(handle_, kRecordSize, first);  // the write reports a handle gone
   int32_t done = 0;
   int err = dos_.dosWrite(handle_, bytes, length, done);
   if (err != 0 && done > 0) {
@@ -195,7 +195,7 @@ int DataFile::writeRecords(int first, const uint8_t* bytes, int n) {
     // and half new and the size keeps giving the count.
     if (existing > 0) {
       int32_t again = 0;
-      dos_.dosSeekRecord(handle_, kRecordSize, first);
+      (void)dos_.dosSeekRecord(handle_, kRecordSize, first);
       // The first failure is the one reported; the repair does what the disk still allows.
       (void)dos_.dosWrite(handle_, old.data(), existing, again);
     }

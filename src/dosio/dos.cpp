@@ -357,14 +357,17 @@ int Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done) {
   return e < 0 ? (put > 0 ? doserr::kShort : dosCodeForErrno(-e, true)) : 0;
 }
 
-void Dos::dosSeekRecord(int handle, int recordLength, int32_t recordNumber) {
+int Dos::dosSeekRecord(int handle, int recordLength, int32_t recordNumber) {
   const uint32_t pos = static_cast<uint32_t>(static_cast<uint16_t>(recordNumber - 1)) *
                        static_cast<uint32_t>(static_cast<uint16_t>(recordLength));
-  dosSeek(handle, pos);
+  return dosSeek(handle, pos);
 }
 
-void Dos::dosSeek(int handle, int64_t position) {
-  if (Slot* s = slot(handle)) ::lseek(s->fd, static_cast<off_t>(position), SEEK_SET);
+int Dos::dosSeek(int handle, int64_t position) {
+  Slot* s = slot(handle);
+  if (!s) return doserr::kInvalidHandle;
+  if (::lseek(s->fd, static_cast<off_t>(position), SEEK_SET) < 0) return dosCodeForErrno(errno, false);
+  return 0;
 }
 
 int Dos::dosFileSize(int handle, int32_t& size) {

@@ -69,14 +69,17 @@ class Dos {
   [[nodiscard]] int dosDeleteUnheld(const std::string& name);
   // Deletes the scratch files of dosCreateTemp's names on `drive` that nobody holds.
   void removeStaleTemps(const std::string& drive);
+  // handle: 0 when the open fails, except for an empty name, which leaves it alone.
   [[nodiscard]] int dosOpen(const std::string& name, int access, int sharing, int& handle);
   void dosClose(int handle);  // a handle that is not open is ignored
   // done: the bytes moved (0 on a failure other than a short transfer). A count of 0 or less
   // moves nothing, returns 0 and leaves done alone.
   [[nodiscard]] int dosRead(int handle, void* block, int32_t count, int32_t& done);
   [[nodiscard]] int dosWrite(int handle, const void* block, int32_t count, int32_t& done);
-  void dosSeekRecord(int handle, int recordLength, int32_t recordNumber);
-  void dosSeek(int handle, int64_t position);
+  // 6 when the handle is not open; a position before the start of the file is refused and
+  // the file stays where it was.
+  [[nodiscard]] int dosSeekRecord(int handle, int recordLength, int32_t recordNumber);
+  [[nodiscard]] int dosSeek(int handle, int64_t position);
   // size is left alone when the handle is not open (6) or the size cannot be had.
   [[nodiscard]] int dosFileSize(int handle, int32_t& size);
   // -1 when `name` is a regular file that can be opened for reading, else 0.
@@ -88,7 +91,7 @@ class Dos {
   [[nodiscard]] int dosOpenForAppend(const std::string& name, int& handle);
   [[nodiscard]] int appendScreen(int handle, const ScreenImage& image);
 
-  // Beyond the DOS calls the Parts name: what KILL, rename and the atomic rewrite need.
+  // Beyond the DOS calls: what KILL, rename and the atomic rewrite need.
   [[nodiscard]] int dosDelete(const std::string& name);
   [[nodiscard]] int dosRename(const std::string& from, const std::string& to);  // fails with 80 if `to` exists
   [[nodiscard]] int dosCommit(int handle);                                       // flush to the disk

@@ -124,7 +124,7 @@ TEST(Dos, ReadsReportShortTransfers) {
   EXPECT_EQ(error, 6);
   EXPECT_EQ(done, 0);
   t.dos.dosClose(h);  // closing twice is ignored
-  t.dos.dosSeekRecord(h, 50, 2);
+  EXPECT_EQ(t.dos.dosSeekRecord(h, 50, 2), 6);
 }
 
 TEST(Dos, WriteFailuresAndShortWrites) {
@@ -203,14 +203,15 @@ TEST(Dos, RecordSeekAndFileSize) {
     char first;
   };
   for (const C& c : {C{50, 1, 'A'}, C{50, 3, 'C'}, C{50, 5, 'E'}, C{25, 4, 'B'}, C{100, 2, 'C'}}) {
-    t.dos.dosSeekRecord(h, c.length, c.record);
+    EXPECT_EQ(t.dos.dosSeekRecord(h, c.length, c.record), 0);
     uint8_t b = 0;
     int32_t done = 0;
     e = t.dos.dosRead(h, &b, 1, done);
     EXPECT_EQ(b, c.first) << c.length << "x" << c.record;
   }
-  // The size leaves the position where it was.
-  t.dos.dosSeekRecord(h, 50, 3);
+  // The size, and a seek before the start, leave the position where it was.
+  EXPECT_EQ(t.dos.dosSeekRecord(h, 50, 3), 0);
+  EXPECT_NE(t.dos.dosSeek(h, -50), 0);
   int32_t size = 0;
   EXPECT_EQ(t.dos.dosFileSize(h, size), 0);
   EXPECT_EQ(size, 250);
@@ -219,7 +220,7 @@ TEST(Dos, RecordSeekAndFileSize) {
   e = t.dos.dosRead(h, &b, 1, done);
   EXPECT_EQ(b, 'C');
   // Writing a record past the end makes the file longer.
-  t.dos.dosSeekRecord(h, 50, 6);
+  EXPECT_EQ(t.dos.dosSeekRecord(h, 50, 6), 0);
   const std::string rec(50, 'F');
   e = t.dos.dosWrite(h, rec.data(), 50, done);
   EXPECT_EQ(e, 0);
