@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static fuzz::FuzzMachine f;
   ScreenImage target{};
-  int error = 0;
   const int image = static_cast<int8_t>(data[0]);  // negative and zero numbers too
-  loadScreenFile(f.dos, "FUZZ.SCR", target, image, error);
+  const int error = loadScreenFile(f.dos, "FUZZ.SCR", target, image);
   // Success needs the whole image in the file.
   if (error == 0 && image >= 1 && size - 1 < static_cast<size_t>(image) * target.size()) std::abort();
   if (f.dos.openHandles() != 0) std::abort();  // nothing left open

@@ -53,26 +53,6 @@ void CategoryTable::clear() {
 
 // --- files -------------------------------------------------------------------------------
 
-int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, bool createMissing,
-                  int32_t limit) {
-  bytes.clear();
-  int h = 0, err = 0;
-  dos.dosOpen(name, 0, 0, h, err);
-  if (err == doserr::kFileNotFound && createMissing) {
-    err = 0;
-    dos.dosCreate(name, 0, h, err);
-  }
-  if (err != 0) return err;
-  int32_t size = 0;
-  dos.dosFileSize(h, size);
-  const int32_t want = limit >= 0 ? std::min(size, limit) : size;
-  bytes.resize(static_cast<size_t>(want));
-  int32_t done = 0;
-  if (want > 0) dos.dosRead(h, bytes.data(), want, done, err);
-  dos.dosClose(h);
-  return err;
-}
-
 int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) {
   // Written beside the file and then put in its place, so an interruption never leaves a
   // half-written list under the file's name. The scratch file is a new one of a name nobody
@@ -82,14 +62,14 @@ int writeWholeFile(Dos& dos, const std::string& name, const std::string& bytes) 
   const std::string drive = name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string();
   dos.removeStaleTemps(drive);
   std::string scratch;
-  int h = 0, err = 0;
-  dos.dosCreateTemp(drive, scratch, h, err);
+  int h = 0;
+  int err = dos.dosCreateTemp(drive, scratch, h);
   if (err != 0) return err;
   int32_t done = 0;
-  if (!bytes.empty()) dos.dosWrite(h, bytes.data(), static_cast<int32_t>(bytes.size()), done, err);
+  if (!bytes.empty()) err = dos.dosWrite(h, bytes.data(), static_cast<int32_t>(bytes.size()), done);
   if (err == 0) err = dos.dosCommit(h);
   if (err == 0) err = dos.dosReplace(scratch, name);
-  if (err != 0) dos.dosDelete(scratch);
+  if (err != 0) (void)dos.dosDelete(scratch);  // the code returned is the failure before it
   dos.dosClose(h);
   return err;
 }
@@ -167,18 +147,15 @@ bool loadCategorySet(Machine& m, CategoryTable& cat, int place) {
   for (int half = 1; half <= 2; ++half) {
     const std::string& name = half == 1 ? cat.mainCategoryFile : cat.subCategoryFile;
     int& count = half == 1 ? cat.mainCategoryCount : cat.subCategoryCount;
-    int h = 0, err = 0;
-    m.dos.dosOpen(name, 0, 0, h, err);
-    if (err == doserr::kFileNotFound) {
-      err = 0;
-      m.dos.dosCreate(name, 0, h, err);
-    }
+    int h = 0;
+    int err = m.dos.dosOpen(name, 0, 0, h);
+    if (err == doserr::kFileNotFound) err = m.dos.dosCreate(name, 0, h);
     if (err != 0) {
       showLoadError(m, err);
       return false;
     }
     int32_t size = 0;
-    m.dos.dosFileSize(h, size);
+    (void)m.dos.dosFileSize(h, size);  // the handle was just opened: it has a size
     count = categoryLineCount(size);
     if (size == 0) {
       m.dos.dosClose(h);
@@ -187,7 +164,7 @@ bool loadCategorySet(Machine& m, CategoryTable& cat, int place) {
     const int32_t want = std::min<int32_t>(size, count * kCategoryRecord);
     std::vector<uint8_t> block(static_cast<size_t>(count) * kCategoryRecord, ' ');
     int32_t done = 0;
-    if (want > 0) m.dos.dosRead(h, block.data(), want, done, err);
+    if (want > 0) err = m.dos.dosRead(h, block.data(), want, done);
     m.dos.dosClose(h);
     if (err != 0) {
       showLoadError(m, err);
@@ -216,7 +193,9 @@ void reloadCategorySet(Machine& m, CategoryTable& cat) {
   // The set keeps the name its place has in the list as it now stands (an unreadable list or
   // an empty place leaves the name as it was).
   std::vector<uint8_t> bytes;
-  if (readWholeFile(m.dos, kSetListFile, bytes, false, 64 * 1024) == 0) {
+  WholeFileRead how;
+  how.limit = kSetListLimit;
+  if (readWholeFile(m.dos, kSetListFile, bytes, how) == 0) {
     const CategorySetNames names = parseSetNames(bytes);
     const std::string& name = names[static_cast<size_t>(place - 1)];
     if (!isEmptySetName(name)) cat.categorySetName = name;
@@ -277,7 +256,10 @@ class CategoryMenu {
     names_.fill(std::string(kSetNameWidth, ' '));
     runStep(m_, Module::Main, kStepReadMenu, [&] {
       std::vector<uint8_t> bytes;
-      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, true, 64 * 1024))
+      WholeFileRead how;
+      how.createMissing = true;
+      how.limit = kSetListLimit;
+      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, how))
         throw KobrError(mainModuleCode(code));
       names_ = parseSetNames(bytes);
     });

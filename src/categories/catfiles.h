@@ -11,16 +11,13 @@
 namespace kobr {
 
 inline constexpr char kSetListFile[] = "CATEGORY.MNU";
+constexpr int32_t kSetListLimit = 64 * 1024;  // the bytes of it that are read
 constexpr int kSetNameWidth = 10;
 constexpr int kCategoryRecord = 38;
 constexpr int kEmptyFileLines = 23;   // an empty category file counts as 23 blank lines
 
 using CategorySetNames = std::array<std::string, 10>;  // places 1-10, each 10 characters
 
-// Reads a whole file (at most `limit` bytes when limit >= 0), creating it empty when missing
-// and createMissing is set. Returns 0 or the DOS code.
-int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, bool createMissing,
-                  int32_t limit);
 // Replaces the file's contents with `bytes` in one step, through a scratch file of a fresh
 // name beside it; scratch files there that interrupted saves left (nobody holds them) are
 // deleted first. Returns 0 or the DOS code.

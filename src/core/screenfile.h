@@ -5,7 +5,8 @@
 
 namespace kobr {
 
-// FIL2SCR: image `imageNumber` (from 1) of a screen-image file into `target`.
-void loadScreenFile(Dos& dos, const std::string& fileName, ScreenImage& target, int imageNumber, int& error);
+// FIL2SCR: image `imageNumber` (from 1) of a screen-image file into `target`. Returns 0, -1
+// (the file ends before the image does) or the DOS code.
+[[nodiscard]] int loadScreenFile(Dos& dos, const std::string& fileName, ScreenImage& target, int imageNumber);
 
 }  // namespace kobr

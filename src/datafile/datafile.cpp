@@ -96,36 +96,28 @@ std::string dataFilePathOf(const std::string& dataDrive, const std::string& data
 
 int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path, Transactions& t, int& records) {
   records = 0;
-  int h = 0, err = 0;
-  dos.dosOpen(path, 0, 0, h, err);
-  if (err == doserr::kFileNotFound) {
-    err = 0;
-    dos.dosCreate(path, 0, h, err);
-  }
-  if (err != 0) return err;
-  int32_t size = 0;
-  dos.dosFileSize(h, size);
-  if (size == 0) {
+  // The whole file in one request, but no more than 1001 records of it; a trailing partial
+  // record is read but not unpacked. A missing file is created empty.
+  std::vector<uint8_t> block;
+  WholeFileRead how;
+  how.createMissing = true;
+  how.limit = kMaxRecords * kRecordSize;
+  how.progress = progress;
+  if (const int err = readWholeFile(dos, path, block, how)) return err;
+  if (block.empty()) {
     t.trcDate[0] = 101;
     t.trcCheckNo[0] = 0;
     t.trcAmount[0] = 0;
     t.trcPayee[0].clear();
     t.trcBalance[0] = 0;
     clearFrom(t, 1);
-    dos.dosClose(h);
     return 0;
   }
-  long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
+  const auto done = static_cast<int32_t>(block.size());
+  long long n = static_cast<long long>(nearestEven(static_cast<double>(done) / kRecordSize));  // half to even
   if (n > kMaxRecords) n = kMaxRecords;
-  // The whole file in one request, but no more than 1001 records of it; a trailing partial
-  // record is read but not unpacked. The block always holds at least the opening record.
-  const int32_t want = std::min<int32_t>(size, kMaxRecords * kRecordSize);
-  std::vector<uint8_t> block(static_cast<size_t>((want + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);
-  int32_t done = 0;
-  if (want > 0) dos.dosRead(h, block.data(), want, done, err);
-  if (progress) progress(done);
-  dos.dosClose(h);
-  if (err != 0) return err;
+  // The block always holds at least the opening record.
+  block.resize(static_cast<size_t>((done + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);
   const long long whole = done / kRecordSize;
   if (whole < n) n = whole;
   if (n < 1) n = 1;  // fewer than 50 bytes: the opening record alone, padded with zeros
@@ -155,12 +147,9 @@ int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path
 
 int DataFile::open(const std::string& path) {
   close();
-  int h = 0, err = 0;
-  dos_.dosOpen(path, 2, 0, h, err);
-  if (err == doserr::kFileNotFound) {
-    err = 0;
-    dos_.dosCreate(path, 0, h, err);
-  }
+  int h = 0;
+  int err = dos_.dosOpen(path, 2, 0, h);
+  if (err == doserr::kFileNotFound) err = dos_.dosCreate(path, 0, h);
   if (err != 0) return err;
   handle_ = h;
   path_ = path;
@@ -185,35 +174,33 @@ int DataFile::writeRecords(int first, const uint8_t* bytes, int n) {
   if (n <= 0) return 0;
   const int32_t length = n * kRecordSize;
   int32_t before = 0;
-  dos_.dosFileSize(handle_, before);
+  (void)dos_.dosFileSize(handle_, before);  // an open handle has a size
   // The records being replaced, so that a write that stops half way can put them back.
   const long long start = static_cast<long long>(first - 1) * kRecordSize;
   const int32_t existing =
       first >= 1 && start < before ? static_cast<int32_t>(std::min<long long>(length, before - start)) : 0;
   std::vector<uint8_t> old(static_cast<size_t>(existing));
   if (existing > 0) {
-    dos_.dosSeekRecord(handle_, kRecordSize, first);
+    (void)dos_.dosSeekRecord(handle_, kRecordSize, first);  // the read reports a handle gone
     int32_t got = 0;
-    int rerr = 0;
-    dos_.dosRead(handle_, old.data(), existing, got, rerr);
+    const int rerr = dos_.dosRead(handle_, old.data(), existing, got);
     if (rerr != 0) return rerr;  // a disk that cannot read the records back is not written on
   }
-  dos_.dosSeekRecord(handle_, kRecordSize, first);
+  (void)dos_.dosSeekRecord(handle_, kRecordSize, first);  // the write reports a handle gone
   int32_t done = 0;
-  int err = 0;
-  dos_.dosWrite(handle_, bytes, length, done, err);
+  int err = dos_.dosWrite(handle_, bytes, length, done);
   if (err != 0 && done > 0) {
     // Written only in part (a disk filling up, a failing disk): the records replaced get their
     // old bytes back and what went past the old end is cut off, so no record is ever half old
     // and half new and the size keeps giving the count.
     if (existing > 0) {
       int32_t again = 0;
-      int werr = 0;
-      dos_.dosSeekRecord(handle_, kRecordSize, first);
-      dos_.dosWrite(handle_, old.data(), existing, again, werr);
+      (void)dos_.dosSeekRecord(handle_, kRecordSize, first);
+      // The first failure is the one reported; the repair does what the disk still allows.
+      (void)dos_.dosWrite(handle_, old.data(), existing, again);
     }
     long long size = 0;
-    if (fileSize(size) == 0 && size > before) dos_.dosSetSize(handle_, before);
+    if (fileSize(size) == 0 && size > before) (void)dos_.dosSetSize(handle_, before);
   }
   // A stored change is on the disk before the program goes on: one sync per request, however
   // many records it holds.
@@ -229,7 +216,7 @@ int DataFile::writeTransaction(const Transactions& t, int i, int r, int& trcCoun
 int DataFile::fileSize(long long& size) {
   if (handle_ == 0) return doserr::kInvalidHandle;
   int32_t s = 0;
-  dos_.dosFileSize(handle_, s);
+  (void)dos_.dosFileSize(handle_, s);  // an open handle has a size
   size = s;
   return 0;
 }
@@ -256,19 +243,19 @@ int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, cons
   // nobody reads again.
   int h = 0, err = doserr::kFileExists;
   if (!sameDosName(target, temp)) {
-    dos.dosDeleteUnheld(temp);
-    dos.dosCreateNew(temp, h, err);
+    (void)dos.dosDeleteUnheld(temp);  // one still held stays, and the scratch file gets a fresh name
+    err = dos.dosCreateNew(temp, h);
   }
-  if (err == doserr::kFileExists) dos.dosCreateTemp(dataDrive, temp, h, err);
+  if (err == doserr::kFileExists) err = dos.dosCreateTemp(dataDrive, temp, h);
   if (err != 0) return err;
   int32_t done = 0;
-  if (!records.empty()) dos.dosWrite(h, records.data(), static_cast<int32_t>(records.size()), done, err);
+  if (!records.empty()) err = dos.dosWrite(h, records.data(), static_cast<int32_t>(records.size()), done);
   if (progress) progress(done);
   if (err == 0) err = dos.dosCommit(h);
   if (err == 0) err = dos.dosReplace(temp, target);
   if (err != 0) {
     // Deleted while still held: once let go, the name may already be another writer's.
-    dos.dosDelete(temp);  // the data file stands as it was, still open; no scratch is kept
+    (void)dos.dosDelete(temp);  // the data file stands as it was, still open; no scratch is kept
     dos.dosClose(h);
     return err;
   }
@@ -283,7 +270,7 @@ bool isScratchFileName(const std::string& name) {
 }
 
 void removeStaleScratchFiles(Dos& dos, const std::string& drive) {
-  dos.dosDeleteUnheld(drive + kScratchDataFile);
+  (void)dos.dosDeleteUnheld(drive + kScratchDataFile);  // one that is held is someone's: it stays
   dos.removeStaleTemps(drive);
 }
 

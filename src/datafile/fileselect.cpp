@@ -251,7 +251,7 @@ class FileSelection {
     const std::string fromIds = importIdsOf(listed), toIds = importIdsOf(typed);
     bool idsMoved = false;
     auto giveBack = [&] {  // the data file did not move after all: its ids go back to it
-      if (idsMoved) m_.dos.dosReplace(toIds, fromIds);
+      if (idsMoved) (void)m_.dos.dosReplace(toIds, fromIds);  // the rename's failure is the one shown
     };
     bool done = false;
     try {

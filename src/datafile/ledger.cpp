@@ -184,19 +184,15 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
   if (size == 0 || (insert && oldCount + 1 > kMaxRecords)) return result;
   file.close();
   // the whole data file in one block
-  std::vector<uint8_t> block(static_cast<size_t>(oldCount) * kRecordSize, 0);
-  int h = 0, err = 0;
-  dos_.dosOpen(currentPath(), 0, 0, h, err);
-  if (err == 0) {
-    int32_t done = 0;
-    dos_.dosRead(h, block.data(), static_cast<int32_t>(std::min<long long>(size, static_cast<long long>(block.size()))), done, err);
-    if (progress) progress(done);
-    dos_.dosClose(h);
-  }
-  if (err != 0) {
+  std::vector<uint8_t> block;
+  WholeFileRead how;
+  how.limit = oldCount * kRecordSize;
+  how.progress = progress;
+  if (const int err = readWholeFile(dos_, currentPath(), block, how)) {
     result.code = err;
     return result;
   }
+  block.resize(static_cast<size_t>(oldCount) * kRecordSize, 0);
   const int n = insert ? oldCount + 1 : oldCount - 1;
   if (insert) {
     // Records t + 1 on (element t on) move up one place; the new entry takes record t + 1 with
@@ -280,15 +276,12 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   // The old records as the file holds them; the record file stays open, so it stays locked.
   std::vector<uint8_t> block(static_cast<size_t>(oldRecords) * kRecordSize);
   if (oldRecords > 0) {
-    int h = 0, err = 0;
-    int32_t done = 0;
-    dos_.dosOpen(currentPath(), 0, 0, h, err);
-    if (err == 0) {
-      dos_.dosRead(h, block.data(), static_cast<int32_t>(block.size()), done, err);
-      if (progress) progress(done);
-      dos_.dosClose(h);
-    }
-    if (err == 0 && done != static_cast<int32_t>(block.size())) err = doserr::kShort;
+    WholeFileRead how;
+    how.limit = static_cast<int32_t>(block.size());
+    how.progress = progress;
+    const size_t wanted = block.size();
+    int err = readWholeFile(dos_, currentPath(), block, how);
+    if (err == 0 && block.size() != wanted) err = doserr::kShort;
     if (err != 0) {
       result.code = err;
       return result;

@@ -162,56 +162,36 @@ int Dos::resolveCode(const Drives::Resolved& r) const {
   return doserr::kGeneralFailure;
 }
 
-void Dos::dosCreate(const std::string& fullName, int attribute, int& handle, int& error) {
+int Dos::dosCreate(const std::string& fullName, int attribute, int& handle) {
   (void)attribute;  // only normal files are made
-  create(fullName, false, handle, error);
+  return create(fullName, false, handle);
 }
 
-void Dos::dosCreateNew(const std::string& fullName, int& handle, int& error) { create(fullName, true, handle, error); }
+int Dos::dosCreateNew(const std::string& fullName, int& handle) { return create(fullName, true, handle); }
 
-void Dos::create(const std::string& fullName, bool fresh, int& handle, int& error) {
+int Dos::create(const std::string& fullName, bool fresh, int& handle) {
   const std::string name = dosName(fullName);
   handle = 0;
-  if (name.empty()) {
-    error = doserr::kFileNotFound;
-    return;
-  }
+  if (name.empty()) return doserr::kFileNotFound;
   const auto r = resolve(name);
-  if (int c = resolveCode(r)) {
-    error = c;
-    return;
-  }
-  if (fresh && r.exists) {  // in any spelling
-    error = doserr::kFileExists;
-    return;
-  }
-  if (int e = injected("create")) {
-    error = dosCodeForErrno(e, true);
-    return;
-  }
+  if (int c = resolveCode(r)) return c;
+  if (fresh && r.exists) return doserr::kFileExists;  // in any spelling
+  if (int e = injected("create")) return dosCodeForErrno(e, true);
   // The lock can only be taken once the file is open, and a scratch file nobody holds may be
   // deleted by another program in that moment: a file that lost its name before it was
   // locked is let go and the name opened again, so what is written is always the file named.
-  error = doserr::kAccessDenied;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | (fresh ? O_EXCL : 0) | kOpenFlags, 0644);
     const int openErr = errno;
     if (!r.exists || attempt > 0) drives_.forget(r.path);
-    if (fd < 0) {
-      error = dosCodeForErrno(openErr, true);
-      return;
-    }
-    if (!keepRegular(fd)) {
-      error = doserr::kAccessDenied;
-      return;
-    }
+    if (fd < 0) return dosCodeForErrno(openErr, true);
+    if (!keepRegular(fd)) return doserr::kAccessDenied;
     if (!lockForWriting(fd)) {
       const int e = errno;
       ::close(fd);
       // A file of our own making is held only by someone deleting it as left over: try again.
       if (fresh && (e == EAGAIN || e == EACCES)) continue;
-      error = (e == EAGAIN || e == EACCES) ? doserr::kAccessDenied : dosCodeForErrno(e, true);
-      return;
+      return (e == EAGAIN || e == EACCES) ? doserr::kAccessDenied : dosCodeForErrno(e, true);
     }
     if (!namesFile(r.path, fd)) {
       ::close(fd);
@@ -221,16 +201,15 @@ void Dos::create(const std::string& fullName, bool fresh, int& handle, int& erro
     if (::ftruncate(fd, 0) != 0) {
       const int e = errno;
       ::close(fd);
-      error = dosCodeForErrno(e, true);
-      return;
+      return dosCodeForErrno(e, true);
     }
     handle = newHandle(fd, r.path, 2);
-    error = 0;
-    return;
+    return 0;
   }
+  return doserr::kAccessDenied;
 }
 
-void Dos::dosCreateTemp(const std::string& drive, std::string& name, int& handle, int& error) {
+int Dos::dosCreateTemp(const std::string& drive, std::string& name, int& handle) {
   // Names no user is likely to choose; one that is taken all the same is never opened, the
   // next number is tried instead.
   static uint32_t sequence = 0;
@@ -241,10 +220,11 @@ void Dos::dosCreateTemp(const std::string& drive, std::string& name, int& handle
     char text[16];
     std::snprintf(text, sizeof text, "%08X.$$$", static_cast<unsigned>(n));
     name = drive + text;
-    create(name, true, handle, error);
-    if (error != doserr::kFileExists) return;
+    const int error = create(name, true, handle);
+    if (error != doserr::kFileExists) return error;
   }
   name.clear();
+  return doserr::kFileExists;
 }
 
 bool isTempName(const std::string& name) {
@@ -277,62 +257,35 @@ void Dos::removeStaleTemps(const std::string& drive) {
   if (drives_.list(drive, "$$$", found) != Drives::Status::Ok) return;
   for (const auto& e : found) {
     const std::string name = drive + e.name + "." + e.extension;
-    if (isTempName(name)) dosDeleteUnheld(name);
+    // One that is held or cannot go stays, to be tried again next time.
+    if (isTempName(name)) (void)dosDeleteUnheld(name);
   }
 }
 
-void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& handle, int& error) {
+int Dos::dosOpen(const std::string& fullName, int access, int sharing, int& handle) {
   const std::string name = dosName(fullName);
-  if (name.empty()) {
-    error = doserr::kFileNotFound;
-    return;
-  }
+  if (name.empty()) return doserr::kFileNotFound;  // the handle stays as it was
+  handle = 0;
   const int mode = access & 3;
-  if (mode == 3) {
-    error = doserr::kInvalidAccess;
-    handle = 0;
-    return;
-  }
+  if (mode == 3) return doserr::kInvalidAccess;
   const auto r = resolve(name);
-  if (int c = resolveCode(r)) {
-    error = c;
-    handle = 0;
-    return;
-  }
-  if (!r.exists) {
-    error = doserr::kFileNotFound;
-    handle = 0;
-    return;
-  }
-  if (int e = injected("open")) {
-    error = dosCodeForErrno(e, false);
-    handle = 0;
-    return;
-  }
+  if (int c = resolveCode(r)) return c;
+  if (!r.exists) return doserr::kFileNotFound;
+  if (int e = injected("open")) return dosCodeForErrno(e, false);
   const int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | kOpenFlags;
   const int fd = ::open(r.path.c_str(), flags);
-  if (fd < 0) {
-    error = dosCodeForErrno(errno, mode != 0);
-    handle = 0;
-    return;
-  }
-  if (!keepRegular(fd)) {
-    error = doserr::kAccessDenied;
-    handle = 0;
-    return;
-  }
+  if (fd < 0) return dosCodeForErrno(errno, mode != 0);
+  if (!keepRegular(fd)) return doserr::kAccessDenied;
   const int share = sharing & 7;
   const bool locked = mode != 0 ? lockForWriting(fd)
                       : (share == kDenyAll || share == kDenyWrite) ? lockFile(fd, F_RDLCK)
                                                                    : true;
   if (!locked) {
     ::close(fd);
-    error = doserr::kAccessDenied;
-    handle = 0;
-    return;
+    return doserr::kAccessDenied;
   }
   handle = newHandle(fd, r.path, mode);
-  error = 0;
+  return 0;
 }
 
 void Dos::dosClose(int handle) {
@@ -356,60 +309,36 @@ int Dos::openHandles() const {
   return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.fd >= 0; }));
 }
 
-void Dos::dosRead(int handle, void* block, int32_t count, int32_t& done, int& error) {
-  if (count <= 0) return;
+int Dos::dosRead(int handle, void* block, int32_t count, int32_t& done) {
+  if (count <= 0) return 0;
+  done = 0;
   Slot* s = slot(handle);
-  if (!s) {
-    done = 0;
-    error = doserr::kInvalidHandle;
-    return;
-  }
-  if (s->access == 1) {  // opened for writing only
-    done = 0;
-    error = doserr::kAccessDenied;
-    return;
-  }
-  if (int e = injected("read")) {
-    done = 0;
-    error = dosCodeForErrno(e, false);
-    return;
-  }
+  if (!s) return doserr::kInvalidHandle;
+  if (s->access == 1) return doserr::kAccessDenied;  // opened for writing only
+  if (int e = injected("read")) return dosCodeForErrno(e, false);
   int32_t got = 0;
   auto* p = static_cast<uint8_t*>(block);
   while (got < count) {
     const ssize_t n = ::read(s->fd, p + got, static_cast<size_t>(count - got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      done = 0;
-      error = dosCodeForErrno(errno, false);
-      return;
+      return dosCodeForErrno(errno, false);
     }
     if (n == 0) break;
     got += static_cast<int32_t>(n);
   }
   done = got;
-  error = got == count ? 0 : doserr::kShort;
+  return got == count ? 0 : doserr::kShort;
 }
 
-void Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done, int& error) {
-  if (count <= 0) return;
+int Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done) {
+  if (count <= 0) return 0;
+  done = 0;
   Slot* s = slot(handle);
-  if (!s) {
-    done = 0;
-    error = doserr::kInvalidHandle;
-    return;
-  }
-  if (s->access == 0) {  // opened for reading only
-    done = 0;
-    error = doserr::kAccessDenied;
-    return;
-  }
+  if (!s) return doserr::kInvalidHandle;
+  if (s->access == 0) return doserr::kAccessDenied;  // opened for reading only
   const int e = injected("write");
-  if (e > 0) {
-    done = 0;
-    error = dosCodeForErrno(e, true);
-    return;
-  }
+  if (e > 0) return dosCodeForErrno(e, true);
   const int32_t upTo = e < 0 ? count / 2 : count;  // a short write stops half way
   int32_t put = 0;
   const auto* p = static_cast<const uint8_t*>(block);
@@ -418,98 +347,95 @@ void Dos::dosWrite(int handle, const void* block, int32_t count, int32_t& done, 
     if (n < 0) {
       if (errno == EINTR) continue;
       const int code = dosCodeForErrno(errno, true);
+      if (code != doserr::kShort && put == 0) return code;
       done = put;
-      error = (code == doserr::kShort || put > 0) ? doserr::kShort : code;
-      if (error != doserr::kShort) done = 0;
-      return;
+      return doserr::kShort;
     }
     put += static_cast<int32_t>(n);
   }
   done = put;
-  error = e < 0 ? (put > 0 ? doserr::kShort : dosCodeForErrno(-e, true)) : 0;
+  return e < 0 ? (put > 0 ? doserr::kShort : dosCodeForErrno(-e, true)) : 0;
 }
 
-void Dos::dosSeekRecord(int handle, int recordLength, int32_t recordNumber) {
+int Dos::dosSeekRecord(int handle, int recordLength, int32_t recordNumber) {
   const uint32_t pos = static_cast<uint32_t>(static_cast<uint16_t>(recordNumber - 1)) *
                        static_cast<uint32_t>(static_cast<uint16_t>(recordLength));
-  dosSeek(handle, pos);
+  return dosSeek(handle, pos);
 }
 
-void Dos::dosSeek(int handle, int64_t position) {
-  if (Slot* s = slot(handle)) ::lseek(s->fd, static_cast<off_t>(position), SEEK_SET);
-}
-
-void Dos::dosFileSize(int handle, int32_t& size) {
+int Dos::dosSeek(int handle, int64_t position) {
   Slot* s = slot(handle);
-  if (!s) return;
+  if (!s) return doserr::kInvalidHandle;
+  if (::lseek(s->fd, static_cast<off_t>(position), SEEK_SET) < 0) return dosCodeForErrno(errno, false);
+  return 0;
+}
+
+int Dos::dosFileSize(int handle, int32_t& size) {
+  Slot* s = slot(handle);
+  if (!s) return doserr::kInvalidHandle;
   struct stat st{};
-  if (fstat(s->fd, &st) == 0) size = static_cast<int32_t>(st.st_size);
+  if (fstat(s->fd, &st) != 0) return dosCodeForErrno(errno, false);
+  size = static_cast<int32_t>(st.st_size);
+  return 0;
 }
 
-void Dos::fileExists(const std::string& fullName, int& flag) {
+int Dos::fileExists(const std::string& fullName) {
   const std::string name = dosName(fullName);
-  flag = 0;
-  if (name.empty()) return;
+  if (name.empty()) return 0;
   const auto r = resolve(name);
-  if (r.status != Drives::Status::Ok || !r.exists) return;
+  if (r.status != Drives::Status::Ok || !r.exists) return 0;
   const int fd = ::open(r.path.c_str(), O_RDONLY | kOpenFlags);
-  if (fd < 0 || !keepRegular(fd)) return;
-  flag = -1;
+  if (fd < 0 || !keepRegular(fd)) return 0;
   ::close(fd);
+  return -1;
 }
 
-void Dos::appendScreenToFile(const std::string& name, const ScreenImage& image, int& error) {
+int Dos::appendScreenToFile(const std::string& name, const ScreenImage& image) {
   int h = 0;
-  dosOpenForAppend(name, h, error);
-  if (error != 0) return;
-  appendScreen(h, image, error);
+  if (const int opened = dosOpenForAppend(name, h)) return opened;
+  const int error = appendScreen(h, image);
   dosClose(h);
+  return error;
 }
 
-void Dos::dosOpenForAppend(const std::string& fullName, int& handle, int& error) {
+int Dos::dosOpenForAppend(const std::string& fullName, int& handle) {
   const std::string name = dosName(fullName);
   handle = 0;
-  if (name.empty()) {
-    error = doserr::kFileNotFound;
-    return;
-  }
+  if (name.empty()) return doserr::kFileNotFound;
   int h = 0;
-  dosOpen(name, 1, kDenyWrite, h, error);
+  int error = dosOpen(name, 1, kDenyWrite, h);
   // Only a missing file is created: creating one that could not be opened would empty it.
   if (error == doserr::kFileNotFound) {
-    dosCreate(name, 0, h, error);
-    if (error != 0) return;
+    if ((error = dosCreate(name, 0, h)) != 0) return error;
     dosClose(h);
-    dosOpen(name, 1, kDenyWrite, h, error);
-    if (error != 0) return;
+    if ((error = dosOpen(name, 1, kDenyWrite, h)) != 0) return error;
   } else if (error != 0) {
-    return;
+    return error;
   }
   Slot* s = slot(h);
   const off_t end = s ? ::lseek(s->fd, 0, SEEK_END) : -1;
   if (end < 0) {
     error = dosCodeForErrno(errno, true);
     dosClose(h);
-    return;
+    return error;
   }
   s->end = end;
   handle = h;
+  return 0;
 }
 
-void Dos::appendScreen(int handle, const ScreenImage& image, int& error) {
+int Dos::appendScreen(int handle, const ScreenImage& image) {
   Slot* s = slot(handle);
-  if (!s || s->end < 0) {
-    error = doserr::kInvalidHandle;
-    return;
-  }
+  if (!s || s->end < 0) return doserr::kInvalidHandle;
   int32_t done = 0;
-  dosWrite(handle, image.data(), static_cast<int32_t>(image.size()), done, error);
+  const int error = dosWrite(handle, image.data(), static_cast<int32_t>(image.size()), done);
   if (error == 0) {
     s->end += done;
-    return;
+    return 0;
   }
   // A screen that did not go in whole is taken out again: the file keeps whole screens only.
   if (done > 0 && dosSetSize(handle, s->end) == 0) ::lseek(s->fd, static_cast<off_t>(s->end), SEEK_SET);
+  return error;
 }
 
 int Dos::dosDelete(const std::string& name) {
@@ -589,26 +515,42 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-// Record numbers count from 1; a record outside the block reads as blanks, and a number
-// below 1 names no record at all, so nothing is written or moved for it.
-void getSlot(const std::vector<uint8_t>& block, int index, std::string& text) {
-  if (index < 1) {
-    std::fill(text.begin(), text.end(), ' ');
-    return;
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, WholeFileRead& how) {
+  bytes.clear();
+  how.created = how.tooLarge = false;
+  int h = 0;
+  int err = dos.dosOpen(name, 0, 0, h);
+  if (err == doserr::kFileNotFound && how.createMissing) {
+    how.created = true;
+    err = dos.dosCreate(name, 0, h);
+    if (err == 0) dos.dosClose(h);
+    return err;
   }
-  const size_t len = text.size();
-  const size_t off = static_cast<size_t>(index - 1) * len;
-  for (size_t i = 0; i < len; ++i) text[i] = off + i < block.size() ? static_cast<char>(block[off + i]) : ' ';
+  if (err != 0) return err;
+  int32_t size = 0;
+  (void)dos.dosFileSize(h, size);  // the handle was just opened: it has a size
+  if (how.largest >= 0 && size > how.largest) {
+    how.tooLarge = true;
+    dos.dosClose(h);
+    return 0;
+  }
+  const int32_t want = how.limit >= 0 ? std::min(size, how.limit) : size;
+  bytes.resize(static_cast<size_t>(std::max<int32_t>(want, 0)));
+  int32_t done = 0;
+  if (want > 0) err = dos.dosRead(h, bytes.data(), want, done);
+  if (size > 0 && how.progress) how.progress(done);
+  dos.dosClose(h);
+  bytes.resize(static_cast<size_t>(std::clamp<int32_t>(done, 0, std::max<int32_t>(want, 0))));
+  return err;
 }
 
-void putSlot(std::vector<uint8_t>& block, int index, const std::string& text) {
-  if (index < 1) return;
-  const size_t len = text.size();
-  const size_t off = static_cast<size_t>(index - 1) * len;
-  if (block.size() < off + len) block.resize(off + len, ' ');
-  std::memcpy(block.data() + off, text.data(), len);
+int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes) {
+  WholeFileRead how;
+  return readWholeFile(dos, name, bytes, how);
 }
 
+// Record numbers count from 1; a number below 1 names no record at all, so nothing is moved
+// for it.
 void openGap(std::vector<uint8_t>& block, int index, int recordLength, int count) {
   // Records index..count-1 move up one place (from the end backwards).
   if (index < 1 || recordLength < 1 || count < index) return;
@@ -625,11 +567,6 @@ void closeGap(std::vector<uint8_t>& block, int index, int recordLength, int coun
     if (static_cast<size_t>(i + 1) * L > block.size()) break;
     std::memmove(block.data() + static_cast<size_t>(i - 1) * L, block.data() + static_cast<size_t>(i) * L, L);
   }
-}
-
-void removeChars(std::string& text, const std::string& characters, int& newLength) {
-  for (char c : characters) text.erase(std::remove(text.begin(), text.end(), c), text.end());
-  newLength = static_cast<int>(text.size());
 }
 
 }  // namespace kobr

@@ -24,30 +24,15 @@ constexpr int kMaxWindowRight = kCols - 1;
 
 // The whole file as one text; a missing file is created empty. Failures throw KobrError.
 std::string readHelpFile(Dos& dos, const std::string& name) {
-  int handle = 0, error = 0;
-  dos.dosOpen(name, 0, 0, handle, error);
-  if (error == doserr::kFileNotFound) {
-    error = 0;
-    dos.dosCreate(name, 0, handle, error);
-    checkDos(error, kLocReadHelpFile);
-    dos.dosClose(handle);
-    return {};
-  }
-  checkDos(error, kLocReadHelpFile, false);
-  int32_t size = 0;
-  dos.dosFileSize(handle, size);
-  if (size > kMaxHelpBytes) {
-    dos.dosClose(handle);
-    throw KobrError(15, kLocReadHelpFile);  // String too long
-  }
-  std::string text(static_cast<size_t>(std::max<int32_t>(size, 0)), '\0');
-  int32_t done = 0;
-  error = 0;
-  if (size > 0) dos.dosRead(handle, text.data(), size, done, error);
-  dos.dosClose(handle);
-  checkDos(error, kLocReadHelpFile, false);
-  text.resize(static_cast<size_t>(std::clamp<int32_t>(done, 0, size)));
-  return text;
+  std::vector<uint8_t> bytes;
+  WholeFileRead how;
+  how.createMissing = true;
+  how.largest = kMaxHelpBytes;
+  const int error = readWholeFile(dos, name, bytes, how);
+  // A create that fails is a write: a full disk is reported as such.
+  checkDos(error, kLocReadHelpFile, how.created);
+  if (how.tooLarge) throw KobrError(15, kLocReadHelpFile);  // String too long
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The page count in the header's first two characters, as a number is read from text:

@@ -307,7 +307,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> idBytes;
   const std::string idName = "C:" + base + ".IMP";
   // The list is read whole, as the category lists are; a file without one has none.
-  if (const int e = readWholeFile(dos, idName, idBytes, false, -1); e != 0 && e != doserr::kFileNotFound) {
+  if (const int e = readWholeFile(dos, idName, idBytes); e != 0 && e != doserr::kFileNotFound) {
     err << "kobr-import: " << base << ".IMP: " << dosErrorText(e) << "\n";
     return 1;
   }

@@ -10,6 +10,7 @@
 #include "core/machine.h"
 #include "core/period.h"
 #include "core/text.h"
+#include "platform/printlayout.h"
 #include "report/kobrpr18.h"
 
 namespace kobr {
@@ -108,20 +109,17 @@ class ReportSetup {
   // 1. The report file of an earlier screen report, offered for viewing.
   void startStep() {
     for (;;) {
-      int flag = 0;
-      m_.dos.fileExists(kReportFileGeneral, flag);
-      if (flag) {
+      if (m_.dos.fileExists(kReportFileGeneral)) {
         st_.reportFileName = kReportFileGeneral;
       } else {
-        m_.dos.fileExists(kReportFileEpson, flag);
-        if (!flag) return;
+        if (!m_.dos.fileExists(kReportFileEpson)) return;
         st_.reportFileName = kReportFileEpson;
       }
-      int handle = 0, error = 0;
+      int handle = 0;
       int32_t size = 0;
-      m_.dos.dosOpen(st_.reportFileName, 0, 0, handle, error);
-      if (error == 0) {
-        m_.dos.dosFileSize(handle, size);
+      // A file that cannot be opened or measured counts as one without frames.
+      if (m_.dos.dosOpen(st_.reportFileName, 0, 0, handle) == 0) {
+        (void)m_.dos.dosFileSize(handle, size);
         m_.dos.dosClose(handle);
       }
       st_.frameCount = roundHalfEven(static_cast<double>(size) / kFrameBytes);
@@ -207,8 +205,8 @@ class ReportSetup {
     askEpson();
     if (st_.epson()) {
       runStep(m_, Module::Report, kLocPrinterSetUp, [&] {
-        // initialise, then skip 4 lines over the perforation
-        if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kLocPrinterSetUp);
+        const std::string setUp = std::string(epson::kReset) + std::string(epson::kSkipPerforation);
+        if (int e = m_.printer.print(setUp)) throw KobrError(e, kLocPrinterSetUp);
       });
     }
     draw(kPrintingLines);

@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "core/screenfile.h"
 #include "core/text.h"
+#include "platform/printlayout.h"
 #include "report/kobrpr18.h"
 
 namespace kobr {
@@ -40,16 +41,14 @@ void endPrintJob(Machine& m) {
 void showReportFileError(Machine& m, const std::string& message) { showFileBox(m, FileBox::ReportFile, message); }
 
 int ReportFile::append(Dos& dos, const std::string& name, const ScreenImage& image) {
-  int error = 0;
   if (!isOpen()) {
-    dos.dosOpenForAppend(name, handle_, error);
-    if (error != 0) {
+    if (const int error = dos.dosOpenForAppend(name, handle_)) {
       handle_ = 0;
       return error;
     }
     dos_ = &dos;
   }
-  dos.appendScreen(handle_, image, error);
+  const int error = dos.appendScreen(handle_, image);
   if (error != 0) close();
   return error;
 }
@@ -67,9 +66,7 @@ void prepareReportFile(Machine& m, Report::State& st) {
   st.keyHelpCells.clear();  // the colours may have changed since the last report
   st.reportFileName = st.epson() ? kReportFileEpson : kReportFileGeneral;
   for (const char* name : {kReportFileGeneral, kReportFileEpson}) {
-    int flag = 0;
-    m.dos.fileExists(name, flag);
-    if (flag && m.dos.dosDelete(name) != 0 && st.reportFileName == name) {
+    if (m.dos.fileExists(name) && m.dos.dosDelete(name) != 0 && st.reportFileName == name) {
       // Frames appended to the old report would make a mixed file.
       showReportFileError(m, "Unable to Save Current Screen");
       throw ReportLeave{};
@@ -118,9 +115,7 @@ void viewReportFile(Machine& m, Report::State& st) {
   st.currentFrame = 1;
   const int last = std::max(1, st.frameCount);
   for (;;) {
-    int error = 0;
-    loadScreenFile(m.dos, st.reportFileName, st.frameBuffer, st.currentFrame, error);
-    if (error != 0) {
+    if (loadScreenFile(m.dos, st.reportFileName, st.frameBuffer, st.currentFrame) != 0) {
       showReportFileError(m, "Unable to load Report File");
       throw ReportLeave{};
     }
@@ -149,8 +144,8 @@ void viewReportFile(Machine& m, Report::State& st) {
 
 void printFrame(Machine& m, const Report::State& st) {
   const bool epson = st.epsonAnswer == "Y";
-  if (epson) sendToPrinter(m, "\x1bN\x04", false);
-  else if (st.epsonAnswer == "N") sendToPrinter(m, "\x1bO", false);
+  if (epson) sendToPrinter(m, epson::kSkipPerforation, false);
+  else if (st.epsonAnswer == "N") sendToPrinter(m, epson::kCancelSkip, false);
   // Rows go through the channel whole, blanks and all; its line width ends or breaks a line
   // where the row does not fit what the line already holds.
   const Console& con = m.scr.console();
@@ -166,11 +161,11 @@ void printFrame(Machine& m, const Report::State& st) {
     // brace is plain text.
     const size_t close = row[0] == '{' ? row.find_last_of('}') : std::string::npos;
     if (close != std::string::npos) {
-      sendToPrinter(m, "\x1bW1" + row.substr(1, close - 1) + "\x1bW0", true);
+      sendToPrinter(m, std::string(epson::kDoubleWidthOn) + row.substr(1, close - 1) + std::string(epson::kDoubleWidthOff), true);
       continue;
     }
     if (const size_t mark = pageEndMark(row); mark != std::string::npos) {
-      sendToPrinter(m, row.substr(0, mark) + "\f", true);
+      sendToPrinter(m, row.substr(0, mark) + std::string(epson::kFormFeed), true);
       continue;
     }
     // An Epson row 1 has no line end of its own: behind the set-up letter it fills the line

@@ -9,17 +9,16 @@
 #include "core/errors.h"
 #include "core/machine.h"
 #include "core/numform.h"
+#include "platform/printlayout.h"
 #include "report/kobrpr18.h"
 
 namespace kobr {
 
 namespace {
 
-const std::string kEsc = "\x1b";
-const std::string kDoubleOn = kEsc + "W1";
-const std::string kDoubleOff = kEsc + "W0";
-const std::string kInitialise = kEsc + "@";
-const std::string kFormFeed = "\f";
+const std::string kDoubleOn(epson::kDoubleWidthOn);
+const std::string kDoubleOff(epson::kDoubleWidthOff);
+const std::string kFormFeed(epson::kFormFeed);
 
 // The report's number pictures, read once: a report lays out thousands of numbers.
 const NumberPicture kCheckPicture("########");
@@ -328,7 +327,7 @@ void PrinterLayout::endOfReport() {
   s.setColor(c.fieldForeground, c.fieldBackground);
   s.printText(" " + st_.periodText + " ");
   s.setColor(c.textColor, 0);
-  if (st_.epson()) item(kInitialise);
+  if (st_.epson()) item(epson::kReset);
   endPrintJob(m_);
 }
 

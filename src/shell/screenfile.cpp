@@ -9,9 +9,7 @@ namespace kobr {
 void exitProgram(Machine& m, Kobr18& k) {
   Screen& s = m.scr;
   const ColourScheme& c = m.colours;
-  int error = 0;
-  loadScreenFile(m.dos, k.screenFileName, k.exitScreenImage, 1, error);
-  if (error != 0) {
+  if (loadScreenFile(m.dos, k.screenFileName, k.exitScreenImage, 1) != 0) {
     showFileBox(m, FileBox::ExitPicture, "Unable to load " + k.screenFileName);
     throw ProgramExit{0};
   }

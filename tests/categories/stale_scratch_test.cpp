@@ -38,7 +38,7 @@ TEST(StaleScratchOfSaves, LoadingASetOrSavingAFileClearsWhatNobodyHolds) {
     t.writeFile(dir / "1F3A09B2.$$$", "BEING WRITTEN");
     Dos other(t.drives);
     int held = 0, e = 0;
-    other.dosOpen(drive + "1F3A09B2.$$$", 2, 0, held, e);
+    e = other.dosOpen(drive + "1F3A09B2.$$$", 2, 0, held);
     ASSERT_EQ(e, 0);
     if (c.saved) {
       EXPECT_EQ(writeWholeFile(t.dos, c.saved, "A-FOOD\r\n"), 0) << c.what;

@@ -349,9 +349,9 @@ TEST(ErrorBox, RetryWhileTheCauseLastsShowsTheBoxAgain) {
 TEST(ErrorBox, StopClosesAllFiles) {
   Rig rig;
   std::ofstream(rig.dir / "A.DAT") << "x";
-  int h1 = 0, h2 = 0, e = 0;
-  rig.dos.dosOpen("A.DAT", 0, 0, h1, e);
-  rig.dos.dosCreate("B.DAT", 0, h2, e);
+  int h1 = 0, h2 = 0;
+  ASSERT_EQ(rig.dos.dosOpen("A.DAT", 0, 0, h1), 0);
+  ASSERT_EQ(rig.dos.dosCreate("B.DAT", 0, h2), 0);
   ASSERT_EQ(rig.dos.openHandles(), 2);
   EXPECT_EQ(runFailingStep(rig, Module::Report, "s").outcome, Outcome::Stopped);
   EXPECT_EQ(rig.dos.openHandles(), 0);

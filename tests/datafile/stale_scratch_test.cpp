@@ -29,7 +29,7 @@ using test::filesIn;
 
 // Another program holding a file open for writing, as its rewrite holds its scratch file.
 struct Holder {
-  Holder(const TestMachine& t, const std::string& name) : dos(t.drives) { dos.dosOpen(name, 2, 0, handle, error); }
+  Holder(const TestMachine& t, const std::string& name) : dos(t.drives) { error = dos.dosOpen(name, 2, 0, handle); }
   Dos dos;
   int handle = 0, error = -1;
 };

@@ -53,14 +53,14 @@ TEST(Dos, OpenAndCreateErrorCodes) {
   };
   for (const C& c : cases) {
     int handle = 77, error = 99;
-    t.dos.dosOpen(c.name, 0, 0, handle, error);
+    error = t.dos.dosOpen(c.name, 0, 0, handle);
     EXPECT_EQ(error, c.openError) << c.name;
     EXPECT_EQ(handle, 0) << c.name;
   }
   EXPECT_FALSE(fs::exists(t.drive("C") / "MISSING.DAT")) << "a failed open leaves no file";
   for (const C& c : cases) {
     int handle = 77, error = 99;
-    t.dos.dosCreate(c.name, 0, handle, error);
+    error = t.dos.dosCreate(c.name, 0, handle);
     EXPECT_EQ(error, c.createError) << c.name;
     if (c.createError) {
       EXPECT_EQ(handle, 0) << c.name;
@@ -71,15 +71,15 @@ TEST(Dos, OpenAndCreateErrorCodes) {
 
   // Empty names: create gives 2 and handle 0; open gives 2 and leaves the handle alone.
   int handle = 77, error = 0;
-  t.dos.dosOpen("", 0, 0, handle, error);
+  error = t.dos.dosOpen("", 0, 0, handle);
   EXPECT_EQ(error, 2);
   EXPECT_EQ(handle, 77);
-  t.dos.dosOpen(std::string("\0C:MISSING.DAT", 14), 0, 0, handle, error);
+  error = t.dos.dosOpen(std::string("\0C:MISSING.DAT", 14), 0, 0, handle);
   EXPECT_EQ(error, 2) << "a name stops at a zero character";
-  t.dos.dosCreate("", 0, handle, error);
+  error = t.dos.dosCreate("", 0, handle);
   EXPECT_EQ(error, 2);
   EXPECT_EQ(handle, 0);
-  t.dos.dosOpen("C:MISSING.DAT", 3, 0, handle, error);
+  error = t.dos.dosOpen("C:MISSING.DAT", 3, 0, handle);
   EXPECT_EQ(error, 12) << "access 3 is not an access mode";
   EXPECT_EQ(t.dos.openHandles(), 0);
 }
@@ -88,14 +88,12 @@ TEST(Dos, NamesStopAtZeroAndAfterSeventyNineCharacters) {
   TestMachine t;
   t.writeFile(t.drive("C") / "A.DAT", "x");
   int handle = 0, error = 0;
-  t.dos.dosOpen(std::string("C:A.DAT\0JUNK", 12), 0, 0, handle, error);
+  error = t.dos.dosOpen(std::string("C:A.DAT\0JUNK", 12), 0, 0, handle);
   EXPECT_EQ(error, 0);
   t.dos.dosClose(handle);
-  int flag = 0;
-  t.dos.fileExists(std::string("c:a.dat\0", 8), flag);
-  EXPECT_EQ(flag, -1) << "names are looked up without regard to case";
+  EXPECT_EQ(t.dos.fileExists(std::string("c:a.dat\0", 8)), -1) << "names are looked up without regard to case";
   // A name longer than DOS takes is cut, and what is left is no file name either.
-  t.dos.dosCreate("C:" + std::string(200, 'X') + ".DAT", 0, handle, error);
+  error = t.dos.dosCreate("C:" + std::string(200, 'X') + ".DAT", 0, handle);
   EXPECT_EQ(error, 3);
   EXPECT_EQ(std::distance(fs::directory_iterator(t.drive("C")), fs::directory_iterator()), 1);
 }
@@ -104,48 +102,47 @@ TEST(Dos, ReadsReportShortTransfers) {
   TestMachine t;
   t.writeFile(t.drive("C") / "F.DAT", std::string(60, 'a'));
   int h = 0, error = 0;
-  t.dos.dosOpen("C:F.DAT", 0, 0, h, error);
+  error = t.dos.dosOpen("C:F.DAT", 0, 0, h);
   ASSERT_EQ(error, 0);
   std::vector<uint8_t> buf(100, 0);
   int32_t done = 0;
-  t.dos.dosRead(h, buf.data(), 100, done, error);
+  error = t.dos.dosRead(h, buf.data(), 100, done);
   EXPECT_EQ(done, 60);
   EXPECT_EQ(error, -1);
-  t.dos.dosRead(h, buf.data(), 100, done, error);
+  error = t.dos.dosRead(h, buf.data(), 100, done);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(error, -1);
-  done = 5, error = 7;
-  t.dos.dosRead(h, buf.data(), 0, done, error);
-  EXPECT_EQ(done, 5) << "a count of 0 leaves the results alone";
-  EXPECT_EQ(error, 7);
+  done = 5;
+  EXPECT_EQ(t.dos.dosRead(h, buf.data(), 0, done), 0);
+  EXPECT_EQ(done, 5) << "a count of 0 moves nothing and leaves done alone";
   // A read-only handle cannot write; a closed handle is invalid.
-  t.dos.dosWrite(h, buf.data(), 10, done, error);
+  error = t.dos.dosWrite(h, buf.data(), 10, done);
   EXPECT_EQ(error, 5);
   EXPECT_EQ(done, 0);
   t.dos.dosClose(h);
-  t.dos.dosRead(h, buf.data(), 10, done, error);
+  error = t.dos.dosRead(h, buf.data(), 10, done);
   EXPECT_EQ(error, 6);
   EXPECT_EQ(done, 0);
   t.dos.dosClose(h);  // closing twice is ignored
-  t.dos.dosSeekRecord(h, 50, 2);
+  EXPECT_EQ(t.dos.dosSeekRecord(h, 50, 2), 6);
 }
 
 TEST(Dos, WriteFailuresAndShortWrites) {
   TestMachine t;
   int h = 0, error = 0;
-  t.dos.dosCreate("C:W.DAT", 0, h, error);
+  error = t.dos.dosCreate("C:W.DAT", 0, h);
   ASSERT_EQ(error, 0);
   std::vector<uint8_t> buf(50, 'x');
   int32_t done = 0;
   t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? ENOSPC : 0; });
-  t.dos.dosWrite(h, buf.data(), 50, done, error);
+  error = t.dos.dosWrite(h, buf.data(), 50, done);
   EXPECT_EQ(error, -1) << "a full disk is a short write";
   t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? EIO : 0; });
-  t.dos.dosWrite(h, buf.data(), 50, done, error);
+  error = t.dos.dosWrite(h, buf.data(), 50, done);
   EXPECT_EQ(error, 29);
   EXPECT_EQ(done, 0);
   t.dos.setFaultHook({});
-  t.dos.dosWrite(h, buf.data(), 50, done, error);
+  error = t.dos.dosWrite(h, buf.data(), 50, done);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(done, 50);
   t.dos.dosClose(h);
@@ -172,22 +169,22 @@ TEST(Dos, SharingBetweenTwoOpens) {
   };
   for (const C& c : cases) {
     int h1 = 0, h2 = 0, e1 = 0, e2 = 0;
-    t.dos.dosOpen("C:S.DAT", c.firstAccess, c.firstSharing, h1, e1);
+    e1 = t.dos.dosOpen("C:S.DAT", c.firstAccess, c.firstSharing, h1);
     ASSERT_EQ(e1, 0);
-    t.dos.dosOpen("C:S.DAT", c.secondAccess, c.secondSharing, h2, e2);
+    e2 = t.dos.dosOpen("C:S.DAT", c.secondAccess, c.secondSharing, h2);
     EXPECT_EQ(e2, c.expected) << c.firstAccess << c.firstSharing << "/" << c.secondAccess << c.secondSharing;
     if (e2 == 0) t.dos.dosClose(h2);
     t.dos.dosClose(h1);
   }
   int w = 0, e = 0, h = 0;
-  t.dos.dosOpen("C:S.DAT", 2, 0, w, e);
+  e = t.dos.dosOpen("C:S.DAT", 2, 0, w);
   ASSERT_EQ(e, 0);
-  t.dos.dosCreate("C:S.DAT", 0, h, e);
+  e = t.dos.dosCreate("C:S.DAT", 0, h);
   EXPECT_EQ(e, 5);
   EXPECT_EQ(h, 0);
   EXPECT_EQ(t.readFile(t.drive("C") / "S.DAT"), "KEEP");
   t.dos.dosClose(w);
-  t.dos.dosCreate("C:S.DAT", 0, h, e);  // free again: create truncates
+  e = t.dos.dosCreate("C:S.DAT", 0, h);  // free again: create truncates
   EXPECT_EQ(e, 0);
   t.dos.dosClose(h);
   EXPECT_EQ(t.readFile(t.drive("C") / "S.DAT"), "");
@@ -199,36 +196,39 @@ TEST(Dos, RecordSeekAndFileSize) {
   for (int i = 0; i < 5; ++i) bytes += std::string(50, static_cast<char>('A' + i));
   t.writeFile(t.drive("C") / "R.DAT", bytes);
   int h = 0, e = 0;
-  t.dos.dosOpen("C:R.DAT", 2, 0, h, e);
+  e = t.dos.dosOpen("C:R.DAT", 2, 0, h);
   ASSERT_EQ(e, 0);
   struct C {
     int length, record;
     char first;
   };
   for (const C& c : {C{50, 1, 'A'}, C{50, 3, 'C'}, C{50, 5, 'E'}, C{25, 4, 'B'}, C{100, 2, 'C'}}) {
-    t.dos.dosSeekRecord(h, c.length, c.record);
+    EXPECT_EQ(t.dos.dosSeekRecord(h, c.length, c.record), 0);
     uint8_t b = 0;
     int32_t done = 0;
-    t.dos.dosRead(h, &b, 1, done, e);
+    e = t.dos.dosRead(h, &b, 1, done);
     EXPECT_EQ(b, c.first) << c.length << "x" << c.record;
   }
-  // The size leaves the position where it was.
-  t.dos.dosSeekRecord(h, 50, 3);
+  // The size, and a seek before the start, leave the position where it was.
+  EXPECT_EQ(t.dos.dosSeekRecord(h, 50, 3), 0);
+  EXPECT_NE(t.dos.dosSeek(h, -50), 0);
   int32_t size = 0;
-  t.dos.dosFileSize(h, size);
+  EXPECT_EQ(t.dos.dosFileSize(h, size), 0);
   EXPECT_EQ(size, 250);
   uint8_t b = 0;
   int32_t done = 0;
-  t.dos.dosRead(h, &b, 1, done, e);
+  e = t.dos.dosRead(h, &b, 1, done);
   EXPECT_EQ(b, 'C');
   // Writing a record past the end makes the file longer.
-  t.dos.dosSeekRecord(h, 50, 6);
+  EXPECT_EQ(t.dos.dosSeekRecord(h, 50, 6), 0);
   const std::string rec(50, 'F');
-  t.dos.dosWrite(h, rec.data(), 50, done, e);
+  e = t.dos.dosWrite(h, rec.data(), 50, done);
   EXPECT_EQ(e, 0);
-  t.dos.dosFileSize(h, size);
+  EXPECT_EQ(t.dos.dosFileSize(h, size), 0);
   EXPECT_EQ(size, 300);
   t.dos.dosClose(h);
+  EXPECT_EQ(t.dos.dosFileSize(h, size), doserr::kInvalidHandle);
+  EXPECT_EQ(size, 300) << "a closed handle leaves the size alone";
 }
 
 TEST(Dos, FileExists) {
@@ -240,9 +240,7 @@ TEST(Dos, FileExists) {
       {"", 0},         {"C:NONE.DAT", 0}, {"E.DAT", 0}, {"Q:E.DAT", 0},
   };
   for (const auto& [name, expected] : cases) {
-    int flag = 99;
-    t.dos.fileExists(name, flag);
-    EXPECT_EQ(flag, expected) << name;
+    EXPECT_EQ(t.dos.fileExists(name), expected) << name;
   }
   EXPECT_EQ(t.dos.openHandles(), 0);
 }
@@ -253,26 +251,26 @@ TEST(Dos, AppendScreenToFile) {
   a.fill('a');
   b.fill('b');
   int e = 9;
-  t.dos.appendScreenToFile("C:RPT.GEN", a, e);
+  e = t.dos.appendScreenToFile("C:RPT.GEN", a);
   EXPECT_EQ(e, 0);
   EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 4000u);
-  t.dos.appendScreenToFile("C:RPT.GEN", b, e);
+  e = t.dos.appendScreenToFile("C:RPT.GEN", b);
   EXPECT_EQ(e, 0);
   const std::string all = t.readFile(t.drive("C") / "RPT.GEN");
   EXPECT_EQ(all, std::string(4000, 'a') + std::string(4000, 'b'));
-  t.dos.appendScreenToFile("", a, e);
+  e = t.dos.appendScreenToFile("", a);
   EXPECT_EQ(e, 2);
-  t.dos.appendScreenToFile("Q:RPT.GEN", a, e);
+  e = t.dos.appendScreenToFile("Q:RPT.GEN", a);
   EXPECT_EQ(e, 15);
   t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? ENOSPC : 0; });
-  t.dos.appendScreenToFile("C:RPT.GEN", a, e);
+  e = t.dos.appendScreenToFile("C:RPT.GEN", a);
   EXPECT_EQ(e, -1);
   t.dos.setFaultHook({});
   EXPECT_EQ(t.dos.openHandles(), 0);
   // A file another handle is writing is not appended to.
   int h = 0;
-  t.dos.dosOpen("C:RPT.GEN", 2, 0, h, e);
-  t.dos.appendScreenToFile("C:RPT.GEN", a, e);
+  e = t.dos.dosOpen("C:RPT.GEN", 2, 0, h);
+  e = t.dos.appendScreenToFile("C:RPT.GEN", a);
   EXPECT_EQ(e, 5);
   t.dos.dosClose(h);
   EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 8000u);
@@ -293,19 +291,19 @@ TEST(Dos, AppendScreensThroughOneOpenHandle) {
     return n == tornAt ? -ENOSPC : 0;
   });
   int h = 0, e = 9;
-  t.dos.dosOpenForAppend("C:RPT.GEN", h, e);
+  e = t.dos.dosOpenForAppend("C:RPT.GEN", h);
   ASSERT_EQ(e, 0);
   ASSERT_NE(h, 0);
   const size_t opened = ops.size();
-  t.dos.appendScreen(h, a, e);
+  e = t.dos.appendScreen(h, a);
   EXPECT_EQ(e, 0);
   EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(opened), ops.end()),
             std::vector<std::string>{"write"});
   tornAt = static_cast<int>(ops.size());  // the next call: the second screen's write
-  t.dos.appendScreen(h, b, e);
+  e = t.dos.appendScreen(h, b);
   EXPECT_EQ(e, -1);
   EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 4000u) << "the torn screen is cut off";
-  t.dos.appendScreen(h, c, e);
+  e = t.dos.appendScreen(h, c);
   EXPECT_EQ(e, 0);
   t.dos.dosClose(h);
   EXPECT_TRUE(t.readFile(t.drive("C") / "RPT.GEN") == std::string(4000, 'a') + std::string(4000, 'c'))
@@ -314,20 +312,20 @@ TEST(Dos, AppendScreensThroughOneOpenHandle) {
 
   // An existing file is appended to; a handle not opened for appending is refused.
   t.dos.setFaultHook({});
-  t.dos.dosOpenForAppend("c:rpt.gen", h, e);
+  e = t.dos.dosOpenForAppend("c:rpt.gen", h);
   ASSERT_EQ(e, 0);
-  t.dos.appendScreen(h, b, e);
+  e = t.dos.appendScreen(h, b);
   EXPECT_EQ(e, 0);
   t.dos.dosClose(h);
   EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 12000u);
-  t.dos.dosOpen("C:RPT.GEN", 1, 0, h, e);
-  t.dos.appendScreen(h, a, e);
+  e = t.dos.dosOpen("C:RPT.GEN", 1, 0, h);
+  e = t.dos.appendScreen(h, a);
   EXPECT_EQ(e, 6);
   t.dos.dosClose(h);
-  t.dos.appendScreen(h, a, e);
+  e = t.dos.appendScreen(h, a);
   EXPECT_EQ(e, 6);
   EXPECT_EQ(fs::file_size(t.drive("C") / "RPT.GEN"), 12000u);
-  t.dos.dosOpenForAppend("", h, e);
+  e = t.dos.dosOpenForAppend("", h);
   EXPECT_EQ(e, 2);
   EXPECT_EQ(h, 0);
 }
@@ -369,12 +367,12 @@ TEST(Dos, ReplaceIsOneStep) {
   EXPECT_EQ(t.dos.dosReplace("C:DATA.DAT", "A:DATA.DAT"), 17);
   // A handle still open on the old file keeps reading the old bytes; the new file is whole.
   t.writeFile(t.drive("C") / "TEMP.DAT", "third");
-  int h = 0, e = 0;
-  t.dos.dosOpen("C:DATA.DAT", 0, 0, h, e);
+  int h = 0;
+  ASSERT_EQ(t.dos.dosOpen("C:DATA.DAT", 0, 0, h), 0);
   EXPECT_EQ(t.dos.dosReplace("C:TEMP.DAT", "C:DATA.DAT"), 0);
   char buf[12] = {};
   int32_t done = 0;
-  t.dos.dosRead(h, buf, 12, done, e);
+  EXPECT_EQ(t.dos.dosRead(h, buf, 12, done), 0);
   EXPECT_EQ(std::string(buf, 12), "new contents");
   t.dos.dosClose(h);
   EXPECT_EQ(t.readFile(t.drive("C") / "DATA.DAT"), "third");
@@ -398,20 +396,18 @@ TEST(Dos, NoFileIsReachedThroughALinkOrAFifo) {
   for (const char* name : {"C:LINKED.DAT", "C:linked.dat", "C:DANGLING.DAT", "C:LINKDIR.DAT", "C:FIFO.DAT"}) {
     for (int access : {0, 1, 2}) {
       int h = 77, e = 0;
-      t.dos.dosOpen(name, access, 0, h, e);
+      e = t.dos.dosOpen(name, access, 0, h);
       EXPECT_EQ(e, 5) << name << " opened with access " << access;
       EXPECT_EQ(h, 0) << name;
     }
     int h = 77, e = 0;
-    t.dos.dosCreate(name, 0, h, e);
+    e = t.dos.dosCreate(name, 0, h);
     EXPECT_EQ(e, 5) << name << " created";
     EXPECT_EQ(h, 0) << name;
-    t.dos.dosCreateNew(name, h, e);
+    e = t.dos.dosCreateNew(name, h);
     EXPECT_EQ(e, 80) << name << " created new";
-    int flag = 99;
-    t.dos.fileExists(name, flag);
-    EXPECT_EQ(flag, 0) << name;
-    t.dos.appendScreenToFile(name, image, e);
+    EXPECT_EQ(t.dos.fileExists(name), 0) << name;
+    e = t.dos.appendScreenToFile(name, image);
     EXPECT_EQ(e, 5) << name << " appended to";
   }
   EXPECT_EQ(t.readFile(outside), "OUTSIDE");
@@ -430,10 +426,10 @@ TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
   TestMachine t;
   t.writeFile(t.drive("C") / "keep.dat", "KEEP");
   int h = 0, e = 0;
-  t.dos.dosCreateNew("C:KEEP.DAT", h, e);
+  e = t.dos.dosCreateNew("C:KEEP.DAT", h);
   EXPECT_EQ(e, 80);
   EXPECT_EQ(t.readFile(t.drive("C") / "keep.dat"), "KEEP");
-  t.dos.dosCreateNew("C:FRESH.DAT", h, e);
+  e = t.dos.dosCreateNew("C:FRESH.DAT", h);
   ASSERT_EQ(e, 0);
   t.dos.dosClose(h);
   EXPECT_TRUE(fs::exists(t.drive("C") / "FRESH.DAT"));
@@ -449,7 +445,7 @@ TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
     }
   });
   std::string name;
-  t.dos.dosCreateTemp("C:", name, h, e);
+  e = t.dos.dosCreateTemp("C:", name, h);
   ASSERT_EQ(e, 0);
   ASSERT_EQ(planted.size(), 1u);
   EXPECT_TRUE(name.starts_with("C:")) << name;
@@ -457,16 +453,16 @@ TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
   EXPECT_TRUE(isValidDosName(name.substr(2))) << name;
   EXPECT_NE(t.drive("C") / name.substr(2), fs::path(planted[0])) << "the taken name is passed over";
   int32_t done = 0;
-  t.dos.dosWrite(h, "SCRATCH", 7, done, e);
+  e = t.dos.dosWrite(h, "SCRATCH", 7, done);
   t.dos.dosClose(h);
   EXPECT_EQ(t.readFile(outside), "OUTSIDE");
   EXPECT_EQ(t.readFile(t.drive("C") / name.substr(2)), "SCRATCH");
   // Two scratch files at once have two names; the current directory has them too.
   std::string a, b;
   int ha = 0, hb = 0;
-  t.dos.dosCreateTemp("", a, ha, e);
+  e = t.dos.dosCreateTemp("", a, ha);
   ASSERT_EQ(e, 0);
-  t.dos.dosCreateTemp("", b, hb, e);
+  e = t.dos.dosCreateTemp("", b, hb);
   ASSERT_EQ(e, 0);
   EXPECT_NE(a, b);
   EXPECT_TRUE(fs::exists(t.drive("") / a));
@@ -474,20 +470,63 @@ TEST(Dos, NewAndScratchFilesNeverOpenWhatIsThere) {
   t.dos.dosClose(hb);
 }
 
-TEST(RecordBlock, SlotsAndGaps) {
+// The one whole-file read: what it returns and holds for each way a file can be, which file
+// calls it makes (fault injection steps through them) and when it tells the progress.
+TEST(ReadWholeFile, CodesBytesCallsAndProgress) {
+  struct C {
+    const char* what;
+    const char* content;  // nullptr: no file
+    bool createMissing;
+    int32_t limit, largest;
+    const char* failing;  // the call that fails with `err`, or ""
+    int err;
+    int code;
+    const char* bytes;
+    bool created, tooLarge;
+    std::vector<int32_t> progress;
+    const char* calls;
+  };
+  const C cases[] = {
+      {"whole", "ABCDEFGHIJ", false, -1, -1, "", 0, 0, "ABCDEFGHIJ", false, false, {10}, "open read"},
+      {"limited", "ABCDEFGHIJ", false, 4, -1, "", 0, 0, "ABCD", false, false, {4}, "open read"},
+      {"as large as allowed", "ABCDEFGHIJ", false, -1, 10, "", 0, 0, "ABCDEFGHIJ", false, false, {10}, "open read"},
+      {"too large", "ABCDEFGHIJ", false, -1, 9, "", 0, 0, "", false, true, {}, "open"},
+      {"empty", "", false, -1, -1, "", 0, 0, "", false, false, {}, "open"},
+      {"missing", nullptr, false, -1, -1, "", 0, 2, "", false, false, {}, ""},
+      {"missing, created", nullptr, true, -1, -1, "", 0, 0, "", true, false, {}, "create"},
+      {"unreadable", "ABCDEFGHIJ", false, -1, -1, "read", EIO, 30, "", false, false, {0}, "open read"},
+      {"cannot open", "ABCDEFGHIJ", true, -1, -1, "open", EACCES, 5, "", false, false, {}, "open"},
+      {"cannot create", nullptr, true, -1, -1, "create", ENOSPC, -1, "", true, false, {}, "create"},
+  };
+  for (const C& c : cases) {
+    TestMachine t;
+    if (c.content) t.writeFile(t.drive("C") / "F.TXT", c.content);
+    std::string calls;
+    t.dos.setFaultHook([&](int, const char* op) {
+      calls += calls.empty() ? op : std::string(" ") + op;
+      return std::string(op) == c.failing ? c.err : 0;
+    });
+    WholeFileRead how;
+    how.createMissing = c.createMissing;
+    how.limit = c.limit;
+    how.largest = c.largest;
+    std::vector<int32_t> told;
+    how.progress = [&](int32_t n) { told.push_back(n); };
+    std::vector<uint8_t> bytes{'x'};
+    EXPECT_EQ(readWholeFile(t.dos, "C:F.TXT", bytes, how), c.code) << c.what;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.what;
+    EXPECT_EQ(how.created, c.created) << c.what;
+    EXPECT_EQ(how.tooLarge, c.tooLarge) << c.what;
+    EXPECT_EQ(told, c.progress) << c.what;
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_EQ(t.dos.openHandles(), 0) << c.what;
+    EXPECT_EQ(fs::exists(t.drive("C") / "F.TXT"), c.content != nullptr || c.code == 0) << c.what;
+  }
+}
+
+TEST(RecordBlock, Gaps) {
   auto block = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   auto str = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
-  std::vector<uint8_t> b = block("AAABBBCCCDDD");
-  std::string rec(3, ' ');
-  getSlot(b, 2, rec);
-  EXPECT_EQ(rec, "BBB");
-  getSlot(b, 5, rec);
-  EXPECT_EQ(rec, "   ") << "past the block reads blanks";
-  putSlot(b, 3, "XYZ");
-  EXPECT_EQ(str(b), "AAABBBXYZDDD");
-  putSlot(b, 0, "QQQ");
-  EXPECT_EQ(str(b), "AAABBBXYZDDD") << "record 0 is no record";
-
   struct G {
     bool open;
     int index, count;
@@ -516,26 +555,6 @@ TEST(RecordBlock, SlotsAndGaps) {
       closeGap(x, g.index, 3, g.count);
     }
     EXPECT_EQ(str(x), g.after) << g.open << " " << g.index << " " << g.count;
-  }
-}
-
-TEST(RemoveChars, CarriageReturnsAndEverything) {
-  struct C {
-    std::string text, chars, after;
-  };
-  const C cases[] = {
-      {"A\r\nB", "\r", "A\nB"},
-      {"\r\r\r", "\r", ""},
-      {"", "\r", ""},
-      {"\r\nA\r\n\r\nB\r\n", "\r", "\nA\n\nB\n"},
-      {"A-B-C", "-", "ABC"},
-  };
-  for (const C& c : cases) {
-    std::string t = c.text;
-    int n = -1;
-    removeChars(t, c.chars, n);
-    EXPECT_EQ(t.substr(0, static_cast<size_t>(n)), c.after);
-    EXPECT_EQ(n, static_cast<int>(c.after.size()));
   }
 }
 

@@ -25,7 +25,7 @@ TEST(StaleScratch, OnlyScratchFilesNobodyHoldsAreDeleted) {
     t.writeFile(dir / "1F3A09B2.$$$", "BEING WRITTEN");
     Dos other(t.drives);
     int held = 0, e = 0;
-    other.dosOpen(drive + "1F3A09B2.$$$", 2, 0, held, e);
+    e = other.dosOpen(drive + "1F3A09B2.$$$", 2, 0, held);
     ASSERT_EQ(e, 0);
 
     const struct {
@@ -52,7 +52,7 @@ TEST(StaleScratch, OnlyScratchFilesNobodyHoldsAreDeleted) {
     EXPECT_TRUE(fs::is_directory(dir / "5F6A7B8C.$$$")) << drive;
     // The holder still writes to the file of that name.
     int32_t done = 0;
-    other.dosWrite(held, "!", 1, done, e);
+    e = other.dosWrite(held, "!", 1, done);
     EXPECT_EQ(e, 0);
     EXPECT_EQ(t.readFile(dir / "1F3A09B2.$$$"), "!EING WRITTEN") << drive;
 
@@ -71,7 +71,7 @@ TEST(StaleScratch, DeleteUnheldCodes) {
   fs::create_symlink("LEFT.DAT", c / "LINK.DAT");
   Dos other(t.drives);
   int h = 0, e = 0;
-  other.dosOpen("C:HELD.DAT", 1, 0, h, e);
+  e = other.dosOpen("C:HELD.DAT", 1, 0, h);
   ASSERT_EQ(e, 0);
   EXPECT_EQ(t.dos.dosDeleteUnheld("C:HELD.DAT"), doserr::kAccessDenied);
   EXPECT_EQ(t.dos.dosDeleteUnheld("C:LINK.DAT"), doserr::kAccessDenied);
@@ -83,12 +83,12 @@ TEST(StaleScratch, DeleteUnheldCodes) {
   EXPECT_TRUE(fs::is_symlink(c / "LINK.DAT"));
   // A reader that only reads (deny none) holds nothing: what it reads stays readable.
   other.dosClose(h);
-  other.dosOpen("C:HELD.DAT", 0, 0, h, e);
+  e = other.dosOpen("C:HELD.DAT", 0, 0, h);
   ASSERT_EQ(e, 0);
   EXPECT_EQ(t.dos.dosDeleteUnheld("C:HELD.DAT"), 0);
   char byte = 0;
   int32_t done = 0;
-  other.dosRead(h, &byte, 1, done, e);
+  e = other.dosRead(h, &byte, 1, done);
   EXPECT_EQ(byte, 'x');
   other.dosClose(h);
 }
@@ -99,14 +99,14 @@ TEST(StaleScratch, AScratchFileIsHeldFromItsCreation) {
   TestMachine t;
   std::string name;
   int h = 0, e = 0;
-  t.dos.dosCreateTemp("C:", name, h, e);
+  e = t.dos.dosCreateTemp("C:", name, h);
   ASSERT_EQ(e, 0);
   ASSERT_TRUE(isTempName(name)) << name;
   Dos other(t.drives);
   other.removeStaleTemps("C:");
   EXPECT_EQ(other.dosDeleteUnheld(name), doserr::kAccessDenied);
   int32_t done = 0;
-  t.dos.dosWrite(h, "DATA", 4, done, e);
+  e = t.dos.dosWrite(h, "DATA", 4, done);
   EXPECT_EQ(t.dos.dosReplace(name, "C:LIST.TXT"), 0);
   t.dos.dosClose(h);
   EXPECT_EQ(t.readFile(t.drive("C") / "LIST.TXT"), "DATA");

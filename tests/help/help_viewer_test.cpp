@@ -263,6 +263,27 @@ TEST(HelpViewer, UnreadableFileGoesToTheBoxAndRetryReadsAgain) {
   EXPECT_EQ(dir.t.text(23, 9, 24).substr(0, 5), "801 /");
 }
 
+// A full disk means one thing when the missing file is being made and another when the file
+// is read: the box names the failure of the step that had it.
+TEST(HelpViewer, AFullDiskIsToldApartFromAFileThatEndsEarly) {
+  const struct {
+    bool present;
+    const char* failing;
+    const char* box;
+  } cases[] = {
+      {false, "create", "---> 801 /Disk full       "},
+      {true, "read", "---> 801 /Input past end  "},
+      {true, "open", "---> 801 /Input past end  "},
+  };
+  for (const auto& c : cases) {
+    Viewer v("01\nTEXT\n", c.present);
+    v.t.dos.setFaultHook([&](int, const char* op) { return std::string(op) == c.failing ? ENOSPC : 0; });
+    EXPECT_FALSE(v.run("")) << c.failing;
+    EXPECT_EQ(v.t.text(21, 4, 27), "[HELPTEXT SUB-MODULE ERROR]") << c.failing;
+    EXPECT_EQ(v.t.text(23, 4, 26), c.box) << c.failing;
+  }
+}
+
 }  // namespace
 }  // namespace kobr
 

@@ -38,8 +38,7 @@ TEST(LoadScreenFile, ImageNumbersAndShortFiles) {
   for (const Case& c : cases) {
     ScreenImage target;
     target.fill('z');
-    int error = 99;
-    loadScreenFile(r.dos, c.file, target, c.image, error);
+    const int error = loadScreenFile(r.dos, c.file, target, c.image);
     SCOPED_TRACE(std::string(c.file) + " image " + std::to_string(c.image));
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(target[0], c.fill);
