@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -23,27 +24,54 @@ std::string Console::textAt(int row, int col, int len) const {
   return s;
 }
 
+HeadlessConsole::HeadlessConsole(bool color, bool typedAhead) : color_(color), typedAhead_(typedAhead) {
+  keysChanged();
+}
+
+// Tells the screen whether a poll could find a key, so loops that poll skip the polls that
+// would find nothing.
+void HeadlessConsole::keysChanged() { setKeyMayBeWaiting(onPoll_ || (typedAhead_ && next_ < keys_.size())); }
+
 void HeadlessConsole::type(const std::string& script) {
   for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
-  setKeyMayBeWaiting(next_ < keys_.size());
+  keysChanged();
 }
 
 void HeadlessConsole::pushKey(DosKey k) {
   keys_.push_back(k);
-  setKeyMayBeWaiting(true);
+  keysChanged();
+}
+
+void HeadlessConsole::dropKeys() {
+  next_ = keys_.size();
+  keysChanged();
+}
+
+void HeadlessConsole::pollWith(KeyHook hook) {
+  onPoll_ = std::move(hook);
+  keysChanged();
+}
+
+void HeadlessConsole::flush() {
+  if (keepScreens) shown.push_back(cells());
 }
 
 std::optional<DosKey> HeadlessConsole::pollKey() {
-  if (next_ >= keys_.size()) return std::nullopt;
+  if (onPoll_)
+    if (auto k = onPoll_()) return k;
+  if (!typedAhead_ || next_ >= keys_.size()) return std::nullopt;
   const DosKey k = keys_[next_++];
-  setKeyMayBeWaiting(next_ < keys_.size());
+  keysChanged();
   return k;
 }
 
 DosKey HeadlessConsole::waitKey() {
+  flush();
+  if (onWait)
+    if (auto k = onWait()) return *k;
   if (next_ >= keys_.size()) throw KeysExhausted{};
   const DosKey k = keys_[next_++];
-  setKeyMayBeWaiting(next_ < keys_.size());
+  keysChanged();
   return k;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -130,29 +131,55 @@ class Console {
   Cursor cursor_{};
 };
 
-// Keys from a script, the screen in memory, a fake clock: whole flows run in milliseconds.
+// Keys from a script, the screen in memory, a fake clock: whole flows run in milliseconds. The
+// program runs on it for KOBR_KEYS; the tests, benchmarks and fuzz targets drive it too. A wait
+// with no key left throws KeysExhausted.
+// - typedAhead: a poll takes the script's next key, as if it had been typed ahead. Without it
+//   polls find nothing and every key is for a wait (so answers given by onWait keep their order).
+// - onWait, and the hook given to pollWith: asked first; a key they give is taken instead of the
+//   script's next one (an answer to what is on the screen, or keys made up on the spot).
+// - keepScreens: a copy of the screen each time it is shown (every flush and every wait), so
+//   screens that stand only for a pause can be checked after they are gone.
+// - handOvers: "suspend resume " for each time the terminal was handed to a command.
 class HeadlessConsole final : public Console {
  public:
-  explicit HeadlessConsole(bool color = true) : color_(color) { setKeyMayBeWaiting(false); }
+  using KeyHook = std::function<std::optional<DosKey>()>;
+
+  explicit HeadlessConsole(bool color = true, bool typedAhead = true);
   // Appends keys written in the key-script language (see parseKeyScript).
   void type(const std::string& script);
   void pushKey(DosKey k);
   size_t keysLeft() const { return keys_.size() - next_; }
+  void dropKeys();  // the script's keys left are never read
+  // A hook that may make up a key at each poll. Set through here, not as a member, because
+  // with one set the console can no longer tell that a poll would find nothing.
+  void pollWith(KeyHook hook);
+
+  KeyHook onWait;
+  bool keepScreens = false;
+  std::vector<ScreenImage> shown;
+  std::string handOvers;
 
   bool isColorDisplay() const override { return color_; }
   void setColorDisplay(bool c) { color_ = c; }
-  void flush() override {}
+  void flush() override;
   std::optional<DosKey> pollKey() override;
   DosKey waitKey() override;
   void beep() override { ++beeps_; }
   Clock& clock() override { return clock_; }
+  void suspend() override { handOvers += "suspend "; }
+  void resume() override { handOvers += "resume "; }
   FakeClock& fakeClock() { return clock_; }
   int beeps() const { return beeps_; }
   // A whole screen as 25 lines of text (CP437 bytes kept as bytes), for test messages.
   std::string dump() const;
 
  private:
+  void keysChanged();
+
   bool color_;
+  bool typedAhead_;
+  KeyHook onPoll_;
   std::vector<DosKey> keys_;
   size_t next_ = 0;
   int beeps_ = 0;

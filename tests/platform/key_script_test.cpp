@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/console.h"
 
 namespace kobr {
@@ -51,6 +54,64 @@ TEST(KeyScript, LayoutAndMistakes) {
   EXPECT_THROW(parseKeyScript("abc<Enter"), std::invalid_argument);
   EXPECT_THROW(parseKeyScript("<F11>"), std::invalid_argument);
   EXPECT_THROW(parseKeyScript("\xe2\x82\xac"), std::invalid_argument);  // no euro sign on the PC
+}
+
+// The headless console: what each poll (P) and wait (W) takes, and before each whether the console
+// says a poll could find a key (1) or knows none waits (0), which lets the report skip its polls.
+TEST(HeadlessConsole, PollsAndWaitsTakeTheScriptInOrderAndTellWhenNoKeyWaits) {
+  const struct {
+    const char* what;
+    bool typedAhead, pollHook, waitHook;
+    const char* trace;
+  } cases[] = {
+      {"typed ahead", true, false, false, "1'a' 1'b' 1'c' 0none 0exhausted"},
+      {"polls find nothing", false, false, false, "0none 0'a' 0none 0none 0'b'"},
+      {"a key made up at the first poll", true, true, false, "1'x' 1'a' 1'b' 1'c' 1exhausted"},
+      {"... and polls find no script key", false, true, false, "1'x' 1'a' 1none 1none 1'b'"},
+      {"an answer at the first wait", true, false, true, "1'a' 1'y' 1'b' 1'c' 0exhausted"},
+  };
+  for (const auto& c : cases) {
+    HeadlessConsole con(true, c.typedAhead);
+    const auto once = [](char ch) {
+      return [ch, given = false]() mutable -> std::optional<DosKey> {
+        if (given) return std::nullopt;
+        given = true;
+        return DosKey{static_cast<uint8_t>(ch), 0};
+      };
+    };
+    if (c.pollHook) con.pollWith(once('x'));
+    if (c.waitHook) con.onWait = once('y');
+    con.type("abc");
+    std::string trace;
+    for (const char op : std::string("PWPPW")) {
+      trace += con.keyMayBeWaiting() ? "1" : "0";
+      if (op == 'P') {
+        const auto k = con.pollKey();
+        trace += k ? testing::PrintToString(*k) : "none";
+      } else {
+        try {
+          trace += testing::PrintToString(con.waitKey());
+        } catch (const KeysExhausted&) {
+          trace += "exhausted";
+        }
+      }
+      trace += ' ';
+    }
+    trace.pop_back();
+    EXPECT_EQ(trace, c.trace) << c.what;
+  }
+}
+
+TEST(HeadlessConsole, KeysPushedOrDroppedChangeWhatAPollMayFind) {
+  HeadlessConsole con;
+  EXPECT_FALSE(con.keyMayBeWaiting());
+  con.pushKey({0, kF1});
+  EXPECT_TRUE(con.keyMayBeWaiting());
+  con.type("ab");
+  con.dropKeys();
+  EXPECT_FALSE(con.keyMayBeWaiting());
+  EXPECT_EQ(con.keysLeft(), 0u);
+  EXPECT_THROW(con.waitKey(), KeysExhausted);
 }
 
 }  // namespace
