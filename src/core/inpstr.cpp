@@ -38,7 +38,7 @@ bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::str
 int navigationExit(const DosKey& k) {
   if (!k.extended()) return 0;
   switch (k.scan) {
-    case scan::kUp: case scan::kDown: case scan::kPgUp: case scan::kPgDn: return 1000 + k.scan;
+    case scan::kUp: case scan::kDown: case scan::kPgUp: case scan::kPgDn: return key::function(k.scan);
     default: return 0;
   }
 }
@@ -46,13 +46,14 @@ int navigationExit(const DosKey& k) {
 // Exit codes of the keys that end an edit in overwrite mode only (0: the key ends nothing).
 int overwriteExit(const DosKey& k) {
   const int s = k.scan;
-  if (s >= 59 && s <= 68) return 1000 + s;     // F1..F10
-  if (s >= 84 && s <= 93) return 1000 + s;     // Shift+F1..F10
-  if (s >= 104 && s <= 113) return 1000 + s;   // Alt+F1..F10
-  if (s >= 16 && s <= 25) return 2000 + s;     // Alt+Q..P
-  if (s >= 30 && s <= 38) return 2000 + s;     // Alt+A..L
-  if (s >= 44 && s <= 50) return 2000 + s;     // Alt+Z..M
-  if (s == 115 || s == 116 || s == 117 || s == 119) return 2000 + s;  // Ctrl+cursor keys
+  using namespace scan;
+  if (s >= kF1 && s <= kF10) return key::function(k.scan);
+  if (s >= kShiftF1 && s <= kShiftF10) return key::function(k.scan);
+  if (s >= kAltF1 && s <= kAltF10) return key::function(k.scan);
+  if (s >= kAltQ && s <= kAltP) return key::alt(k.scan);
+  if (s >= kAltA && s <= kAltL) return key::alt(k.scan);
+  if (s >= kAltZ && s <= kAltM) return key::alt(k.scan);
+  if (s == kCtrlLeft || s == kCtrlRight || s == kCtrlEnd || s == kCtrlHome) return key::alt(k.scan);
   return 0;
 }
 
@@ -182,9 +183,9 @@ class FieldEditor {
       return typed(k);
     }
     const int s = k.scan;
-    if (s >= 94 && s <= 103) return;  // Ctrl+F1..F10
-    if (s == 114) return;              // Ctrl+PrtSc
-    if (s < 16 || s > 119) return;     // includes Alt+digits
+    if (s >= scan::kCtrlF1 && s <= scan::kCtrlF10) return;
+    if (s == scan::kCtrlPrtSc) return;
+    if (s < scan::kAltQ || s > scan::kCtrlHome) return;  // includes Alt+digits
     if (int code = navigationExit(k)) return end(code);
     if (!numeric_) {
       switch (s) {

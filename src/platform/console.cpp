@@ -1,9 +1,11 @@
 #include "platform/console.h"
 
-#include <cctype>
+#include <array>
 #include <cstdio>
+#include <ostream>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -22,27 +24,54 @@ std::string Console::textAt(int row, int col, int len) const {
   return s;
 }
 
+HeadlessConsole::HeadlessConsole(bool color, bool typedAhead) : color_(color), typedAhead_(typedAhead) {
+  keysChanged();
+}
+
+// Tells the screen whether a poll could find a key, so loops that poll skip the polls that
+// would find nothing.
+void HeadlessConsole::keysChanged() { setKeyMayBeWaiting(onPoll_ || (typedAhead_ && next_ < keys_.size())); }
+
 void HeadlessConsole::type(const std::string& script) {
   for (const DosKey& k : parseKeyScript(script)) keys_.push_back(k);
-  setKeyMayBeWaiting(next_ < keys_.size());
+  keysChanged();
 }
 
 void HeadlessConsole::pushKey(DosKey k) {
   keys_.push_back(k);
-  setKeyMayBeWaiting(true);
+  keysChanged();
+}
+
+void HeadlessConsole::dropKeys() {
+  next_ = keys_.size();
+  keysChanged();
+}
+
+void HeadlessConsole::pollWith(KeyHook hook) {
+  onPoll_ = std::move(hook);
+  keysChanged();
+}
+
+void HeadlessConsole::flush() {
+  if (keepScreens) shown.push_back(cells());
 }
 
 std::optional<DosKey> HeadlessConsole::pollKey() {
-  if (next_ >= keys_.size()) return std::nullopt;
+  if (onPoll_)
+    if (auto k = onPoll_()) return k;
+  if (!typedAhead_ || next_ >= keys_.size()) return std::nullopt;
   const DosKey k = keys_[next_++];
-  setKeyMayBeWaiting(next_ < keys_.size());
+  keysChanged();
   return k;
 }
 
 DosKey HeadlessConsole::waitKey() {
+  flush();
+  if (onWait)
+    if (auto k = onWait()) return *k;
   if (next_ >= keys_.size()) throw KeysExhausted{};
   const DosKey k = keys_[next_++];
-  setKeyMayBeWaiting(next_ < keys_.size());
+  keysChanged();
   return k;
 }
 
@@ -59,35 +88,33 @@ namespace {
 
 const std::unordered_map<std::string, DosKey>& namedKeys() {
   static const std::unordered_map<std::string, DosKey> table = [] {
+    using namespace scan;
     std::unordered_map<std::string, DosKey> t{
-        {"Enter", {13, 0}},  {"Esc", {27, 0}},   {"Tab", {9, 0}},     {"BS", {8, 0}},
-        {"lt", {'<', 0}},    {"Up", {0, 72}},    {"Down", {0, 80}},   {"Left", {0, 75}},
-        {"Right", {0, 77}},  {"Home", {0, 71}},  {"End", {0, 79}},    {"PgUp", {0, 73}},
-        {"PgDn", {0, 81}},   {"Ins", {0, 82}},   {"Del", {0, 83}},    {"C-Left", {0, 115}},
-        {"C-Right", {0, 116}}, {"C-End", {0, 117}}, {"C-PgDn", {0, 118}}, {"C-Home", {0, 119}},
-        {"C-PgUp", {0, 132}}, {"S-Tab", {0, 15}},
+        {"Enter", {13, 0}},         {"Esc", {27, 0}},          {"Tab", {9, 0}},
+        {"BS", {8, 0}},             {"lt", {'<', 0}},          {"Up", {0, kUp}},
+        {"Down", {0, kDown}},       {"Left", {0, kLeft}},      {"Right", {0, kRight}},
+        {"Home", {0, kHome}},       {"End", {0, kEnd}},        {"PgUp", {0, kPgUp}},
+        {"PgDn", {0, kPgDn}},       {"Ins", {0, kIns}},        {"Del", {0, kDel}},
+        {"C-Left", {0, kCtrlLeft}}, {"C-Right", {0, kCtrlRight}}, {"C-End", {0, kCtrlEnd}},
+        {"C-PgDn", {0, kCtrlPgDn}}, {"C-Home", {0, kCtrlHome}}, {"C-PgUp", {0, kCtrlPgUp}},
+        {"S-Tab", {0, kShiftTab}},
     };
-    for (int i = 1; i <= 10; ++i) {
-      const std::string n = std::to_string(i);
-      t["F" + n] = {0, static_cast<uint8_t>(58 + i)};
-      t["S-F" + n] = {0, static_cast<uint8_t>(83 + i)};
-      t["C-F" + n] = {0, static_cast<uint8_t>(93 + i)};
-      t["A-F" + n] = {0, static_cast<uint8_t>(103 + i)};
+    for (int i = 0; i < 10; ++i) {
+      const std::string n = std::to_string(i + 1);
+      t["F" + n] = {0, static_cast<uint8_t>(kF1 + i)};
+      t["S-F" + n] = {0, static_cast<uint8_t>(kShiftF1 + i)};
+      t["C-F" + n] = {0, static_cast<uint8_t>(kCtrlF1 + i)};
+      t["A-F" + n] = {0, static_cast<uint8_t>(kAltF1 + i)};
+      t["A-" + std::to_string(i)] = {0, altDigit(i)};
     }
-    const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const int firstScan[] = {16, 30, 44};
-    for (int r = 0; r < 3; ++r)
-      for (int i = 0; rows[r][i]; ++i) {
-        const char up = rows[r][i];
-        const auto scan = static_cast<uint8_t>(firstScan[r] + i);
-        t[std::string("A-") + up] = {0, scan};
-        t[std::string("A-") + static_cast<char>(std::tolower(up))] = {0, scan};
-      }
-    // Alt+1 .. Alt+0
-    for (int d = 1; d <= 10; ++d) t["A-" + std::to_string(d % 10)] = {0, static_cast<uint8_t>(119 + d)};
     for (char c = 'a'; c <= 'z'; ++c) {
+      const char up = static_cast<char>(c - 'a' + 'A');
+      if (const uint8_t alt = altLetter(c)) {
+        t[std::string("A-") + c] = {0, alt};
+        t[std::string("A-") + up] = {0, alt};
+      }
       t[std::string("C-") + c] = {static_cast<uint8_t>(c - 'a' + 1), 0};
-      t[std::string("C-") + static_cast<char>(c - 'a' + 'A')] = {static_cast<uint8_t>(c - 'a' + 1), 0};
+      t[std::string("C-") + up] = {static_cast<uint8_t>(c - 'a' + 1), 0};
     }
     return t;
   }();
@@ -104,7 +131,77 @@ uint8_t typedByte(uint32_t cp) {
   throw std::invalid_argument(std::string("key script: ") + name + " is not in code page 437");
 }
 
+// Names of the extended keys by scan code; empty where the keyboard gives no such code.
+const std::array<std::string, 256>& scanNames() {
+  static const std::array<std::string, 256> names = [] {
+    using namespace scan;
+    std::array<std::string, 256> n{};
+    const struct {
+      uint8_t scan;
+      const char* name;
+    } single[] = {
+        {kCtrlAt, "Ctrl-@"},    {kAltBackspace, "Alt-Backspace"}, {kShiftTab, "Shift-Tab"},
+        {kAltEnter, "Alt-Enter"}, {kAltLeftBracket, "Alt-["},   {kAltRightBracket, "Alt-]"},
+        {kAltSemicolon, "Alt-;"}, {kAltQuote, "Alt-'"},         {kAltBackquote, "Alt-`"},
+        {kAltBackslash, "Alt-\\"}, {kAltComma, "Alt-,"},        {kAltPeriod, "Alt-."},
+        {kAltSlash, "Alt-/"},     {kAltMinus, "Alt--"},         {kAltEquals, "Alt-="},
+        {kPadMinus, "Keypad-"},   {kCtrlPrtSc, "Ctrl-PrtSc"},
+    };
+    for (const auto& k : single) n[k.scan] = k.name;
+    const struct {
+      const char* name;
+      uint8_t plain, ctrl, alt;
+    } cursorKeys[] = {
+        {"Up", kUp, kCtrlUp, kAltUp},         {"Down", kDown, kCtrlDown, kAltDown},
+        {"Left", kLeft, kCtrlLeft, kAltLeft}, {"Right", kRight, kCtrlRight, kAltRight},
+        {"Home", kHome, kCtrlHome, kAltHome}, {"End", kEnd, kCtrlEnd, kAltEnd},
+        {"PgUp", kPgUp, kCtrlPgUp, kAltPgUp}, {"PgDn", kPgDn, kCtrlPgDn, kAltPgDn},
+        {"Ins", kIns, kCtrlIns, kAltIns},     {"Del", kDel, kCtrlDel, kAltDel},
+    };
+    for (const auto& k : cursorKeys) {
+      n[k.plain] = k.name;
+      n[k.ctrl] = std::string("Ctrl-") + k.name;
+      n[k.alt] = std::string("Alt-") + k.name;
+    }
+    const auto functionKey = [&](const std::string& f, uint8_t plain, uint8_t shift, uint8_t ctrl, uint8_t alt) {
+      n[plain] = f;
+      n[shift] = "Shift-" + f;
+      n[ctrl] = "Ctrl-" + f;
+      n[alt] = "Alt-" + f;
+    };
+    for (int i = 0; i < 10; ++i) {
+      const auto at = [i](uint8_t first) { return static_cast<uint8_t>(first + i); };
+      functionKey("F" + std::to_string(i + 1), at(kF1), at(kShiftF1), at(kCtrlF1), at(kAltF1));
+      n[altDigit(i)] = "Alt-" + std::to_string(i);
+    }
+    functionKey("F11", kF11, kShiftF11, kCtrlF11, kAltF11);
+    functionKey("F12", kF12, kShiftF12, kCtrlF12, kAltF12);
+    for (char c = 'A'; c <= 'Z'; ++c) n[altLetter(c)] = std::string("Alt-") + c;
+    return n;
+  }();
+  return names;
+}
+
+std::string keyName(const DosKey& k) {
+  if (k.extended()) {
+    const std::string& name = scanNames()[k.scan];
+    return name.empty() ? "scan " + std::to_string(k.scan) : name;
+  }
+  switch (k.ch) {
+    case 8: return "Backspace";
+    case 9: return "Tab";
+    case 13: return "Enter";
+    case 27: return "Esc";
+    default: break;
+  }
+  if (k.ch < 32) return std::string("Ctrl-") + static_cast<char>('@' + k.ch);
+  if (k.ch < 127) return std::string("'") + static_cast<char>(k.ch) + "'";
+  return "'" + std::string(cp437ToUtf8(k.ch)) + "' (" + std::to_string(k.ch) + ")";
+}
+
 }  // namespace
+
+void PrintTo(const DosKey& k, std::ostream* os) { *os << keyName(k); }
 
 std::vector<DosKey> parseKeyScript(const std::string& script) {
   std::vector<DosKey> keys;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <utility>
-#include <cctype>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -19,28 +18,28 @@ struct ScanRow {
 enum KeyId { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, KeyCount };
 
 constexpr std::array<ScanRow, KeyCount> kScans = {{
-    {72, 72, 141, 152},   // Up
-    {80, 80, 145, 160},   // Down
-    {77, 77, 116, 157},   // Right
-    {75, 75, 115, 155},   // Left
-    {71, 71, 119, 151},   // Home
-    {79, 79, 117, 159},   // End
-    {73, 73, 132, 153},   // PgUp
-    {81, 81, 118, 161},   // PgDn
-    {82, 82, 146, 162},   // Ins
-    {83, 83, 147, 163},   // Del
-    {59, 84, 94, 104},    // F1
-    {60, 85, 95, 105},    // F2
-    {61, 86, 96, 106},    // F3
-    {62, 87, 97, 107},    // F4
-    {63, 88, 98, 108},    // F5
-    {64, 89, 99, 109},    // F6
-    {65, 90, 100, 110},   // F7
-    {66, 91, 101, 111},   // F8
-    {67, 92, 102, 112},   // F9
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
+    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},
+    {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
+    {scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns},
+    {scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel},
+    {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1},
+    {scan::kF2, scan::kShiftF2, scan::kCtrlF2, scan::kAltF2},
+    {scan::kF3, scan::kShiftF3, scan::kCtrlF3, scan::kAltF3},
+    {scan::kF4, scan::kShiftF4, scan::kCtrlF4, scan::kAltF4},
+    {scan::kF5, scan::kShiftF5, scan::kCtrlF5, scan::kAltF5},
+    {scan::kF6, scan::kShiftF6, scan::kCtrlF6, scan::kAltF6},
+    {scan::kF7, scan::kShiftF7, scan::kCtrlF7, scan::kAltF7},
+    {scan::kF8, scan::kShiftF8, scan::kCtrlF8, scan::kAltF8},
+    {scan::kF9, scan::kShiftF9, scan::kCtrlF9, scan::kAltF9},
+    {scan::kF10, scan::kShiftF10, scan::kCtrlF10, scan::kAltF10},
+    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
 }};
 
 // Modifier bits as the terminals number them: parameter - 1 = Shift 1, Alt 2, Ctrl 4, Meta 8.
@@ -108,28 +107,22 @@ std::optional<std::pair<KeyId, int>> tildeKey(int n, bool shiftF1AsF11) {
 
 // Alt held with an ordinary key: the scan code of that key (the PC gives no character).
 std::optional<uint8_t> altScan(unsigned char c) {
-  static const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const int first[] = {16, 30, 44};
-  const int lc = std::tolower(c);
-  for (int r = 0; r < 3; ++r)
-    for (int i = 0; rows[r][i]; ++i)
-      if (rows[r][i] == lc) return static_cast<uint8_t>(first[r] + i);
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  if (const uint8_t letter = scan::altLetter(static_cast<char>(c))) return letter;
+  if (c >= '0' && c <= '9') return scan::altDigit(c - '0');
   switch (c) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case 13: return 28;          // Alt+Enter
-    case 8: case 127: return 14; // Alt+Backspace
+    case '-': return scan::kAltMinus;
+    case '=': return scan::kAltEquals;
+    case '[': return scan::kAltLeftBracket;
+    case ']': return scan::kAltRightBracket;
+    case ';': return scan::kAltSemicolon;
+    case '\'': return scan::kAltQuote;
+    case '`': return scan::kAltBackquote;
+    case '\\': return scan::kAltBackslash;
+    case ',': return scan::kAltComma;
+    case '.': return scan::kAltPeriod;
+    case '/': return scan::kAltSlash;
+    case 13: return scan::kAltEnter;
+    case 8: case 127: return scan::kAltBackspace;
     default: return std::nullopt;
   }
 }
@@ -139,7 +132,7 @@ DosKey plainByte(unsigned char c) {
   switch (c) {
     case 127: case 8: return {8, 0};  // Backspace, whichever the terminal sends
     case 10: case 13: return {13, 0};
-    case 0: return {0, 3};            // Ctrl+@ (Ctrl+Space)
+    case 0: return {0, scan::kCtrlAt};
     default: return {c, 0};
   }
 }
@@ -195,7 +188,7 @@ Parsed parseCsi(std::string_view buf, bool shiftF1AsF11) {
   if (privateMarker) return skip(len);
   const int p1 = params[0] < 0 ? 1 : params[0];
   const int mods = params.size() > 1 && params[1] > 1 ? params[1] - 1 : 0;
-  if (final == 'Z') return key({0, 15}, len);  // Shift+Tab
+  if (final == 'Z') return key({0, scan::kShiftTab}, len);
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     const auto id = tildeKey(p1, shiftF1AsF11);
     if (!id) return skip(len);

@@ -34,7 +34,7 @@ struct Rig {
   }
 
   fs::path dir;
-  test::ScriptConsole con{true};
+  HeadlessConsole con{true};
   Screen scr{con};
   Drives drives;
   Dos dos{drives};

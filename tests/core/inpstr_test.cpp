@@ -201,8 +201,8 @@ TEST(Inpstr, IgnoredKeys) {
   for (int numeric = 0; numeric <= 1; ++numeric) {
     TestMachine t;
     t.type("<C-F1><C-F10><A-1><A-0><C-PgDn><C-PgUp><C-a><C-z>");
-    t.console.pushKey({0, 114});  // Ctrl+PrtSc
-    t.console.pushKey({0, 74});   // keypad minus
+    t.console.pushKey({0, scan::kCtrlPrtSc});
+    t.console.pushKey({0, scan::kPadMinus});
     const Result r = edit(t, "", "7<Enter>", Field{6, 0, 0, numeric});
     EXPECT_EQ(r.exitCode, 13);
     EXPECT_EQ(r.text, numeric ? ".7" : "7");

@@ -45,7 +45,7 @@ struct World {
   }
 
   test::Flow f;
-  test::ScriptConsole con{true, /*typedAhead=*/false};
+  HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r;
 };
 

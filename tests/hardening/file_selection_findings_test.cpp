@@ -18,7 +18,7 @@ namespace {
 // in use, which now has the new name, so the name shown as current and the year go with it.
 TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) {
   test::Flow f;
-  test::ScriptConsole con{true, /*typedAhead=*/false};
+  HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r(f, &con);
   const RecordBytes opening = packRecord({101, 0, 10.00, "", 10.00});
   const RecordBytes one = packRecord({105, 7, 2.50, "A-FOOD", 7.50});
@@ -54,7 +54,7 @@ TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) 
 // not loaded, so the register cannot run on a file that lacks its opening record.
 TEST(FileSelectionFindings, ANewFileWhoseOpeningEntryFailsIsNotLoaded) {
   test::Flow f;
-  test::ScriptConsole con{true, /*typedAhead=*/false};
+  HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r(f, &con);
   bool failed = false;
   r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "write" && !failed ? (failed = true, ENOSPC) : 0; });

@@ -30,7 +30,7 @@ struct Visit {
   }
   std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount, nullptr); }
   test::Flow f;
-  test::ScriptConsole con{true, /*typedAhead=*/false};
+  HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r;
 };
 

@@ -171,16 +171,16 @@ long long envNumber(const char* name, long long fallback) {
 class SoakKeys {
  public:
   SoakKeys(uint64_t seed, long long keys) : rng_(seed), budget_(keys) {}
-  void drive(test::ScriptConsole& con, std::function<void(Place)> beforeKey) {
+  void drive(HeadlessConsole& con, std::function<void(Place)> beforeKey) {
     con.onWait = [this, &con, beforeKey]() -> std::optional<DosKey> {
       const Place place = placeOf(con);
       beforeKey(place);
       return give(poolFor(place).draw(rng_));
     };
-    con.onPoll = [this]() -> std::optional<DosKey> {
+    con.pollWith([this]() -> std::optional<DosKey> {
       if (rng_() % typeAhead_ != 0) return std::nullopt;
       return give(rng_() % 2 ? parseKeyScript("<Esc>")[0] : parseKeyScript("x")[0]);
-    };
+    });
   }
 
   long long given() const { return given_; }
@@ -449,7 +449,7 @@ struct Soak {
   }
 
   test::Flow f;
-  test::ScriptConsole con;
+  HeadlessConsole con;
   SoakKeys keys;
   test::Rig r;
   std::string root;

@@ -21,7 +21,7 @@ namespace {
 
 TEST(CommandRunner, StatusOfTheCommandWithTheTerminalHandedOver) {
   test::TempDir dir;
-  test::ScriptConsole con;
+  HeadlessConsole con;
   ShellCommandRunner runner(con);
   const std::string d = '\'' + dir.str() + '\'';
   const struct {
@@ -44,7 +44,7 @@ TEST(CommandRunner, StatusOfTheCommandWithTheTerminalHandedOver) {
 }
 
 TEST(CommandRunner, InterruptAtTheTerminalIsForTheCommandNotForThisProgram) {
-  test::ScriptConsole con;
+  HeadlessConsole con;
   ShellCommandRunner runner(con);
   // Ctrl+C reaches the whole foreground group: here the command sends it to us as well.
   EXPECT_EQ(runner.run("kill -INT $PPID; kill -QUIT $PPID; exit 5"), 5);
@@ -60,7 +60,7 @@ TEST(CommandRunner, CommandsGetSigpipeWithItsDefaultEffect) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old);
-  test::ScriptConsole con;
+  HeadlessConsole con;
   ShellCommandRunner runner(con);
   EXPECT_EQ(runner.run("kill -PIPE $$; exit 0"), 128 + SIGPIPE);
   sigaction(SIGPIPE, &old, nullptr);
@@ -74,7 +74,7 @@ struct EpsonOnAPipe {
   std::string pipe = (dir.path() / "LPT1").string();
   EpsonOnAPipe() { EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0); }
   int run() {
-    test::ScriptConsole con;
+    HeadlessConsole con;
     ShellCommandRunner runner(con);
     const std::string d = "'" + dir.str() + "'";
     return runner.run("cd " + d + " && PATH='" + std::string(KOBR_SOURCE_DIR) + "/scripts':$PATH KOBR_PRINTER=" + d +

@@ -43,7 +43,7 @@ struct Watched {
   }
 
   Flow f;
-  ScriptConsole con{true, /*typedAhead=*/false};
+  HeadlessConsole con{true, /*typedAhead=*/false};
   Rig r;
   std::vector<std::string> ops;
   bool pending = false;

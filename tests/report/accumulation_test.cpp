@@ -152,10 +152,11 @@ TEST_F(Accumulation, BothPartsWithSeparatorAndEscStops) {
       {"while listing category 1", "abc<Esc>", "HEADER M\nHEADING F-FOOD\n"},
       {"at category 2, no total for it, no sub part", "abcdef<Esc>", "HEADER M\nHEADING F-FOOD\nTOTAL      1.00\n"},
   };
-  const auto stopOn = [&]<class Keyboard>(const std::string& kind) {
+  const auto stopOn = [&](const std::string& kind, bool consoleCanTell) {
     for (const StopCase& s : stops) {
       SCOPED_TRACE(kind + s.what);
-      Keyboard fresh;
+      HeadlessConsole fresh;
+      if (!consoleCanTell) fresh.pollWith([] { return std::optional<DosKey>{}; });
       Screen freshScr(fresh);
       Machine mm{freshScr, dos, printer, commands, m.colours};
       fresh.type(s.keys);
@@ -164,10 +165,11 @@ TEST_F(Accumulation, BothPartsWithSeparatorAndEscStops) {
       EXPECT_EQ(r.text(), s.expected);
     }
   };
-  stopOn.template operator()<ScriptConsole>("");
-  // The program's own headless console tells the report when no key is left, and the report
+  // A console with a hook asked at every poll cannot tell whether a key waits: each poll is made.
+  stopOn("", false);
+  // The headless console on its own tells the report when no key is left, and the report
   // then skips the polls that would find nothing: the keys still go to the same polls.
-  stopOn.template operator()<HeadlessConsole>("headless: ");
+  stopOn("headless: ", true);
 }
 
 // Keys typed ahead that are not Esc are used up by the polls, one each, and the report runs on.

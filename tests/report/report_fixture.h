@@ -95,7 +95,7 @@ struct ReportWorld : ::testing::Test {
 
   std::filesystem::path dir;
   Drives drives;
-  ScriptConsole con;
+  HeadlessConsole con;
   Screen scr;
   Dos dos;
   PrinterChannel printer;

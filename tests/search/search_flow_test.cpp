@@ -21,7 +21,7 @@ std::string fileOf(const std::vector<TransactionRecord>& records) {
 
 TEST(SearchFromMainMenu, WithoutAFileTheNoticeShowsAndTheMenuComesBack) {
   test::Flow f;
-  test::ScriptConsole& console = f.console;
+  HeadlessConsole& console = f.console;
   console.keepScreens = true;
   console.type("2");
   test::Rig r(f);

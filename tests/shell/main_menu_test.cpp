@@ -173,7 +173,7 @@ TEST(MainMenuDispatch, CommandInterpreterThatCannotStartGoesToTheMainErrorBox) {
 TEST(NotLoaded, ChoicesOneAndFourShowTheNoticeForTwoSeconds) {
   for (const char* keys : {"1", "4"}) {
     test::Flow f;
-    test::ScriptConsole& console = f.console;
+    HeadlessConsole& console = f.console;
     console.keepScreens = true;
     console.type(keys);
     test::Rig r(f);

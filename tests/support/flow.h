@@ -103,7 +103,7 @@ class Flow {
   // Everything sent to the printer so far.
   std::string printed() { return static_cast<MemorySink&>(printer.sink()).data(); }
 
-  ScriptConsole console;
+  HeadlessConsole console;
   PrinterChannel printer;
   FakeCommands commands;
 

@@ -94,7 +94,7 @@ struct TestMachine {
   }
 
   TempDir dir;
-  ScriptConsole console;
+  HeadlessConsole console;
   Drives drives;
   Dos dos;
   Screen screen;
