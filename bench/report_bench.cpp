@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "screen/screen.h"
 #include "support/fakes.h"
 

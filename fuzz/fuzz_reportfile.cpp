@@ -7,7 +7,7 @@
 
 #include "core/errors.h"
 #include "fuzz_machine.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 using namespace kobr;
 

@@ -10,7 +10,7 @@
 #include "core/machine.h"
 #include "core/period.h"
 #include "core/text.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 

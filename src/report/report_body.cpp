@@ -12,7 +12,7 @@
 #include "core/keys.h"
 #include "core/machine.h"
 #include "core/strings.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 

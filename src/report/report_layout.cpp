@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/machine.h"
 #include "core/numform.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 

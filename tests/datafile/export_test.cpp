@@ -19,7 +19,7 @@
 #include "datafile/datafile.h"
 #include "datafile/ledger.h"
 #include "export/export.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;

@@ -130,7 +130,7 @@ std::map<std::string, std::set<int>> programStepNumbers() {
     }
 
   // enum ReportLocation { kLocPrintHeader = 701, kLocPrintHeading, ... }
-  const std::string report = slurp(src + "report/kobrpr18.h");
+  const std::string report = slurp(src + "report/report_state.h");
   std::smatch m;
   EXPECT_TRUE(std::regex_search(report, m, std::regex(R"(enum ReportLocation \{([^}]*)\})")));
   int next = 0;

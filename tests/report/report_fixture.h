@@ -16,7 +16,7 @@
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "datafile/ledger.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "screen/screen.h"
 #include "support/fakes.h"
 
