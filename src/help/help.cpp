@@ -9,12 +9,12 @@
 #include "core/keys.h"
 #include "core/machine.h"
 #include "core/text.h"
+#include "help/help_steps.h"
 
 namespace kobr {
 
 namespace {
 
-constexpr int kLocReadHelpFile = 801;  // opening, creating or reading the help file
 constexpr int32_t kMaxHelpBytes = 32767;
 constexpr int kLinesPerPage = 22;
 constexpr int kMinWindowRight = 49;
@@ -29,23 +29,23 @@ std::string readHelpFile(Dos& dos, const std::string& name) {
   if (error == doserr::kFileNotFound) {
     error = 0;
     dos.dosCreate(name, 0, handle, error);
-    checkDos(error, kLocReadHelpFile);
+    checkDos(error, kStepReadHelpFile);
     dos.dosClose(handle);
     return {};
   }
-  checkDos(error, kLocReadHelpFile, false);
+  checkDos(error, kStepReadHelpFile, false);
   int32_t size = 0;
   dos.dosFileSize(handle, size);
   if (size > kMaxHelpBytes) {
     dos.dosClose(handle);
-    throw KobrError(15, kLocReadHelpFile);  // String too long
+    throw KobrError(15, kStepReadHelpFile);  // String too long
   }
   std::string text(static_cast<size_t>(std::max<int32_t>(size, 0)), '\0');
   int32_t done = 0;
   error = 0;
   if (size > 0) dos.dosRead(handle, text.data(), size, done, error);
   dos.dosClose(handle);
-  checkDos(error, kLocReadHelpFile, false);
+  checkDos(error, kStepReadHelpFile, false);
   text.resize(static_cast<size_t>(std::clamp<int32_t>(done, 0, size)));
   return text;
 }
@@ -174,7 +174,7 @@ void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor,
 
   // Next in the error box goes on without the file: one empty page.
   std::string text;
-  runStep(m, Module::Help, kLocReadHelpFile, [&] { text = readHelpFile(m.dos, helpFileName); });
+  runStep(m, Module::Help, kStepReadHelpFile, [&] { text = readHelpFile(m.dos, helpFileName); });
 
   HelpViewer viewer(m, statusColor, textColor, frameColor);
   viewer.open(std::move(text));

@@ -206,9 +206,9 @@ class ReportSetup {
     showAnswer(kPrinterReady.row, kReadyAnswerCol, upper(k));
     askEpson();
     if (st_.epson()) {
-      runStep(m_, Module::Report, kLocPrinterSetUp, [&] {
+      runStep(m_, Module::Report, kStepPrinterSetUp, [&] {
         // initialise, then skip 4 lines over the perforation
-        if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kLocPrinterSetUp);
+        if (int e = m_.printer.print("\x1b@\x1bN\x04")) throw KobrError(e, kStepPrinterSetUp);
       });
     }
     draw(kPrintingLines);

@@ -19,20 +19,20 @@ constexpr Piece kKeyHelp = {25, 1, Ink::Accent,
 
 void sendToPrinter(Machine& m, std::string_view bytes, bool withLineEnd) {
   if (!bytes.empty())
-    runStep(m, Module::Report, kLocPrintFrame, [&] {
-      if (int e = m.printer.print(bytes)) throw KobrError(e, kLocPrintFrame);
+    runStep(m, Module::Report, kStepPrintFrame, [&] {
+      if (int e = m.printer.print(bytes)) throw KobrError(e, kStepPrintFrame);
     });
   if (withLineEnd)
-    runStep(m, Module::Report, kLocPrintFrame, [&] {
-      if (int e = m.printer.lineEnd()) throw KobrError(e, kLocPrintFrame);
+    runStep(m, Module::Report, kStepPrintFrame, [&] {
+      if (int e = m.printer.lineEnd()) throw KobrError(e, kStepPrintFrame);
     });
 }
 
 }  // namespace
 
 void endPrintJob(Machine& m) {
-  runStep(m, Module::Report, kLocPrintJobEnd, [&] {
-    if (int e = m.printer.endJob()) throw KobrError(e, kLocPrintJobEnd);
+  runStep(m, Module::Report, kStepPrintJobEnd, [&] {
+    if (int e = m.printer.endJob()) throw KobrError(e, kStepPrintJobEnd);
   });
 }
 

@@ -15,6 +15,7 @@
 #include "dosio/dos.h"
 #include "platform/console.h"
 #include "report/report.h"
+#include "report/report_steps.h"
 
 namespace kobr {
 
@@ -104,12 +105,6 @@ class ReportLayout {
   virtual void partSeparator() = 0;
 };
 
-// Location numbers of the report's printer steps, shown in its error box.
-enum ReportLocation {
-  kLocPrintHeader = 701, kLocPrintHeading, kLocPrintDetail, kLocPrintTotal, kLocPrintTotals, kLocPrintEndLine,
-  kLocPrintSeparator, kLocPrintEndOfReport, kLocPrintFrame, kLocPrinterSetUp, kLocPrintJobEnd,
-};
-
 // Ends the print job under the report's error box: a printer command may fail only then.
 void endPrintJob(Machine& m);
 
@@ -169,7 +164,7 @@ class PrinterLayout final : public ReportLayout {
   const Report::State& st_;
   const Ledger& ledger_;
   const CategoryTable& cat_;
-  int step_ = 0;          // location number for the error box
+  int step_ = 0;          // the step number for the error box
   DetailLine line_;
 };
 
