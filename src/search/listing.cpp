@@ -86,7 +86,7 @@ void Listing::setUp() {
   s.setColor(c.textColor, 0);
   s.clearScreen();
   printPieces(s, c, {{10, 15, Ink::Text, "(~S~)creen only / (~P~)rint too / Print (~C~)ontinuous"}});
-  st_.outputMode = std::string(1, upper(s.readChar()));
+  st_.outputMode = outputModeOfKey(upper(s.readChar()));
 
   if (st_.listFrom <= 1) st_.listFrom = 0;
 
@@ -118,7 +118,7 @@ void Listing::cutShort() {
     printItem(kStepListingLastPage, std::string("\f") + kCrLf);
     endPrintJob();
   }
-  st_.outputMode = 'S';
+  st_.outputMode = OutputMode::ScreenOnly;
   if (st_.listKind != 0) {
     st_.listIndex = ledger_.trcCount;
     st_.listKind = 0;
@@ -149,7 +149,7 @@ void Listing::oneLine() {
     st_.printLines = 0;
   }
 
-  if (st_.outputMode == "C") {
+  if (st_.outputMode == OutputMode::PrintContinuous) {
     st_.screenLines = 0;
     const auto pressed = s.pollKey();
     if (pressed && pressed->ch == key::kEsc) {
@@ -173,7 +173,7 @@ void Listing::oneLine() {
 void Listing::endPlainList() {
   if (printing()) {
     printItem(kStepListingLastPage, std::string("\f") + kCrLf);
-    st_.outputMode = 'S';
+    st_.outputMode = OutputMode::ScreenOnly;
   }
   endPrintJob();
   st_.searchTotal = 0;
