@@ -148,9 +148,9 @@ void viewReportFile(Machine& m, Report::State& st) {
 }
 
 void printFrame(Machine& m, const Report::State& st) {
-  const bool epson = st.epsonAnswer == "Y";
+  const bool epson = st.epsonAnswer == EpsonAnswer::Yes;
   if (epson) sendToPrinter(m, "\x1bN\x04", false);
-  else if (st.epsonAnswer == "N") sendToPrinter(m, "\x1bO", false);
+  else if (st.epsonAnswer == EpsonAnswer::No) sendToPrinter(m, "\x1bO", false);
   // Rows go through the channel whole, blanks and all; its line width ends or breaks a line
   // where the row does not fit what the line already holds.
   const Console& con = m.scr.console();
