@@ -167,7 +167,7 @@ TEST(RegisterSort, DateWithTheSameDayByCheckNumberRewritesTheFile) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>1Y<Esc>");
-  EXPECT_EQ(r.sortKey, "DATE");
+  EXPECT_EQ(r.sortKey, SortKey::Date);
   expectOrder(r,
               {{101, 0, 3, "I-INT"},
                {105, 0, 700, "I-PAY"},
@@ -190,7 +190,7 @@ TEST(RegisterSort, CheckNumberWithTheLeadingDepositsByDate) {
   r.open();
   const std::string before = r.bytes();
   r.run("<A-S>2<Esc>");
-  EXPECT_EQ(r.sortKey, "CHECK#");
+  EXPECT_EQ(r.sortKey, SortKey::CheckNumber);
   expectOrder(r,
               {{101, 0, 3, "I-INT"},
                {105, 0, 700, "I-PAY"},
@@ -210,7 +210,7 @@ TEST(RegisterSort, AmountLeavesTheFileAndEditsGoToTheRightRecords) {
   r.open();
   const std::string before = r.bytes();
   r.run("<A-S>3<Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_EQ(r.bytes(), before);
   EXPECT_EQ(r.trc.trcAmount[1], 3);
   EXPECT_EQ(r.trc.trcAmount[8], 700);
@@ -222,7 +222,7 @@ TEST(RegisterSort, AmountLeavesTheFileAndEditsGoToTheRightRecords) {
   const auto recs = r.records();
   EXPECT_DOUBLE_EQ(recs[4].amount, 800);
   r.expectRunningBalances();
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_DOUBLE_EQ(r.yourBalance, recs[8].balance);
   // every element still matches the record its position names
   r.run("<A-R><Esc>");
@@ -234,7 +234,7 @@ TEST(RegisterSort, PayeeByCategoryThenCheckNumber) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>4<Esc>");
-  EXPECT_EQ(r.sortKey, "ISSUED TO");
+  EXPECT_EQ(r.sortKey, SortKey::IssuedTo);
   expectOrder(r,
               {{105, 1001, 10, "A-MART"},
                {105, 1003, 25, "A-FOOD"},
@@ -252,10 +252,10 @@ TEST(RegisterSort, CancelledDateSortKeepsTheOrder) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>3<A-S>1xN<Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_EQ(r.trc.trcAmount[1], 3);
   r.run("<A-S><Esc><A-S><Enter><Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
 }
 
 TEST(RegisterSort, MenuAndStatusTexts) {
