@@ -3,9 +3,9 @@
 
 namespace kobr {
 
-// The main module's own steps, shown in its box. The hundreds are its places and menu
-// choices; the folders that work under one of them (categories, search) number their steps
-// in the gap after it.
+// The main module's own steps, shown in its box: its places and menu choices. The other
+// tables of this box take the gaps after 200 (the category menu), 500 (search's printed
+// listing) and 630 (the category editor).
 constexpr int kStepStartUp = 100;
 constexpr int kStepCategoryMenu = 200;
 constexpr int kStepResetTransactions = 300;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -91,6 +92,21 @@ std::map<std::string, std::map<int, std::string>> notesByHeader() {
   return out;
 }
 
+// A table the list above leaves out would escape every check here.
+TEST(StepTables, TheListHoldsEveryTableTheSourcesDefine) {
+  std::set<std::string> defined;
+  const std::regex table(R"(\bStepTable\s+(k\w+)\s*\{)");
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(KOBR_SOURCE_DIR) / "src")) {
+    if (!e.is_regular_file() || e.path().extension() != ".h") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it) defined.insert((*it)[1]);
+  }
+  EXPECT_EQ(defined.size(), std::size(kAllStepTables)) << ::testing::PrintToString(defined);
+}
+
 TEST(StepTables, EachTableKeepsToItsRangeAndSaysWhatEachStepDoes) {
   for (const StepTable& t : kAllStepTables) {
     SCOPED_TRACE(nameOf(t));
@@ -115,8 +131,9 @@ TEST(StepTables, ANumberNamesOneStepOfItsBox) {
 }
 
 // Two tables of one box have ranges apart, or one range sits in a gap between two numbers of
-// the other (the folders that work under one of the main module's steps number theirs right
-// after it): either way the innermost range holding a number is the one table it belongs to.
+// the other (the main module's box: the category menu, search's printed listing and the
+// category editor after the shell's 200, 500 and 630): either way the innermost range holding
+// a number is the one table it belongs to.
 TEST(StepTables, RangesOfOneBoxAreApartOrOneSitsInAGapOfTheOther) {
   auto inGapOf = [](const StepTable& inner, const StepTable& outer) {
     if (inner.first < outer.first || inner.last > outer.last) return false;
