@@ -64,7 +64,7 @@ struct Bench {
     file.open("C:88BENCH.DAT");
     file.count(count);
     yourBalance = trc.trcBalance[static_cast<size_t>(count)];
-    sortKey = "DATE";
+    sortKey = SortKey::Date;
   }
   void visit(const std::string& keys) {
     con.type(keys);
@@ -87,7 +87,7 @@ struct Bench {
   DataFile& file = ledger.file;
   int& count = ledger.trcCount;
   double& yourBalance = ledger.yourBalance;
-  std::string& sortKey = ledger.sortKey;
+  SortKey& sortKey = ledger.sortKey;
   Register reg;
   ScreenImage save{};
   std::string original;

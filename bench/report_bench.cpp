@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "screen/screen.h"
 #include "support/fakes.h"
 
@@ -53,9 +53,9 @@ struct ReportBench {
       payee.resize(kPayeeSize, ' ');
       trc.trcPayee[s] = payee;
     }
-    st.categoryChoice = "B";
-    st.reportForm = "L";
-    st.epsonAnswer = "Y";
+    st.categoryChoice = CategoryChoice::Both;
+    st.reportForm = ReportForm::Long;
+    st.epsonAnswer = EpsonAnswer::Yes;
     st.reportPeriodStart = 101;
     st.reportPeriodEnd = 1231;
     st.periodText = periodTextOf(101, 1231, 90);

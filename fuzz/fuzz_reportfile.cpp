@@ -7,7 +7,7 @@
 
 #include "core/errors.h"
 #include "fuzz_machine.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 using namespace kobr;
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzMachine f;
   Report::State st;
   st.reportFileName = "KOBRRPT.GEN";
-  st.epsonAnswer = (fill & 1) ? "Y" : "N";
+  st.epsonAnswer = (fill & 1) ? EpsonAnswer::Yes : EpsonAnswer::No;
   st.frameCount = roundHalfEven(static_cast<double>(file.size()) / sizeof(ScreenImage));
   fuzz::typeBytes(f.console, keys, nkeys);
   f.console.pushKey({27, 0});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "categories/categories_steps.h"
 #include "categories/catfiles.h"
 #include "core/errors.h"
 #include "core/inpstr.h"
@@ -124,9 +125,6 @@ std::string categoryFileName(int place, int half) { return std::to_string(place)
 // --- the load ----------------------------------------------------------------------------
 
 namespace {
-
-// Main-module box locations of the menu's steps.
-constexpr int kStepReadMenu = 210, kStepWriteMenu = 220;
 
 // The load error box. Returns on Retry or Next (both go on without the rest of the load, as
 // after a load); Stop ends the program.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "categories/categories.h"
+#include "categories/categories_steps.h"
 #include "categories/catfiles.h"
 #include "core/errors.h"
 #include "core/inpstr.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kPageLines = 22;     // screen rows 2-23
 constexpr int kFirstRow = 2, kLastRow = 23;
 constexpr int kLastTop = 111;      // page 6: lines 111-132
-// Main-module box locations of the editor's steps.
-constexpr int kLocSaveMain = 631, kLocSaveSub = 632, kLocPrint = 633;
 
 enum Side { kMain = 0, kSub = 1 };
 
@@ -159,7 +158,7 @@ class CategoryEditor {
       }
     std::string bytes;
     for (int k = 1; k <= count(side); ++k) bytes += upper(line(side, k)) + "\r\n";
-    runStep(m_, Module::Main, side == kMain ? kLocSaveMain : kLocSaveSub, [&] {
+    runStep(m_, Module::Main, side == kMain ? kStepSaveMainList : kStepSaveSubList, [&] {
       if (const int code = writeWholeFile(m_.dos, fileName(side), bytes)) throw KobrError(mainModuleCode(code));
     });
     scr_.setColor(c_.textColor, 0);
@@ -200,7 +199,7 @@ class CategoryEditor {
 
   // --- printing --------------------------------------------------------------------------
   void printLists() {
-    runStep(m_, Module::Main, kLocPrint, [&] {
+    runStep(m_, Module::Main, kStepPrintLists, [&] {
       PrinterChannel& p = m_.printer;
       auto check = [](int code) {
         if (code != 0) throw KobrError(code);

@@ -16,14 +16,14 @@ enum class Module { Main, DataFile, Register, Report, Help, Input };
 // A failure that is not handled where it arises: a code of the module message tables and the
 // number of the failing step (0 when the step has none). Thrown; caught by runStep.
 //
-// Location numbers. Every failing step that can reach an error box carries a number, shown in
-// the box before the "/". The hundreds follow the source folders, so a number read off a box
-// leads straight to the code:
-//   1xx shell/ (main module)       2xx screen/ (input field editor)   3xx datafile/
-//   4xx register/                  5xx search/                        6xx categories/
-//   7xx report/                    8xx help/
-// Each module names its numbers as constants (kLoc...) next to the steps that use them;
-// searching the sources for the number finds the step. 0 means "no particular step".
+// The location is the step number the box shows before the "/". Each folder names its steps
+// in one table, <folder>/<folder>_steps.h (core/steps.h gives the types); per box:
+//   Main      shell 100-899 (its places and menu choices); in the gaps after its 200, 500 and
+//             630: the category menu 201-299, search's printed listing 501-599, the category
+//             editor 631-699
+//   DataFile  datafile 1-9         Register  register 30-32, 40-43   Report  report 701-799
+//   Help      help 801-899         Input     core (INPSTR) 201-299
+// A number is unique within its box; 0 means "no particular step".
 struct KobrError : std::runtime_error {
   KobrError(int code_, int location_ = 0)
       : std::runtime_error("KOBR error " + std::to_string(code_)), code(code_), location(location_) {}
@@ -104,7 +104,7 @@ ErrorChoice handleError(Machine& m, Module module, int code, int location);
 // above) from the step shows the box; Retry runs the step again, Next skips it (returns false),
 // Menu throws BackToMainMenu, Stop closes all files and ends the program through COMPSTOP.
 // Returns true when the step completed. A failing step is wrapped in one line:
-//   runStep(m, Module::Report, kLocPrintLine, [&] { checkCode(m.printer.printLine(t), kLocPrintLine); });
+//   runStep(m, Module::Report, kStepPrintDetail, [&] { checkCode(m.printer.printLine(t), kStepPrintDetail); });
 template <class Step>
 bool runStep(Machine& m, Module module, int location, Step&& step) {
   for (;;) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/core_steps.h"
 #include "core/errors.h"
 #include "core/machine.h"
 #include "core/strings.h"
@@ -22,8 +23,7 @@ struct Shape {
 constexpr Shape kColourShapes[3] = {{6, 7}, {1, 7}, {3, 4}};
 constexpr Shape kMonoShapes[3] = {{11, 12}, {1, 12}, {6, 7}};
 
-// Failures inside the editor reach the Input module box with these step numbers.
-constexpr int kStepPosition = 201;      // field position and width check
+// A field the screen cannot hold reaches the Input module box as this code.
 constexpr int kCodeIllegalCall = 5;     // "Illegal function call"
 
 std::string ltrim(std::string s) {
@@ -518,10 +518,10 @@ class FieldEditor {
 void INPSTR(Machine& m, const InputField& f) {
   // A field that does not fit on the screen is the caller's fault; the box lets the user go
   // on (Next), and every write below stays inside the screen.
-  runStep(m, Module::Input, kStepPosition, [&] {
+  runStep(m, Module::Input, kStepFieldPosition, [&] {
     if (f.fieldWidth < 1 || f.fieldRow < 1 || f.fieldRow > kRows || f.fieldCol < 1 ||
         f.fieldCol + f.fieldWidth - 1 > kCols)
-      throw KobrError(kCodeIllegalCall, kStepPosition);
+      throw KobrError(kCodeIllegalCall, kStepFieldPosition);
   });
   FieldEditor ed(m, f.fieldText, f.carryText, f.exitCode, f.doneFg, f.doneBg, f.editFg, f.editBg, f.fieldWidth,
                  f.fieldRow, f.fieldCol, f.autoExit, f.wordWrap, f.numericField, f.dateMask);

@@ -12,6 +12,7 @@
 #include "core/progress.h"
 #include "core/strings.h"
 #include "core/text.h"
+#include "datafile/datafile_steps.h"
 
 namespace kobr {
 
@@ -21,11 +22,10 @@ constexpr int kSlots = 21;      // list rows 4 .. 24
 constexpr int kFirstRow = 4;
 constexpr int kNameWidth = 8;
 
-// Codes of the module's message table, and the steps that can fail.
+// Codes of the module's message table.
 constexpr int kBadFileName = 64;
 constexpr int kFileExists = 58;
 constexpr int kFileNotFound = 53;
-constexpr int kStepList = 1, kStepDelete = 2, kStepName = 3, kStepRename = 4;
 
 const char kUp[] = {24, 0};
 const char kDownArrow[] = {25, 0};

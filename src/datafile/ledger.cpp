@@ -52,7 +52,7 @@ int Ledger::open(bool* openingEntry) {
   // Loaded only once the file holds at least its opening record.
   loaded = true;
   yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
-  sortKey = "DATE";
+  sortKey = SortKey::Date;
   identityFilePos();
   return 0;
 }
@@ -71,7 +71,7 @@ int Ledger::openAsIs() {
   trcCount = std::clamp(records - 1, 0, kMaxTransactions);
   loaded = records >= 1;
   yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
-  sortKey = "DATE";
+  sortKey = SortKey::Date;
   identityFilePos();
   return 0;
 }
@@ -223,14 +223,14 @@ void Ledger::adoptRewritten() {
   const int n = static_cast<int>(rewritten_.size() / kRecordSize);
   for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc, r - 1);
   trcCount = n - 1;
-  sortKey = "DATE";
+  sortKey = SortKey::Date;
   identityFilePos();
   yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
 }
 
-Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
+Ledger::Rewrite Ledger::sort(SortKey key, const Ordering& order) {
   sortKey = key;
-  if (key != "DATE") {
+  if (key != SortKey::Date) {
     order(trc, trcFilePos, trcCount);
     return Rewrite{};
   }
@@ -335,7 +335,7 @@ int Ledger::reread() {
   if (int e = readDataFile(dos_, progress, currentPath(), trc, records)) return e;
   // The arrays hold the file in its own order now, whether or not it opens again: the order
   // and the map say so, or a later store would go by the old map into another record.
-  sortKey = "DATE";
+  sortKey = SortKey::Date;
   identityFilePos();
   if (int e = file.open(currentPath())) return e;
   recount();
@@ -353,7 +353,7 @@ int Ledger::reload() {
   if (e == 0) e = file.open(currentPath());
   if (e != 0) return e;
   trc = *fresh;
-  sortKey = "DATE";
+  sortKey = SortKey::Date;
   identityFilePos();
   recount();
   yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];

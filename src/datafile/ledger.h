@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "datafile/sort_key.h"
 
 namespace kobr {
 
@@ -33,13 +34,13 @@ class Ledger {
   std::string path;             // drive + name + ".DAT", as it was when the file was opened
   int year = 0;
   double yourBalance = 0;
-  std::string sortKey = "DATE";
+  SortKey sortKey = SortKey::Date;
   bool loaded = false;          // open for records and holding at least its opening record
   DataFile file;                // the open data file, record access
   FilePositions trcFilePos{};
   ByteProgress progress;
 
-  bool dateOrder() const { return sortKey == "DATE"; }
+  bool dateOrder() const { return sortKey == SortKey::Date; }
   void identityFilePos();
   // drive + name + ".DAT" as the names stand now.
   std::string currentPath() const { return dataFilePathOf(drive, name); }
@@ -79,12 +80,12 @@ class Ledger {
   Rewrite insertAt(int t);
   Rewrite deleteAt(int t);
   // The arrays put in order by `order` (a pure function over the arrays and the position map,
-  // n elements). "DATE" is the file's own order: the file is rewritten in it with its balances.
+  // n elements). SortKey::Date is the file's own order: the file is rewritten in it with its balances.
   // Any other key only permutes the arrays with their file positions; the file stays. After a
   // failed rewrite the caller reads the file again (reread), or puts the arrays back
   // (putBackUnsorted) when even that fails.
   using Ordering = std::function<void(Transactions&, FilePositions&, int n)>;
-  Rewrite sort(const std::string& key, const Ordering& order);
+  Rewrite sort(SortKey key, const Ordering& order);
   // `added` after the file's last record, in that order, each with the balance the running
   // rule gives from the one before (the first from the balance the file ends on; whatever
   // balance the caller put in is not used): the old records stay byte for byte and the whole

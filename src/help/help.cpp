@@ -9,12 +9,12 @@
 #include "core/keys.h"
 #include "core/machine.h"
 #include "core/text.h"
+#include "help/help_steps.h"
 
 namespace kobr {
 
 namespace {
 
-constexpr int kLocReadHelpFile = 801;  // opening, creating or reading the help file
 constexpr int32_t kMaxHelpBytes = 32767;
 constexpr int kLinesPerPage = 22;
 constexpr int kMinWindowRight = 49;
@@ -30,8 +30,8 @@ std::string readHelpFile(Dos& dos, const std::string& name) {
   how.largest = kMaxHelpBytes;
   const int error = readWholeFile(dos, name, bytes, how);
   // A create that fails is a write: a full disk is reported as such.
-  checkDos(error, kLocReadHelpFile, how.created);
-  if (how.tooLarge) throw KobrError(15, kLocReadHelpFile);  // String too long
+  checkDos(error, kStepReadHelpFile, how.created);
+  if (how.tooLarge) throw KobrError(15, kStepReadHelpFile);  // String too long
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -159,7 +159,7 @@ void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor,
 
   // Next in the error box goes on without the file: one empty page.
   std::string text;
-  runStep(m, Module::Help, kLocReadHelpFile, [&] { text = readHelpFile(m.dos, helpFileName); });
+  runStep(m, Module::Help, kStepReadHelpFile, [&] { text = readHelpFile(m.dos, helpFileName); });
 
   HelpViewer viewer(m, statusColor, textColor, frameColor);
   viewer.open(std::move(text));

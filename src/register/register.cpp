@@ -40,7 +40,7 @@ RegisterExit Register::State::run(bool resume) {
     scr.restoreScreen(*save);
   } else {
     // a fresh visit
-    editField = kDateField;
+    editField = EntryField::Date;
     ledger->trcCount = std::clamp(ledger->trcCount, 0, kMaxTransactions);
     searchPhrase.clear();
     if (dateOrder()) {
@@ -91,7 +91,7 @@ RegisterExit Register::State::run(bool resume) {
       case key::kF1:
       case key::kF2: reconcile(code == key::kF1); break;
       case key::kAltG:
-        if (editField == kDateField) {
+        if (editField == EntryField::Date) {
           printPieces(scr, c, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
         }
         gotoTransaction();
@@ -112,10 +112,6 @@ RegisterExit Register::State::run(bool resume) {
   }
 }
 
-int Register::State::fieldIndex() const {
-  for (int i = 0; i < 4; ++i)
-    if (editField == kFields[i].name) return i;
-  return 0;
-}
+int Register::State::fieldIndex() const { return static_cast<int>(editField); }
 
 }  // namespace kobr

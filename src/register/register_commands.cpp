@@ -178,8 +178,8 @@ void Register::State::sortMenu() {
   };
   scr.drawWindow(29, 10, 59, 17, "", Border::Double, 0, c.accentColor, 0);
   printPieces(scr, c, kSortMenu);
-  const char* names[] = {kDateField, kCheckField, kAmountField, kPayeeField};
-  std::string chosen;
+  const SortKey keys[] = {SortKey::Date, SortKey::CheckNumber, SortKey::Amount, SortKey::IssuedTo};
+  SortKey chosen = SortKey::Date;
   for (;;) {
     scr.locate(16, 53, true);
     const DosKey k = scr.waitKey();
@@ -197,11 +197,11 @@ void Register::State::sortMenu() {
         }
         if (ch == 'Y') break;
       }
-      chosen = kDateField;
+      chosen = SortKey::Date;
       break;
     }
     if (k.ch >= '2' && k.ch <= '4') {
-      chosen = names[k.ch - '1'];
+      chosen = keys[k.ch - '1'];
       break;
     }
     if (k.ch == key::kEsc || k.ch == key::kEnter) {
@@ -213,14 +213,15 @@ void Register::State::sortMenu() {
   sortOn(chosen);
 }
 
-void Register::State::sortOn(const std::string& key) {
+void Register::State::sortOn(SortKey key) {
   statusWindow();
-  const int len = 17 + static_cast<int>(key.size());
+  const std::string name = sortKeyText(key);
+  const int len = 17 + static_cast<int>(name.size());
   const int col = 2 + static_cast<int>(nearestEven((80 - len) / 2.0));
   printPieces(m->scr, m->colours, {{24, col, Ink::Bright, "SORTING"}, {0, 0, Ink::Blink, " -->"}, {0, 0, Ink::Text, " ON \""},
-                                   literal(Ink::Bright, key), {0, 0, Ink::Text, "\""}});
-  auto order = [&key](Transactions& t, FilePositions& pos, int n) { sortTransactions(t, pos, n, key); };
-  if (key != kDateField) {
+                                   literal(Ink::Bright, name), {0, 0, Ink::Text, "\""}});
+  auto order = [key](Transactions& t, FilePositions& pos, int n) { sortTransactions(t, pos, n, key); };
+  if (key != SortKey::Date) {
     ledger->sort(key, order);
     drawRegisterScreen(false);
     return;
@@ -265,7 +266,7 @@ void Register::State::findPhrase() {
     drawHelpRows();
     prepareField();
   };
-  const std::string field = "[" + editField + "]";
+  const std::string field = std::string("[") + entryFieldName(editField) + "]";
   auto searchingLine = [&](int row) { printPieces(scr, c, {{row, 3, Ink::Text, "SEARCHING "}, literal(Ink::Bright, field)}); };
   scr.drawWindow(2, 23, 79, 24, "", Border::Single, 0, c.frameColor, 0);
   searchingLine(22);
@@ -298,9 +299,9 @@ void Register::State::findPhrase() {
   const Transactions& t = trc();
   auto fieldText = [&](int i) -> std::string {
     const auto k = static_cast<size_t>(i);
-    if (editField == kDateField) return std::to_string(t.trcDate[k]);
-    if (editField == kCheckField) return std::to_string(t.trcCheckNo[k]);
-    if (editField == kAmountField) return formatPicture(kAmountPicture, t.trcAmount[k]);
+    if (editField == EntryField::Date) return std::to_string(t.trcDate[k]);
+    if (editField == EntryField::CheckNumber) return std::to_string(t.trcCheckNo[k]);
+    if (editField == EntryField::Amount) return formatPicture(kAmountPicture, t.trcAmount[k]);
     return upper(t.trcPayee[k]);
   };
   int found = -1;

@@ -3,32 +3,35 @@
 // cleared in the text colour.
 #include "core/machine.h"
 #include "core/text.h"
+#include "register/register_state.h"
 #include "screen/screen.h"
 
 namespace kobr::reg {
 
-constexpr const char* kDateField = "DATE";
-constexpr const char* kCheckField = "CHECK#";
-constexpr const char* kAmountField = "AMOUNT";
-constexpr const char* kPayeeField = "ISSUED TO";
 constexpr const char* kAmountPicture = "######.##";
 constexpr const char* kHeaderPicture = " ######.## ";
 constexpr const char* kBalancePicture = "######.## ";
 constexpr int kEntryRow = 21;
 
-// The fields of the entry line, in the order Enter and Tab visit them.
+// Where the entry line's fields sit, one per EntryField in its order.
 struct FieldLayout {
-  const char* name;
+  EntryField field;
   int col;
   int width;
   int numeric;
 };
 constexpr FieldLayout kFields[] = {
-    {kDateField, 9, 4, 0},
-    {kCheckField, 18, 8, 0},
-    {kAmountField, 29, 9, 1},
-    {kPayeeField, 41, 28, 0},
+    {EntryField::Date, 9, 4, 0},
+    {EntryField::CheckNumber, 18, 8, 0},
+    {EntryField::Amount, 29, 9, 1},
+    {EntryField::IssuedTo, 41, 28, 0},
 };
+// fieldIndex() is the field's place in the enumeration.
+static_assert([] {
+  for (int i = 0; i < 4; ++i)
+    if (static_cast<int>(kFields[i].field) != i) return false;
+  return true;
+}());
 
 // Row 22 in date order; the find dialog puts it back.
 constexpr Piece kReconcileHint = {22, 1, Ink::Prompt, "~F1/F2~  = Mark/Unmark Reconciled Trc#"};

@@ -28,7 +28,7 @@ double step(double before, int32_t checkNo, double amount) { return checkNo <= 0
 
 void Register::State::rebalanceFrom(int c) {
   rebalanceRecords(c);
-  editField = kPayeeField;
+  editField = EntryField::IssuedTo;
   drawRegisterScreen(false);
 }
 
@@ -93,7 +93,7 @@ void Register::State::prepareField() {
   const auto k = static_cast<size_t>(curTrc);
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
-  if (editField == kDateField) {
+  if (editField == EntryField::Date) {
     savedDate = t.trcDate[k];
     if (t.trcDate[k] == 0 && curTrc != 0) t.trcDate[k] = t.trcDate[k - 1];
     const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
@@ -102,7 +102,7 @@ void Register::State::prepareField() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d%02d", md.month, md.day);
     editBuffer = buf;
-  } else if (editField == kCheckField) {
+  } else if (editField == EntryField::CheckNumber) {
     savedCheckNo = t.trcCheckNo[k];
     if (curTrc != 0 && curTrc >= ledger->trcCount) {
       for (int i = curTrc - 1; i >= 1; --i) {
@@ -121,7 +121,7 @@ void Register::State::prepareField() {
       t.trcCheckNo[k] = kMaxCheckNo;
     }
     editBuffer = t.trcCheckNo[k] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[k]);
-  } else if (editField == kAmountField) {
+  } else if (editField == EntryField::Amount) {
     editBuffer = formatPicture(kAmountPicture, t.trcAmount[k]);
   } else {
     editBuffer = upper(t.trcPayee[k]);
@@ -137,13 +137,13 @@ void Register::State::showWholeField() {
   auto blank = [&](int from, int to) {
     for (int col = from; col <= to; ++col) m->scr.writeCell(kEntryRow, col, ' ', fa);
   };
-  if (editField == kDateField) {
+  if (editField == EntryField::Date) {
     blank(8, 16);  // the whole date column, year included
-  } else if (editField == kCheckField) {
+  } else if (editField == EntryField::CheckNumber) {
     // The sign place before the field and what a number wider than it shows after it.
     blank(17, 17);
     blank(26, 27);
-  } else if (editField == kAmountField) {
+  } else if (editField == EntryField::Amount) {
     // An amount is drawn from the last cell leftwards: a short text gets the leading blanks
     // that make it fill the field, as the prepared text does.
     const auto width = static_cast<size_t>(kFields[2].width);
@@ -156,19 +156,19 @@ void Register::State::showWholeField() {
 // arrays keep agreeing with the file.
 void Register::State::withdrawProposal() {
   const auto k = static_cast<size_t>(curTrc);
-  if (editField == kCheckField) trc().trcCheckNo[k] = savedCheckNo;
-  else if (editField == kDateField) trc().trcDate[k] = savedDate;
+  if (editField == EntryField::CheckNumber) trc().trcCheckNo[k] = savedCheckNo;
+  else if (editField == EntryField::Date) trc().trcDate[k] = savedDate;
 }
 
 void Register::State::nextField() {
-  editField = kFields[(fieldIndex() + 1) % 4].name;
+  editField = kFields[(fieldIndex() + 1) % 4].field;
   prepareField();
 }
 
 void Register::State::tabField() {
-  if (editField == kDateField) {
+  if (editField == EntryField::Date) {
     printPieces(m->scr, m->colours, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
-  } else if (editField == kCheckField && curTrc >= ledger->trcCount) {
+  } else if (editField == EntryField::CheckNumber && curTrc >= ledger->trcCount) {
     const int32_t n = trc().trcCheckNo[static_cast<size_t>(curTrc)];
     if (n == 0) printPieces(m->scr, m->colours, {{kEntryRow, 18, Ink::Field, "DEPOSIT"}});
     else printPieces(m->scr, m->colours, {literalAt(kEntryRow, 17, Ink::Field, numberText(static_cast<long long>(n)))});
@@ -180,7 +180,7 @@ void Register::State::tabField() {
 bool Register::State::acceptField() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
-  if (editField == kDateField) {
+  if (editField == EntryField::Date) {
     std::string text = trimRight(editBuffer);
     if (text.size() <= 2) {
       const size_t b = text.find_first_not_of(' ');
@@ -202,7 +202,7 @@ bool Register::State::acceptField() {
     }
     if (!storeCurrentTransaction()) return false;
     nextField();
-  } else if (editField == kCheckField) {
+  } else if (editField == EntryField::CheckNumber) {
     bool ok = runStep(*m, Module::Register, 31, [&] {
       const double v = nearestEven(textValue(editBuffer));
       if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, 31);
@@ -218,7 +218,7 @@ bool Register::State::acceptField() {
     if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[k] > 0)) return storeCheckNoAndRebalance();
     if (!storeCurrentTransaction()) return false;
     nextField();
-  } else if (editField == kAmountField) {
+  } else if (editField == EntryField::Amount) {
     std::string text = editBuffer;
     const size_t pct = text.find_first_not_of(' ');
     if (pct != std::string::npos && text[pct] == '%') text.erase(pct, 1);  // an overflowing amount shown whole
@@ -239,7 +239,7 @@ bool Register::State::acceptField() {
   } else {
     t.trcPayee[k] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
     if (!storeCurrentTransaction()) return false;
-    editField = kDateField;
+    editField = EntryField::Date;
     keyDown();
   }
   return true;
@@ -258,7 +258,7 @@ bool Register::State::storeCheckNoAndRebalance() {
     drawEntryLine();
     rebalanceRecords(curTrc);
   }
-  editField = kAmountField;
+  editField = EntryField::Amount;
   drawRegisterScreen(false);
   return true;
 }

@@ -80,7 +80,7 @@ void Register::State::drawRegisterScreen(bool clear) {
   for (int col = 1; col <= 14; ++col) scr.writeCell(2, col, 0xC4, fa);
   scr.writeCell(2, 15, 0xD9, fa);
   scr.writeCell(1, 15, 0xB3, fa);
-  std::string key = ledger->sortKey;
+  std::string key = sortKeyText(ledger->sortKey);
   if (key.size() < 9) key = std::string(9 - key.size(), ' ') + key;
   printPieces(scr, c, {{1, 61, Ink::Prompt, "SORTED ON "}, literal(Ink::Bright, key)});
   scr.writeCell(1, 60, 0xB3, fa);

@@ -10,6 +10,20 @@
 
 namespace kobr {
 
+// The entry line's fields, in the order Enter and Tab visit them.
+enum class EntryField { Date, CheckNumber, Amount, IssuedTo };
+
+// A field's name as the find dialog shows it ("SEARCHING [DATE]").
+constexpr const char* entryFieldName(EntryField f) {
+  switch (f) {
+    case EntryField::Date: return "DATE";
+    case EntryField::CheckNumber: return "CHECK#";
+    case EntryField::Amount: return "AMOUNT";
+    case EntryField::IssuedTo: return "ISSUED TO";
+  }
+  return "";
+}
+
 struct Register::State {
   // --- what a visit is handed (bound at every run call) ---
   Machine* m = nullptr;
@@ -18,7 +32,7 @@ struct Register::State {
 
   // --- kept between keystrokes and between visits ---
   int curTrc = 0;
-  std::string editField = "DATE";
+  EntryField editField = EntryField::Date;
   double bankBalance = 0;
   int32_t savedCheckNo = 0;
   int16_t savedDate = 0;
@@ -68,7 +82,7 @@ struct Register::State {
   // --- commands ---
   void insertOrDelete(bool insert);
   void sortMenu();
-  void sortOn(const std::string& key);  // the sort itself, with its status text and redraw
+  void sortOn(SortKey key);  // the sort itself, with its status text and redraw
   void findPhrase();
   void gotoTransaction();
   void reconcile(bool mark);

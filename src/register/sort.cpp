@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -44,8 +45,8 @@ void swapElements(Transactions& t, FilePositions* pos, int a, int b) {
 
 }  // namespace
 
-void sortTransactions(Transactions& t, FilePositions& positions, int n, const std::string& key) {
-  const bool byDateKey = key == "DATE";
+void sortTransactions(Transactions& t, FilePositions& positions, int n, SortKey key) {
+  const bool byDateKey = key == SortKey::Date;
   FilePositions* pos = byDateKey ? nullptr : &positions;
   auto exchange = [&](int a, int b) { swapElements(t, pos, a, b); };
   auto byDate = [&](int a, int b) { return t.trcDate[static_cast<size_t>(a)] > t.trcDate[static_cast<size_t>(b)]; };
@@ -75,10 +76,10 @@ void sortTransactions(Transactions& t, FilePositions& positions, int n, const st
       if (t.trcDate[static_cast<size_t>(i)] >= 101 && j > i) exchangeSort(i - 1, j - i + 1, byCheck, exchange);
       i = j + 1;
     }
-  } else if (key == "CHECK#") {
+  } else if (key == SortKey::CheckNumber) {
     exchangeSort(0, n, byCheck, exchange);
     depositsByDate(1);
-  } else if (key == "AMOUNT") {
+  } else if (key == SortKey::Amount) {
     exchangeSort(0, n, byAmount, exchange);
   } else {
     exchangeSort(0, n, byPayee, exchange);

@@ -1,7 +1,6 @@
 #pragma once
 // The register's sorts: pure functions over the transaction arrays and the position map.
 #include <functional>
-#include <string>
 
 #include "datafile/ledger.h"
 
@@ -12,9 +11,8 @@ namespace kobr {
 void exchangeSort(int s, int n, const std::function<bool(int, int)>& after,
                   const std::function<void(int, int)>& exchange);
 
-// Elements 1 .. n in the order of `key` ("DATE", "CHECK#", "AMOUNT" or "ISSUED TO"). The date
-// order leaves the position map alone (the file is rewritten in it); the others carry each
-// element's file position with it.
-void sortTransactions(Transactions& t, FilePositions& pos, int n, const std::string& key);
+// Elements 1 .. n in the order of `key`. The date order leaves the position map alone (the file
+// is rewritten in it); the others carry each element's file position with it.
+void sortTransactions(Transactions& t, FilePositions& pos, int n, SortKey key);
 
 }  // namespace kobr

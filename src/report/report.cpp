@@ -11,7 +11,7 @@
 #include "core/period.h"
 #include "core/text.h"
 #include "platform/printlayout.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 
@@ -27,17 +27,27 @@ constexpr Piece kChecking[] = {
     {10, 26, Ink::Prompt, "Checking"}, {0, 0, Ink::Blink, " -->"}, {0, 0, Ink::Prompt, "~ START~ and~ END~ Dates"},
 };
 
-// The three choices: question, answer cell, accepted letters.
+// Sets the choice from an upper-cased key; false for a key that is not one of its answers.
+template <class Answer, std::optional<Answer> (*ofKey)(char), Answer Report::State::*setting>
+bool takeAnswer(Report::State& st, char key) {
+  const std::optional<Answer> a = ofKey(key);
+  if (a) st.*setting = *a;
+  return a.has_value();
+}
+
+// The three choices: question, answer cell, and the setting an accepted key gives.
 struct Choice {
   Piece question;
   int answerRow, answerCol;
-  const char* accepted;
-  std::string Report::State::*setting;
+  bool (*take)(Report::State&, char key);
 };
 const Choice kChoices[] = {
-    {{13, 23, Ink::Text, "(~M~)ain, (~S~)ub or (~B~)oth Categories:"}, 13, 58, "MSB", &Report::State::categoryChoice},
-    {{15, 29, Ink::Text, "(~L~)ong or (~S~)hort Form:"}, 15, 52, "LS", &Report::State::reportForm},
-    {{17, 26, Ink::Text, "(~S~)creen Only, (~P~)rint Only:"}, 17, 54, "SP", &Report::State::reportDestination},
+    {{13, 23, Ink::Text, "(~M~)ain, (~S~)ub or (~B~)oth Categories:"}, 13, 58,
+     takeAnswer<CategoryChoice, categoryChoiceOfKey, &Report::State::categoryChoice>},
+    {{15, 29, Ink::Text, "(~L~)ong or (~S~)hort Form:"}, 15, 52,
+     takeAnswer<ReportForm, reportFormOfKey, &Report::State::reportForm>},
+    {{17, 26, Ink::Text, "(~S~)creen Only, (~P~)rint Only:"}, 17, 54,
+     takeAnswer<ReportDestination, reportDestinationOfKey, &Report::State::reportDestination>},
 };
 
 // The printer questions.
@@ -67,7 +77,7 @@ class ReportSetup {
         for (const Choice& ch : kChoices) askChoice(ch);
         printerQuestions();
         s_.setColor(c_.promptColor, 0);
-        if (st_.reportDestination == "S") {
+        if (st_.reportDestination == ReportDestination::ScreenOnly) {
           screenReport();
           continue;  // back to the start step, where the new file is offered
         }
@@ -172,8 +182,7 @@ class ReportSetup {
       const DosKey k = answerKey(ch.answerRow, ch.answerCol);
       if (isEsc(k)) throw LeaveQuestion{};
       const char a = upper(k);
-      if (a != 0 && std::string_view(ch.accepted).find(a) != std::string_view::npos) {
-        st_.*ch.setting = std::string(1, a);
+      if (ch.take(st_, a)) {
         showAnswer(ch.answerRow, ch.answerCol, a);
         return;
       }
@@ -186,13 +195,13 @@ class ReportSetup {
     s_.printText(" ");
     const DosKey k = answerKey(kEpsonQuestion.row, kEpsonAnswerCol);
     if (isEsc(k)) throw LeaveQuestion{};
-    st_.epsonAnswer = std::string(1, upper(k));
+    st_.epsonAnswer = epsonAnswerOfKey(upper(k));
     showAnswer(kEpsonQuestion.row, kEpsonAnswerCol, upper(k));
   }
 
   // 5. The printer: ready? Epson compatible? and the set-up codes.
   void printerQuestions() {
-    if (st_.reportDestination == "S") {
+    if (st_.reportDestination == ReportDestination::ScreenOnly) {
       askEpson();
       return;
     }
@@ -204,9 +213,9 @@ class ReportSetup {
     showAnswer(kPrinterReady.row, kReadyAnswerCol, upper(k));
     askEpson();
     if (st_.epson()) {
-      runStep(m_, Module::Report, kLocPrinterSetUp, [&] {
+      runStep(m_, Module::Report, kStepPrinterSetUp, [&] {
         const std::string setUp = std::string(epson::kReset) + std::string(epson::kSkipPerforation);
-        if (int e = m_.printer.print(setUp)) throw KobrError(e, kLocPrinterSetUp);
+        if (int e = m_.printer.print(setUp)) throw KobrError(e, kStepPrinterSetUp);
       });
     }
     draw(kPrintingLines);

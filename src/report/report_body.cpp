@@ -12,7 +12,7 @@
 #include "core/keys.h"
 #include "core/machine.h"
 #include "core/strings.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 
@@ -219,12 +219,12 @@ void reportPart(Machine& m, const Report::State& st, const Transactions& trc, in
 void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
                    ReportLayout& out) {
   const auto part = [&](ReportPartKind kind) { reportPart(m, st, ledger.trc, ledger.trcCount, cat, out, kind); };
-  if (st.categoryChoice == "S") {
+  if (st.categoryChoice == CategoryChoice::Sub) {
     part(ReportPartKind::Sub);
     return;
   }
   part(ReportPartKind::Main);
-  if (st.categoryChoice == "B") {
+  if (st.categoryChoice == CategoryChoice::Both) {
     out.partSeparator();
     part(ReportPartKind::Sub);
   }

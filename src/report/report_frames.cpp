@@ -8,7 +8,7 @@
 #include "core/screenfile.h"
 #include "core/text.h"
 #include "platform/printlayout.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 
@@ -20,20 +20,20 @@ constexpr Piece kKeyHelp = {25, 1, Ink::Accent,
 
 void sendToPrinter(Machine& m, std::string_view bytes, bool withLineEnd) {
   if (!bytes.empty())
-    runStep(m, Module::Report, kLocPrintFrame, [&] {
-      if (int e = m.printer.print(bytes)) throw KobrError(e, kLocPrintFrame);
+    runStep(m, Module::Report, kStepPrintFrame, [&] {
+      if (int e = m.printer.print(bytes)) throw KobrError(e, kStepPrintFrame);
     });
   if (withLineEnd)
-    runStep(m, Module::Report, kLocPrintFrame, [&] {
-      if (int e = m.printer.lineEnd()) throw KobrError(e, kLocPrintFrame);
+    runStep(m, Module::Report, kStepPrintFrame, [&] {
+      if (int e = m.printer.lineEnd()) throw KobrError(e, kStepPrintFrame);
     });
 }
 
 }  // namespace
 
 void endPrintJob(Machine& m) {
-  runStep(m, Module::Report, kLocPrintJobEnd, [&] {
-    if (int e = m.printer.endJob()) throw KobrError(e, kLocPrintJobEnd);
+  runStep(m, Module::Report, kStepPrintJobEnd, [&] {
+    if (int e = m.printer.endJob()) throw KobrError(e, kStepPrintJobEnd);
   });
 }
 
@@ -143,9 +143,9 @@ void viewReportFile(Machine& m, Report::State& st) {
 }
 
 void printFrame(Machine& m, const Report::State& st) {
-  const bool epson = st.epsonAnswer == "Y";
+  const bool epson = st.epsonAnswer == EpsonAnswer::Yes;
   if (epson) sendToPrinter(m, epson::kSkipPerforation, false);
-  else if (st.epsonAnswer == "N") sendToPrinter(m, epson::kCancelSkip, false);
+  else if (st.epsonAnswer == EpsonAnswer::No) sendToPrinter(m, epson::kCancelSkip, false);
   // Rows go through the channel whole, blanks and all; its line width ends or breaks a line
   // where the row does not fit what the line already holds.
   const Console& con = m.scr.console();

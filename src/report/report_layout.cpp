@@ -10,7 +10,7 @@
 #include "core/machine.h"
 #include "core/numform.h"
 #include "platform/printlayout.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 
 namespace kobr {
 
@@ -225,7 +225,7 @@ void PrinterLayout::lineEnd() {
 }
 
 void PrinterLayout::partHeader(ReportPartKind part) {
-  step_ = kLocPrintHeader;
+  step_ = kStepPrintHeader;
   const HeaderTexts h = headerTexts(m_, st_, ledger_, cat_, part);
   // The first line may share the printer line with set-up codes sent without a line end (or
   // with the reset that ended the previous report): its columns count from there.
@@ -249,7 +249,7 @@ void PrinterLayout::partHeader(ReportPartKind part) {
 }
 
 void PrinterLayout::categoryHeading(const std::string& name) {
-  step_ = kLocPrintHeading;
+  step_ = kStepPrintHeading;
   if (!st_.longForm()) {
     item(onLine(m_).at(14, name).str());  // the line stays open for the total
     return;
@@ -268,12 +268,12 @@ void PrinterLayout::categoryHeading(const std::string& name) {
 }
 
 void PrinterLayout::detailLine(int slot) {
-  step_ = kLocPrintDetail;
+  step_ = kStepPrintDetail;
   line(line_.compose(ledger_.trc, slot, ledger_.year, m_.printer.column()));
 }
 
 void PrinterLayout::categoryTotal(double categoryTotal) {
-  step_ = kLocPrintTotal;
+  step_ = kStepPrintTotal;
   if (!st_.longForm()) {
     line(onLine(m_).at(53, kSumPicture.format(categoryTotal)).str());
     return;
@@ -287,7 +287,7 @@ void PrinterLayout::categoryTotal(double categoryTotal) {
 }
 
 void PrinterLayout::totalsBlock(double income, double expenses) {
-  step_ = kLocPrintTotals;
+  step_ = kStepPrintTotals;
   const bool e = st_.epson();
   const std::string setName = reportSetName(cat_.categorySetName);
   if (!st_.longForm()) {
@@ -308,17 +308,17 @@ void PrinterLayout::totalsBlock(double income, double expenses) {
 }
 
 void PrinterLayout::endLine(ReportPartKind part) {
-  step_ = kLocPrintEndLine;
+  step_ = kStepPrintEndLine;
   item(endLineText(st_, part, m_.printer.column()));  // the form feed after it ends the line
 }
 
 void PrinterLayout::partSeparator() {
-  step_ = kLocPrintSeparator;
+  step_ = kStepPrintSeparator;
   line(kFormFeed);
 }
 
 void PrinterLayout::endOfReport() {
-  step_ = kLocPrintEndOfReport;
+  step_ = kStepPrintEndOfReport;
   line(kFormFeed);
   Screen& s = m_.scr;
   const ColourScheme& c = m_.colours;

@@ -8,6 +8,7 @@
 #include "core/numform.h"
 #include "core/strings.h"
 #include "core/text.h"
+#include "search/search_steps.h"
 
 namespace kobr {
 
@@ -17,13 +18,6 @@ const char* const kPrinterColumnHeader =
     "TRC#     DATE   CHECK#/DEP    AMOUNT    ISSUED TO                      BALANCE ";
 
 namespace {
-
-// Location numbers shown in the error box when the printer fails.
-constexpr int kLocHeading = 501;
-constexpr int kLocLine = 502;
-constexpr int kLocNewPage = 503;
-constexpr int kLocLastPage = 504;
-constexpr int kLocEndJob = 505;
 
 constexpr int kScreenPage = 11;   // transactions between MORE? questions
 constexpr int kPrinterPage = 30;  // transactions per printed page
@@ -80,8 +74,8 @@ void Listing::printItem(int location, const std::string& bytes) {
 void Listing::endPrintJob() {
   if (!jobOpen_) return;
   jobOpen_ = false;
-  runStep(m_, Module::Main, kLocEndJob, [&] {
-    if (int e = m_.printer.endJob()) throw KobrError(e, kLocEndJob);
+  runStep(m_, Module::Main, kStepListingEndJob, [&] {
+    if (int e = m_.printer.endJob()) throw KobrError(e, kStepListingEndJob);
   });
 }
 
@@ -92,7 +86,7 @@ void Listing::setUp() {
   s.setColor(c.textColor, 0);
   s.clearScreen();
   printPieces(s, c, {{10, 15, Ink::Text, "(~S~)creen only / (~P~)rint too / Print (~C~)ontinuous"}});
-  st_.outputMode = std::string(1, upper(s.readChar()));
+  st_.outputMode = outputModeOfKey(upper(s.readChar()));
 
   if (st_.listFrom <= 1) st_.listFrom = 0;
 
@@ -105,7 +99,7 @@ void Listing::setUp() {
   s.printLine();
   s.printLine();
   s.put(3, 1, c.textColor, 0, kScreenColumnHeader);
-  if (printing()) printItem(kLocHeading, std::string(kPrinterColumnHeader) + kCrLf + kCrLf);
+  if (printing()) printItem(kStepListingHeading, std::string(kPrinterColumnHeader) + kCrLf + kCrLf);
   s.put(4, 1, c.textColor, 0, std::string(80, '\xC4'));
   if (colorDisplay_)
     s.put(25, 1, c.promptColor, c.frameColor, kScreenColumnHeader);
@@ -121,10 +115,10 @@ void Listing::setUp() {
 void Listing::cutShort() {
   st_.listIndex = st_.listTo;
   if (printing()) {
-    printItem(kLocLastPage, std::string("\f") + kCrLf);
+    printItem(kStepListingLastPage, std::string("\f") + kCrLf);
     endPrintJob();
   }
-  st_.outputMode = 'S';
+  st_.outputMode = OutputMode::ScreenOnly;
   if (st_.listKind != 0) {
     st_.listIndex = ledger_.trcCount;
     st_.listKind = 0;
@@ -144,18 +138,18 @@ void Listing::oneLine() {
   s.setColor(c.textColor, 0);
   s.printLine();
   s.printLine();
-  if (printing()) printItem(kLocLine, line + kCrLf + kCrLf);
+  if (printing()) printItem(kStepListingLine, line + kCrLf + kCrLf);
 
   ++st_.screenLines;
   ++st_.printLines;
   if (st_.listKind == 1) st_.searchTotal += ledger_.trc.trcAmount[static_cast<size_t>(i)];
 
   if (st_.printLines >= kPrinterPage && printing()) {
-    printItem(kLocNewPage, std::string("\f") + kPrinterColumnHeader + kCrLf + kCrLf);
+    printItem(kStepListingNewPage, std::string("\f") + kPrinterColumnHeader + kCrLf + kCrLf);
     st_.printLines = 0;
   }
 
-  if (st_.outputMode == "C") {
+  if (st_.outputMode == OutputMode::PrintContinuous) {
     st_.screenLines = 0;
     const auto pressed = s.pollKey();
     if (pressed && pressed->ch == key::kEsc) {
@@ -178,8 +172,8 @@ void Listing::oneLine() {
 
 void Listing::endPlainList() {
   if (printing()) {
-    printItem(kLocLastPage, std::string("\f") + kCrLf);
-    st_.outputMode = 'S';
+    printItem(kStepListingLastPage, std::string("\f") + kCrLf);
+    st_.outputMode = OutputMode::ScreenOnly;
   }
   endPrintJob();
   st_.searchTotal = 0;

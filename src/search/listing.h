@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "search/search.h"
@@ -11,12 +12,22 @@ struct Machine;
 extern const char* const kScreenColumnHeader;
 extern const char* const kPrinterColumnHeader;
 
+// Where a listing goes, as its question offers it: (S)creen only, (P)rint too, Print
+// (C)ontinuous (printed without stopping at MORE?).
+enum class OutputMode { ScreenOnly, PrintToo, PrintContinuous };
+// The upper-cased key answering the question: P and C print, any other key is the screen only.
+constexpr OutputMode outputModeOfKey(uint8_t key) {
+  if (key == 'P') return OutputMode::PrintToo;
+  if (key == 'C') return OutputMode::PrintContinuous;
+  return OutputMode::ScreenOnly;
+}
+
 // State of one listing; the searches set it up and read it back.
 struct ListingState {
   int listKind = 0;            // 0 plain range, 1 category/payee, 2 date, 3 date range
   int listFrom = 0, listTo = 0;
   int listIndex = 0;           // transaction being listed
-  std::string outputMode = "S";  // "S" screen, "P" print too, "C" print continuous
+  OutputMode outputMode = OutputMode::ScreenOnly;
   int screenLines = 0;         // shown since the last MORE?
   int printLines = 0;          // printed since the last printer heading
   double searchTotal = 0;      // amounts listed by a category/payee search
@@ -45,7 +56,7 @@ class Listing {
   void finishSearch();
 
  private:
-  bool printing() const { return st_.outputMode == "P" || st_.outputMode == "C"; }
+  bool printing() const { return st_.outputMode != OutputMode::ScreenOnly; }
   void setUp();
   void oneLine();
   void cutShort();

@@ -4,17 +4,17 @@
 
 #include "categories/categories.h"
 #include "core/errors.h"
-#include "core/locations.h"
 #include "core/strings.h"
 #include "help/help.h"
 #include "shell/shell.h"
+#include "shell/shell_steps.h"
 
 namespace kobr {
 
 Place resetTransactions(Machine&, Kobr18& k) {
   k.categoryState = CategoryState::Running;
   k.ledger.name.clear();
-  k.ledger.sortKey = "DATE";
+  k.ledger.sortKey = SortKey::Date;
   k.ledger.loaded = false;
   k.ledger.trcCount = 0;
   k.ledger.yourBalance = 0;
@@ -30,14 +30,14 @@ namespace {
 
 int locationOf(Place p) {
   switch (p) {
-    case Place::CategoryMenu: return kLocCategoryMenu;
-    case Place::ResetTransactions: return kLocResetTransactions;
-    case Place::AfterCategoryReload: return kLocCategoryMenu;
-    case Place::DataFileSelection: return kLocDataFileSelection;
-    case Place::Register: return kLocRegister;
+    case Place::CategoryMenu: return kStepCategoryMenu;
+    case Place::ResetTransactions: return kStepResetTransactions;
+    case Place::AfterCategoryReload: return kStepCategoryMenu;
+    case Place::DataFileSelection: return kStepDataFileSelection;
+    case Place::Register: return kStepRegister;
     case Place::MainMenu: break;
   }
-  return kLocMainMenu;
+  return kStepMainMenu;
 }
 
 Place step(Machine& m, Kobr18& k, Place place) {
@@ -75,7 +75,7 @@ int runProgram(Machine& m, Kobr18& k) {
     // Every step runs under the main module's error box; its Menu choice lands in the main menu.
     Place place = Place::CategoryMenu;
     try {
-      runStep(m, Module::Main, kLocStartUp, [&] { startUp(m, k); });
+      runStep(m, Module::Main, kStepStartUp, [&] { startUp(m, k); });
     } catch (const BackToMainMenu&) {
       place = Place::MainMenu;
     }

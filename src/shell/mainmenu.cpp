@@ -8,7 +8,6 @@
 #include "categories/catfiles.h"
 #include "core/errors.h"
 #include "core/inpstr.h"
-#include "core/locations.h"
 #include "core/numform.h"
 #include "core/strings.h"
 #include "core/text.h"
@@ -16,6 +15,7 @@
 #include "report/report.h"
 #include "search/search.h"
 #include "shell/shell.h"
+#include "shell/shell_steps.h"
 
 namespace kobr {
 
@@ -68,6 +68,9 @@ void drawMainMenu(Machine& m, const Kobr18& k) {
 
 // ---- the external commands ----------------------------------------------------------------
 
+// The error code for a command interpreter that could not be started ("Device unavailable").
+constexpr int kShellUnavailable = 68;
+
 // The command's output shows from row 23 on, at `col`; the screen is not saved around it.
 void runExternalCommand(Machine& m, const char* commandLine, int location, int col = 1) {
   runStep(m, Module::Main, location, [&] {
@@ -110,7 +113,7 @@ void openRestoreMessageRow(Machine& m) {
 
 void openDataFile(Machine&, Kobr18& k) {
   bool openingEntry = false;
-  if (int e = k.ledger.open(&openingEntry)) dosFailure(e, openingEntry ? kLocWriteOpeningEntry : kLocOpenDataFile);
+  if (int e = k.ledger.open(&openingEntry)) dosFailure(e, openingEntry ? kStepWriteOpeningEntry : kStepOpenDataFile);
 }
 
 Place dataFileSelection(Machine& m, Kobr18& k) {
@@ -123,7 +126,7 @@ Place dataFileSelection(Machine& m, Kobr18& k) {
     }
     return Place::MainMenu;
   }
-  runStep(m, Module::Main, kLocOpenDataFile, [&] { openDataFile(m, k); });
+  runStep(m, Module::Main, kStepOpenDataFile, [&] { openDataFile(m, k); });
   return Place::Register;
 }
 
@@ -136,7 +139,7 @@ Place registerChoice(Machine& m, Kobr18& k) {
     // A fresh visit, then the Alt-C round trips through the category list, each resuming it.
     bool resume = false;
     while (k.reg.run(m, k.ledger, k.registerScreenImage, resume) == RegisterExit::CategoryList) {
-      runStep(m, Module::Main, kLocCategoryEditor, [&] { editCategories(m, k.cat); });
+      runStep(m, Module::Main, kStepCategoryEditor, [&] { editCategories(m, k.cat); });
       resume = true;
     }
   } catch (const BackToMainMenu&) {
@@ -163,7 +166,7 @@ Place mainMenu(Machine& m, Kobr18& k) {
 
     if (ch == 'E') exitProgram(m, k);
     if (ch == 'B') {
-      runExternalCommand(m, "KOBRBKUP", kLocBackup);
+      runExternalCommand(m, "KOBRBKUP", kStepBackup);
       return Place::MainMenu;
     }
     if (ch == 'R') {
@@ -173,7 +176,7 @@ Place mainMenu(Machine& m, Kobr18& k) {
       k.ledger.name.clear();
       k.ledger.loaded = false;  // closed: no choice may use the file, even if the command fails to start
       openRestoreMessageRow(m);
-      runExternalCommand(m, "KOBRRSTR", kLocRestore, kRestoreMessageCol);
+      runExternalCommand(m, "KOBRRSTR", kStepRestore, kRestoreMessageCol);
       // The restore puts category files back as well: the loaded set follows them, or the
       // editor's next save would write the old lines over the restored file.
       reloadCategorySet(m, k.cat);
@@ -183,7 +186,7 @@ Place mainMenu(Machine& m, Kobr18& k) {
     switch (choice) {
       case 1: return Place::Register;
       case 2: {
-        runStep(m, Module::Main, kLocSearch, [&] { runSearchMenu(m, k.ledger, k.cat, k.colorDisplay); });
+        runStep(m, Module::Main, kStepSearch, [&] { runSearchMenu(m, k.ledger, k.cat, k.colorDisplay); });
         return Place::MainMenu;
       }
       case 3: return Place::DataFileSelection;
@@ -191,17 +194,17 @@ Place mainMenu(Machine& m, Kobr18& k) {
         if (!k.ledger.loaded) {
           showNotLoaded(m);
         } else {
-          runStep(m, Module::Main, kLocReport, [&] {
+          runStep(m, Module::Main, kStepReport, [&] {
             k.report.runReport(m, k.ledger, k.cat);
           });
         }
         return Place::MainMenu;
       case 5: return Place::CategoryMenu;
       case 6:
-        runStep(m, Module::Main, kLocCategoryEditor, [&] { editCategories(m, k.cat); });
+        runStep(m, Module::Main, kStepCategoryEditor, [&] { editCategories(m, k.cat); });
         return Place::MainMenu;
       case 7:
-        runExternalCommand(m, "EPSON", kLocPrinterSetup);
+        runExternalCommand(m, "EPSON", kStepEpson);
         return Place::MainMenu;
       default: break;  // not offered: the key stays shown and the next one is read
     }

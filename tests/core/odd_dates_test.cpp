@@ -8,7 +8,7 @@
 #include "core/strings.h"
 #include "export/export.h"
 #include "register/register_rig.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "search/listing.h"
 #include "search/search_fixture.h"
 

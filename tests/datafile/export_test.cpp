@@ -19,7 +19,7 @@
 #include "datafile/datafile.h"
 #include "datafile/ledger.h"
 #include "export/export.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -241,9 +241,9 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
     cat.setMainLine(1, std::string(code) + "CATEGORY");
     cat.mainCategoryCount = 1;
     Report::State st;
-    st.categoryChoice = "M";
-    st.reportForm = "S";
-    st.epsonAnswer = "N";
+    st.categoryChoice = CategoryChoice::Main;
+    st.reportForm = ReportForm::Short;
+    st.epsonAnswer = EpsonAnswer::No;
     st.reportPeriodStart = 101;
     st.reportPeriodEnd = 1231;
     TotalsOnly totals;

@@ -74,7 +74,7 @@ struct LedgerRig {
 
 const std::vector<Rec> kThree = {{105, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD"}, {115, 102, 5, "G-GAS"}};
 
-Ledger::Ordering orderBy(const std::string& key) {
+Ledger::Ordering orderBy(SortKey key) {
   return [key](Transactions& t, FilePositions& pos, int n) { sortTransactions(t, pos, n, key); };
 }
 
@@ -172,7 +172,7 @@ TEST(Ledger, RebalanceInASortedOrderWritesTheFileFromThatTransactionsRecord) {
   LedgerRig r;
   r.write(100, {{105, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD"}, {115, 102, 5, "G-GAS"}, {120, 103, 70, "H-RENT"}});
   r.load();
-  r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
+  r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
   ASSERT_EQ(r.t.readFile(r.path()).size(), 5u * kRecordSize);  // an in-memory order: the file stays
   // F-FOOD (record 3) is element 2 by amount (5, 20, 50, 70); its amount changes.
   ASSERT_EQ(r.ledger.trc.trcPayee[2].substr(0, 6), "F-FOOD");
@@ -191,7 +191,7 @@ TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
   LedgerRig r;
   r.write(100, {{120, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD"}, {110, 0, 5, "D-DEP"}, {105, 103, 70, "H-RENT"}});
   r.load();
-  const Ledger::Rewrite done = r.ledger.sort("DATE", orderBy("DATE"));
+  const Ledger::Rewrite done = r.ledger.sort(SortKey::Date, orderBy(SortKey::Date));
   EXPECT_EQ(done.code, 0);
   EXPECT_TRUE(done.replaced);
   const auto recs = r.records();
@@ -203,17 +203,17 @@ TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
   EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
 
   // Sorted in memory, then a reload that cannot read: order, arrays and map stay as they were.
-  r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
+  r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
   const FilePositions sortedPos = r.ledger.trcFilePos;
   const Transactions sorted = r.ledger.trc;
   r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "read" ? 5 : 0; });
   EXPECT_NE(r.ledger.reload(), 0);
-  EXPECT_EQ(r.ledger.sortKey, "AMOUNT");
+  EXPECT_EQ(r.ledger.sortKey, SortKey::Amount);
   EXPECT_EQ(r.ledger.trcFilePos, sortedPos);
   EXPECT_EQ(r.ledger.trc.trcPayee, sorted.trcPayee);
   r.t.dos.setFaultHook(nullptr);
   EXPECT_EQ(r.ledger.reload(), 0);
-  EXPECT_EQ(r.ledger.sortKey, "DATE");
+  EXPECT_EQ(r.ledger.sortKey, SortKey::Date);
   r.expectArraysMatchFile();
 }
 
@@ -224,13 +224,13 @@ TEST(Ledger, ARereadThatCannotOpenTheFileAgainLeavesTheArraysInFileOrder) {
   LedgerRig r;
   r.write(100, {{105, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD"}, {115, 102, 5, "G-GAS"}, {120, 103, 70, "H-RENT"}});
   r.load();
-  r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
+  r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
   int opens = 0;
   r.t.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "open" && ++opens == 2 ? 5 : 0; });
   EXPECT_NE(r.ledger.reread(), 0);
   r.t.dos.setFaultHook(nullptr);
   ASSERT_EQ(r.ledger.file.open(r.ledger.currentPath()), 0);  // as the error box does
-  EXPECT_EQ(r.ledger.sortKey, "DATE");
+  EXPECT_EQ(r.ledger.sortKey, SortKey::Date);
   r.expectArraysMatchFile();
   // and a store after it goes to the element's own record (by amount, element 1 was G-GAS)
   r.ledger.trc.trcAmount[1] = 51;
@@ -249,9 +249,9 @@ TEST(Ledger, AFailedDateSortPutsTheArraysBackAsTheFileHoldsThem) {
     r.write(100, {{120, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD"}, {115, 102, 5, "G-GAS"}, {105, 103, 70, "H-RENT"}});
     r.load();
     const std::string before = r.t.readFile(r.path());
-    r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
+    r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
     r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "create" ? 28 : 0; });
-    const Ledger::Rewrite done = r.ledger.sort("DATE", orderBy("DATE"));
+    const Ledger::Rewrite done = r.ledger.sort(SortKey::Date, orderBy(SortKey::Date));
     ASSERT_NE(done.code, 0);
     ASSERT_FALSE(done.replaced);
     int opens = 0;

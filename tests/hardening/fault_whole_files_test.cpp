@@ -14,7 +14,7 @@
 #include "categories/catfiles.h"
 #include "core/errors.h"
 #include "hardening/harness.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "shell/shell.h"
 #include "support/flow.h"
 

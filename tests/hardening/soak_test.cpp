@@ -386,7 +386,7 @@ struct Soak {
       return;  // its count follows the size rounded, not the records it holds
     }
     // The state to compare with: the main module's between visits, the register's during one.
-    const bool dateOrder = k.ledger.sortKey == "DATE";
+    const bool dateOrder = k.ledger.sortKey == SortKey::Date;
     if (place == Place::MainMenu) {
       checkCategoryFiles();
       if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos); !p.empty())
@@ -402,15 +402,15 @@ struct Soak {
       const bool editing = con.cursor().row == 21 && con.cursor().visible;
       std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos);
       if (!p.empty() && editing) {
-        if (st.editField == "DATE") t.trcDate[c] = st.savedDate;
-        if (st.editField == "CHECK#") t.trcCheckNo[c] = st.savedCheckNo;
+        if (st.editField == EntryField::Date) t.trcDate[c] = st.savedDate;
+        if (st.editField == EntryField::CheckNumber) t.trcCheckNo[c] = st.savedCheckNo;
         p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos);
         t.trcDate[c] = date;
         t.trcCheckNo[c] = check;
       }
       if (!p.empty())
         fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount) +
-             ", field " + st.editField + "): " + p);
+             ", field " + entryFieldName(st.editField) + "): " + p);
       ++fileChecks;
     }
   }

@@ -91,8 +91,8 @@ std::vector<std::string> sourceFiles() {
   return files;
 }
 
-// How often the sources name an identifier: a location constant named only where it is
-// defined numbers no step.
+// How often the sources name an identifier: a step constant named only where it is defined
+// and in its folder's table numbers no step.
 int mentions(const std::string& name) {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> t;
@@ -107,39 +107,27 @@ int mentions(const std::string& name) {
   return n;
 }
 
-// The step numbers each module's box can show, as the sources define them: the location
-// constants (kLoc..., kStep...) of the files whose steps run under that box, the report's
-// enumeration, and the register's numbers written at its steps.
+// The step numbers each module's box can show, as the sources define them: the step constants
+// (kStep...) of the folders' step tables whose steps run under that box, and the register's
+// numbers written at its steps.
 std::map<std::string, std::set<int>> programStepNumbers() {
   const std::string src = std::string(KOBR_SOURCE_DIR) + "/src/";
   const std::map<std::string, std::vector<std::string>> filesOfBox = {
-      {"[K.O.B.R. MAIN MODULE ERROR]",
-       {"core/locations.h", "categories/categories.cpp", "categories/editor.cpp", "search/listing.cpp"}},
-      {"[KOBRFILE SUB-MODULE ERROR]", {"datafile/fileselect.cpp"}},
-      {"[HELPTEXT SUB-MODULE ERROR]", {"help/help.cpp"}},
-      {"[INPUT STRING SUB-MODULE ERROR]", {"core/inpstr.cpp"}},
+      {"[K.O.B.R. MAIN MODULE ERROR]", {"shell/shell_steps.h", "categories/categories_steps.h", "search/search_steps.h"}},
+      {"[KOBRFILE SUB-MODULE ERROR]", {"datafile/datafile_steps.h"}},
+      {"[KOBRPRNT SUB-MODULE ERROR]", {"report/report_steps.h"}},
+      {"[HELPTEXT SUB-MODULE ERROR]", {"help/help_steps.h"}},
+      {"[INPUT STRING SUB-MODULE ERROR]", {"core/core_steps.h"}},
   };
   std::map<std::string, std::set<int>> out;
-  const std::regex constant(R"(\b(k(?:Loc|Step)\w*)\s*=\s*(\d+))");
+  const std::regex constant(R"(\b(kStep\w*)\s*=\s*(\d+))");
   for (const auto& [box, files] : filesOfBox)
     for (const std::string& f : files) {
       const std::string text = slurp(src + f);
       EXPECT_FALSE(text.empty()) << f;
       for (std::sregex_iterator it(text.begin(), text.end(), constant), end; it != end; ++it)
-        if (mentions((*it)[1]) > 1) out[box].insert(std::stoi((*it)[2]));
+        if (mentions((*it)[1]) > 2) out[box].insert(std::stoi((*it)[2]));
     }
-
-  // enum ReportLocation { kLocPrintHeader = 701, kLocPrintHeading, ... }
-  const std::string report = slurp(src + "report/kobrpr18.h");
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(report, m, std::regex(R"(enum ReportLocation \{([^}]*)\})")));
-  int next = 0;
-  const std::string body = m[1];
-  const std::regex item(R"((k\w+)(?:\s*=\s*(\d+))?)");
-  for (std::sregex_iterator it(body.begin(), body.end(), item), end; it != end; ++it) {
-    next = (*it)[2].matched ? std::stoi((*it)[2]) : next + 1;
-    if (mentions((*it)[1]) > 1) out["[KOBRPRNT SUB-MODULE ERROR]"].insert(next);
-  }
 
   // The register numbers its steps where it runs them.
   const std::string reg = slurp(src + "register/register_entry.cpp");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/printer.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "report/report_fixture.h"
 #include "support/command.h"
 #include "support/machine_fixture.h"

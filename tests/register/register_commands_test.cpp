@@ -167,7 +167,7 @@ TEST(RegisterSort, DateWithTheSameDayByCheckNumberRewritesTheFile) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>1Y<Esc>");
-  EXPECT_EQ(r.sortKey, "DATE");
+  EXPECT_EQ(r.sortKey, SortKey::Date);
   expectOrder(r,
               {{101, 0, 3, "I-INT"},
                {105, 0, 700, "I-PAY"},
@@ -190,7 +190,7 @@ TEST(RegisterSort, CheckNumberWithTheLeadingDepositsByDate) {
   r.open();
   const std::string before = r.bytes();
   r.run("<A-S>2<Esc>");
-  EXPECT_EQ(r.sortKey, "CHECK#");
+  EXPECT_EQ(r.sortKey, SortKey::CheckNumber);
   expectOrder(r,
               {{101, 0, 3, "I-INT"},
                {105, 0, 700, "I-PAY"},
@@ -210,7 +210,7 @@ TEST(RegisterSort, AmountLeavesTheFileAndEditsGoToTheRightRecords) {
   r.open();
   const std::string before = r.bytes();
   r.run("<A-S>3<Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_EQ(r.bytes(), before);
   EXPECT_EQ(r.trc.trcAmount[1], 3);
   EXPECT_EQ(r.trc.trcAmount[8], 700);
@@ -222,7 +222,7 @@ TEST(RegisterSort, AmountLeavesTheFileAndEditsGoToTheRightRecords) {
   const auto recs = r.records();
   EXPECT_DOUBLE_EQ(recs[4].amount, 800);
   r.expectRunningBalances();
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_DOUBLE_EQ(r.yourBalance, recs[8].balance);
   // every element still matches the record its position names
   r.run("<A-R><Esc>");
@@ -234,7 +234,7 @@ TEST(RegisterSort, PayeeByCategoryThenCheckNumber) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>4<Esc>");
-  EXPECT_EQ(r.sortKey, "ISSUED TO");
+  EXPECT_EQ(r.sortKey, SortKey::IssuedTo);
   expectOrder(r,
               {{105, 1001, 10, "A-MART"},
                {105, 1003, 25, "A-FOOD"},
@@ -252,10 +252,10 @@ TEST(RegisterSort, CancelledDateSortKeepsTheOrder) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>3<A-S>1xN<Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_EQ(r.trc.trcAmount[1], 3);
   r.run("<A-S><Esc><A-S><Enter><Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
 }
 
 TEST(RegisterSort, MenuAndStatusTexts) {
@@ -274,6 +274,30 @@ TEST(RegisterSort, MenuAndStatusTexts) {
   EXPECT_EQ(w.t.text(11, 40, 8), "WARNING!");
   EXPECT_EQ(w.t.text(13, 32, 25), "\"DATE\" Sort will REWRITE ");
   EXPECT_EQ(w.t.text(16, 35, 19), "Are You Sure? (Y/N)");
+}
+
+// Row 1 names the order the list is in, right-aligned after "SORTED ON".
+TEST(RegisterSort, TheHeaderNamesTheKeyOfEachChoice) {
+  struct Case {
+    const char* keys;
+    SortKey key;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"<A-S>2", SortKey::CheckNumber, "SORTED ON    CHECK#"},
+      {"<A-S>3", SortKey::Amount, "SORTED ON    AMOUNT"},
+      {"<A-S>4", SortKey::IssuedTo, "SORTED ON ISSUED TO"},
+      {"<A-S>3<A-S>1Y", SortKey::Date, "SORTED ON      DATE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RegisterRig r;
+    r.writeFile(1000, kMixed);
+    r.open();
+    r.run(std::string(c.keys) + "<Esc>");
+    EXPECT_EQ(r.sortKey, c.key);
+    EXPECT_EQ(r.t.text(1, 61, 19), c.header);
+  }
 }
 
 TEST(RegisterSort, FailedDateSortLeavesFileAndArraysAgreeing) {
@@ -374,6 +398,26 @@ TEST(RegisterFind, ScreensOfTheSearch) {
   EXPECT_THROW(n.run("<A-F>zz<Enter>"), KeysExhausted);  // waits in the next edit after the pause
   EXPECT_EQ(n.t.console.beeps(), 1);
   EXPECT_GE(n.t.console.fakeClock().ticksSlept(), 54u);
+}
+
+// The search looks in the field being edited, and its dialog says which (up to the frame line
+// after it): Tab visits the fields in turn.
+TEST(RegisterFind, TheDialogNamesTheFieldSearched) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "SEARCHING [DATE]\xC4\xC4\xC4\xC4\xC4"},
+      {"<Tab>", "SEARCHING [CHECK#]\xC4\xC4\xC4"},
+      {"<Tab><Tab>", "SEARCHING [AMOUNT]\xC4\xC4\xC4"},
+      {"<Tab><Tab><Tab>", "SEARCHING [ISSUED TO]"},
+      {"<Tab><Tab><Tab><Tab>", "SEARCHING [DATE]\xC4\xC4\xC4\xC4\xC4"},
+  };
+  for (const auto& [tabs, dialog] : cases) {
+    SCOPED_TRACE(tabs);
+    RegisterRig r;
+    r.writeFile(0, {{105, 7, 12.50, "A-ONE"}, {106, 8, 1.50, "A-TWO"}});
+    r.open();
+    EXPECT_THROW(r.run(std::string("<F9>") + tabs + "<A-F>"), KeysExhausted);
+    EXPECT_EQ(r.t.text(22, 3, 21), dialog);
+  }
 }
 
 TEST(RegisterGoto, BeyondTheLastOffersTheLast) {

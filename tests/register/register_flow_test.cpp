@@ -78,7 +78,7 @@ TEST(RegisterScreen, OtherOrderHeaderAndOverflowingAmount) {
   r.writeFile(0, {{105, 0, 1234567.89, "A-BIG"}, {106, 5, 1, "B-SMALL"}});
   r.open();
   r.run("<A-S>3<Esc>");
-  EXPECT_EQ(r.sortKey, "AMOUNT");
+  EXPECT_EQ(r.sortKey, SortKey::Amount);
   EXPECT_EQ(r.t.text(1, 27, 27), "   BALANCE: $  %1234566.89 ");
   EXPECT_EQ(r.t.text(1, 71, 9), "   AMOUNT");
   EXPECT_EQ(r.row(3), " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ");
@@ -401,10 +401,10 @@ TEST(RegisterReload, AfterACheckNumberSortReturnsToFileOrder) {
   r.writeFile(10, {{105, 9, 1, "A-X"}, {106, 3, 2, "B-Y"}, {107, 0, 3, "C-Z"}});
   r.open();
   r.run("<A-S>2<Esc>");
-  EXPECT_EQ(r.sortKey, "CHECK#");
+  EXPECT_EQ(r.sortKey, SortKey::CheckNumber);
   EXPECT_EQ(r.trc.trcCheckNo[1], 0);
   r.run("<A-R><Esc>");
-  EXPECT_EQ(r.sortKey, "DATE");
+  EXPECT_EQ(r.sortKey, SortKey::Date);
   EXPECT_EQ(r.t.text(2, 27, 16), "BANK BALANCE: $ ");
   r.expectFileMatchesArrays(3);
   EXPECT_EQ(r.t.text(1, 71, 9), "     DATE");

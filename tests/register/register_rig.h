@@ -32,7 +32,7 @@ struct RegisterRig {
   Transactions& trc = ledger.trc;
   DataFile& file = ledger.file;
   double& yourBalance = ledger.yourBalance;
-  std::string& sortKey = ledger.sortKey;
+  SortKey& sortKey = ledger.sortKey;
   Register reg;
   int keyCode = 0;  // the key the last visit ended with
   int count = 0;    // the count handed to a fresh visit; after one, trcCount (or curTrc after Alt-C)

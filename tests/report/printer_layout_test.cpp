@@ -300,7 +300,7 @@ TEST_F(PrinterLayoutTest, AFailedPrintJobGoesToTheReportBox) {
        }},
       {"a frame printout",
        [](PrinterLayoutTest& t, Machine& mm, const char* answer) {
-         t.st.epsonAnswer = "N";
+         t.st.epsonAnswer = EpsonAnswer::No;
          t.scr.put(1, 1, 14, 0, "A ROW");
          t.con.type(answer);
          printFrame(mm, t.st);

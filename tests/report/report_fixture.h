@@ -16,7 +16,7 @@
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "datafile/ledger.h"
-#include "report/kobrpr18.h"
+#include "report/report_state.h"
 #include "screen/screen.h"
 #include "support/fakes.h"
 
@@ -65,16 +65,19 @@ struct ReportWorld : ::testing::Test {
     cat.subCategoryCount = std::max(cat.subCategoryCount, k);
   }
 
-  // Settings as the set-up leaves them, for driving the body directly.
+  // Settings as the set-up leaves them after these keys, for driving the body directly ("" for
+  // an Epson question not answered yet).
   void settings(const std::string& choice, const std::string& form, const std::string& epson, int start = 101,
                 int end = 1231) {
-    st.categoryChoice = choice;
-    st.reportForm = form;
-    st.epsonAnswer = epson;
+    st.categoryChoice = categoryChoiceOfKey(choice.at(0)).value();
+    st.reportForm = reportFormOfKey(form.at(0)).value();
+    st.epsonAnswer = epsonOf(epson);
     st.reportPeriodStart = static_cast<int16_t>(start);
     st.reportPeriodEnd = static_cast<int16_t>(end);
     st.periodText = periodTextOf(start, end, 90);
   }
+
+  static EpsonAnswer epsonOf(const std::string& key) { return epsonAnswerOfKey(key.empty() ? '\0' : key[0]); }
 
   std::string fileBytes(const std::string& name) const {
     std::ifstream f(dir / name, std::ios::binary);

@@ -143,7 +143,7 @@ TEST_F(ScreenFrames, EpsonMarkersAndTheSubPartHeader) {
 
 TEST_F(ScreenFrames, PrepareRemovesBothEarlierFiles) {
   for (const char* n : {"KOBRRPT.GEN", "KOBRRPT.EPS"}) std::ofstream(dir / n) << "old";
-  st.epsonAnswer = "N";
+  st.epsonAnswer = EpsonAnswer::No;
   prepareReportFile(m, st);
   EXPECT_EQ(st.reportFileName, "KOBRRPT.GEN");
   EXPECT_FALSE(fileThere("KOBRRPT.GEN"));

@@ -80,7 +80,7 @@ struct FramePrint : Viewer {
     for (const auto& [r, t] : rs) scr.put(r, 1, 14, 0, t);
   }
   std::string printed(const std::string& epsonAnswer) {
-    st.epsonAnswer = epsonAnswer;
+    st.epsonAnswer = epsonOf(epsonAnswer);
     sink.data().clear();
     printFrame(m, st);
     return sink.data();
@@ -172,7 +172,7 @@ TEST_F(FramePrint, RowsKeepThePrintersLineWidth) {
     }
     rows({{1, detail}, {2, deposit}, {3, "."}, {4, endLine + "^"}});
     out.data().clear();
-    st.epsonAnswer = c.epson;
+    st.epsonAnswer = epsonOf(c.epson);
     printFrame(mm, st);
     EXPECT_EQ(out.data(), c.printed);
     EXPECT_EQ(channel.column(), 0);

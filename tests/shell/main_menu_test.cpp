@@ -267,7 +267,7 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     f.write(std::string(c.name) + ".DAT", std::string(static_cast<size_t>(c.bytes), 'x'));
     r.k->ledger.drive = "C:";
     r.k->ledger.name = c.name;
-    r.k->ledger.sortKey = "AMOUNT";
+    r.k->ledger.sortKey = SortKey::Amount;
     r.k->ledger.trc.trcDate[0] = 101;
     r.k->ledger.trc.trcAmount[0] = 12.5;
     r.k->ledger.trc.trcBalance[0] = 12.5;
@@ -278,7 +278,7 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     EXPECT_EQ(r.k->ledger.path, std::string("C:") + c.name + ".DAT");
     EXPECT_EQ(r.k->ledger.trcCount, c.count);
     EXPECT_TRUE(r.k->ledger.loaded);
-    EXPECT_EQ(r.k->ledger.sortKey, "DATE");
+    EXPECT_EQ(r.k->ledger.sortKey, SortKey::Date);
     EXPECT_EQ(r.k->ledger.yourBalance, c.count == 0 ? 12.5 : 99.25);
     const std::string after = f.read(std::string(c.name) + ".DAT");
     ASSERT_EQ(static_cast<int>(after.size()), c.bytesAfter);
@@ -314,7 +314,7 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   Kobr18& k = *r.k;
   k.categoryState = CategoryState::FirstLoad;
   k.ledger.name = "89HOME";
-  k.ledger.sortKey = "CHECK#";
+  k.ledger.sortKey = SortKey::CheckNumber;
   k.ledger.loaded = true;
   k.ledger.trcCount = 5;
   k.ledger.yourBalance = 10;
@@ -323,7 +323,7 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   EXPECT_EQ(resetTransactions(r.m, k), Place::DataFileSelection);
   EXPECT_EQ(k.categoryState, CategoryState::Running);
   EXPECT_TRUE(k.ledger.name.empty());
-  EXPECT_EQ(k.ledger.sortKey, "DATE");
+  EXPECT_EQ(k.ledger.sortKey, SortKey::Date);
   EXPECT_FALSE(k.ledger.loaded);
   EXPECT_EQ(k.ledger.trcCount, 0);
   EXPECT_EQ(k.ledger.yourBalance, 0);

@@ -4,6 +4,7 @@
 // report.h is the only entry the rest of the program uses; tests drive the pieces here.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "dosio/dos.h"
 #include "platform/console.h"
 #include "report/report.h"
+#include "report/report_steps.h"
 
 namespace kobr {
 
@@ -45,13 +47,47 @@ class ReportFile {
   int handle_ = 0;
 };
 
-// What the report keeps for the whole run (the answers start empty), plus the working values
-// of the current call.
+// The set-up's answers, each read from the upper-cased key that gave it: (M)ain, (S)ub or
+// (B)oth Categories; (L)ong or (S)hort Form; (S)creen Only, (P)rint Only; Epson Compatible
+// <Y/N>, where any other key (or no answer yet) is neither and sends no set-up code.
+enum class CategoryChoice { Main, Sub, Both };
+enum class ReportForm { Long, Short };
+enum class ReportDestination { ScreenOnly, PrintOnly };
+enum class EpsonAnswer { Neither, Yes, No };
+
+constexpr std::optional<CategoryChoice> categoryChoiceOfKey(char key) {
+  switch (key) {
+    case 'M': return CategoryChoice::Main;
+    case 'S': return CategoryChoice::Sub;
+    case 'B': return CategoryChoice::Both;
+    default: return std::nullopt;
+  }
+}
+constexpr std::optional<ReportForm> reportFormOfKey(char key) {
+  switch (key) {
+    case 'L': return ReportForm::Long;
+    case 'S': return ReportForm::Short;
+    default: return std::nullopt;
+  }
+}
+constexpr std::optional<ReportDestination> reportDestinationOfKey(char key) {
+  switch (key) {
+    case 'S': return ReportDestination::ScreenOnly;
+    case 'P': return ReportDestination::PrintOnly;
+    default: return std::nullopt;
+  }
+}
+constexpr EpsonAnswer epsonAnswerOfKey(char key) {
+  return key == 'Y' ? EpsonAnswer::Yes : key == 'N' ? EpsonAnswer::No : EpsonAnswer::Neither;
+}
+
+// What the report keeps for the whole run, plus the working values of the current call. The
+// answers start as the set-up's questions have not been answered yet; each is asked before use.
 struct Report::State {
-  std::string categoryChoice;     // "M", "S", "B"
-  std::string reportForm;         // "L", "S"
-  std::string reportDestination;  // "S", "P"
-  std::string epsonAnswer;        // the upper-cased key; only "Y" means Epson compatible
+  CategoryChoice categoryChoice = CategoryChoice::Main;
+  ReportForm reportForm = ReportForm::Short;
+  ReportDestination reportDestination = ReportDestination::PrintOnly;
+  EpsonAnswer epsonAnswer = EpsonAnswer::Neither;
   std::string reportFileName;     // the report file last found or chosen
 
   int16_t reportPeriodStart = 0;
@@ -68,8 +104,8 @@ struct Report::State {
   // then): the same cells go onto each frame after it.
   std::vector<uint8_t> keyHelpCells;
 
-  bool epson() const { return epsonAnswer == "Y"; }
-  bool longForm() const { return reportForm == "L"; }
+  bool epson() const { return epsonAnswer == EpsonAnswer::Yes; }
+  bool longForm() const { return reportForm == ReportForm::Long; }
 };
 
 // --- small rules shared by set-up, layout and tests ---
@@ -102,12 +138,6 @@ class ReportLayout {
   virtual void totalsBlock(double income, double expenses) = 0;
   virtual void endLine(ReportPartKind part) = 0;
   virtual void partSeparator() = 0;
-};
-
-// Location numbers of the report's printer steps, shown in its error box.
-enum ReportLocation {
-  kLocPrintHeader = 701, kLocPrintHeading, kLocPrintDetail, kLocPrintTotal, kLocPrintTotals, kLocPrintEndLine,
-  kLocPrintSeparator, kLocPrintEndOfReport, kLocPrintFrame, kLocPrinterSetUp, kLocPrintJobEnd,
 };
 
 // Ends the print job under the report's error box: a printer command may fail only then.
@@ -169,7 +199,7 @@ class PrinterLayout final : public ReportLayout {
   const Report::State& st_;
   const Ledger& ledger_;
   const CategoryTable& cat_;
-  int step_ = 0;          // location number for the error box
+  int step_ = 0;          // the step number for the error box
   DetailLine line_;
 };
 
