@@ -48,7 +48,7 @@ constexpr int kDenyAll = 1, kDenyWrite = 2;
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // A regular file, put back to blocking transfers; false (and closed) for anything else.
-bool keepRegular(int fd) {
+bool keepRegularOrClose(int fd) {
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -201,7 +201,7 @@ void Dos::create(const std::string& fullName, bool fresh, int& handle, int& erro
       error = dosCodeForErrno(openErr, true);
       return;
     }
-    if (!keepRegular(fd)) {
+    if (!keepRegularOrClose(fd)) {
       error = doserr::kAccessDenied;
       return;
     }
@@ -316,7 +316,7 @@ void Dos::dosOpen(const std::string& fullName, int access, int sharing, int& han
     handle = 0;
     return;
   }
-  if (!keepRegular(fd)) {
+  if (!keepRegularOrClose(fd)) {
     error = doserr::kAccessDenied;
     handle = 0;
     return;
@@ -453,7 +453,7 @@ void Dos::fileExists(const std::string& fullName, int& flag) {
   const auto r = resolve(name);
   if (r.status != Drives::Status::Ok || !r.exists) return;
   const int fd = ::open(r.path.c_str(), O_RDONLY | kOpenFlags);
-  if (fd < 0 || !keepRegular(fd)) return;
+  if (fd < 0 || !keepRegularOrClose(fd)) return;
   flag = -1;
   ::close(fd);
 }
