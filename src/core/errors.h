@@ -104,7 +104,7 @@ ErrorChoice handleError(Machine& m, Module module, int code, int location);
 // above) from the step shows the box; Retry runs the step again, Next skips it (returns false),
 // Menu throws BackToMainMenu, Stop closes all files and ends the program through COMPSTOP.
 // Returns true when the step completed. A failing step is wrapped in one line:
-//   runStep(m, Module::Report, kLocPrintLine, [&] { checkCode(m.printer.printLine(t), kLocPrintLine); });
+//   runStep(m, Module::Report, kLocPrintDetail, [&] { checkCode(m.printer.printLine(t), kLocPrintDetail); });
 template <class Step>
 bool runStep(Machine& m, Module module, int location, Step&& step) {
   for (;;) {
