@@ -5,7 +5,7 @@
 //               2000 + scan code, Tab 2009. kEnter and kEsc are also the characters readChar()
 //               and DosKey::ch give for those keys.
 //  - scan::k… : the scan code of an extended key (DosKey::scan, or readChar()'s second byte).
-// The platform layer's DosKey (platform/keys.h) is what the terminal turns bytes into; these are
+// The platform layer's DosKey (platform/console.h) is what the terminal turns bytes into; these are
 // only the numbers the screens compare against.
 #include <cstdint>
 
