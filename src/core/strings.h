@@ -24,8 +24,6 @@ std::string padRight(std::string s, size_t width);
 // Blanks put before it up to `width` characters; a longer text stays as it is.
 std::string padLeft(std::string s, size_t width);
 
-// --- typed numbers ---
-
 // --- numbers ---
 
 // The nearest whole number, a half to the even neighbour, as a double (what nearbyint gives in

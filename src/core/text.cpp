@@ -1,7 +1,5 @@
 #include "core/text.h"
 
-#include <string>
-
 namespace kobr {
 
 InkColour inkColour(const ColourScheme& c, Ink ink) {
@@ -53,13 +51,6 @@ void printPieces(Screen& scr, const ColourScheme& c, std::span<const Piece> piec
       printMarked(scr, c, p.ink, p.text);
     }
   }
-}
-
-std::string shownText(std::string_view marked) {
-  std::string out;
-  for (char ch : marked)
-    if (ch != '~') out += ch;
-  return out;
 }
 
 }  // namespace kobr

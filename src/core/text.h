@@ -58,7 +58,4 @@ inline void printPieces(Screen& scr, const ColourScheme& c, std::initializer_lis
   printPieces(scr, c, std::span<const Piece>(pieces.begin(), pieces.size()));
 }
 
-// The text as it shows on the screen, without the marks (for widths and centring).
-std::string shownText(std::string_view marked);
-
 }  // namespace kobr

@@ -48,7 +48,7 @@ constexpr int kDenyAll = 1, kDenyWrite = 2;
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // A regular file, put back to blocking transfers; false (and closed) for anything else.
-bool keepRegular(int fd) {
+bool keepRegularOrClose(int fd) {
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -185,7 +185,7 @@ int Dos::create(const std::string& fullName, bool fresh, int& handle) {
     const int openErr = errno;
     if (!r.exists || attempt > 0) drives_.forget(r.path);
     if (fd < 0) return dosCodeForErrno(openErr, true);
-    if (!keepRegular(fd)) return doserr::kAccessDenied;
+    if (!keepRegularOrClose(fd)) return doserr::kAccessDenied;
     if (!lockForWriting(fd)) {
       const int e = errno;
       ::close(fd);
@@ -275,7 +275,7 @@ int Dos::dosOpen(const std::string& fullName, int access, int sharing, int& hand
   const int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | kOpenFlags;
   const int fd = ::open(r.path.c_str(), flags);
   if (fd < 0) return dosCodeForErrno(errno, mode != 0);
-  if (!keepRegular(fd)) return doserr::kAccessDenied;
+  if (!keepRegularOrClose(fd)) return doserr::kAccessDenied;
   const int share = sharing & 7;
   const bool locked = mode != 0 ? lockForWriting(fd)
                       : (share == kDenyAll || share == kDenyWrite) ? lockFile(fd, F_RDLCK)
@@ -385,7 +385,7 @@ int Dos::fileExists(const std::string& fullName) {
   const auto r = resolve(name);
   if (r.status != Drives::Status::Ok || !r.exists) return 0;
   const int fd = ::open(r.path.c_str(), O_RDONLY | kOpenFlags);
-  if (fd < 0 || !keepRegular(fd)) return 0;
+  if (fd < 0 || !keepRegularOrClose(fd)) return 0;
   ::close(fd);
   return -1;
 }

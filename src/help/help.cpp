@@ -174,9 +174,4 @@ void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor,
   scr.setColor(leaveColor, 0);
 }
 
-void showHelpFile(Machine& m, const std::string& fileName, int accentColor, int textColor,
-                  int promptColor, int frameColor) {
-  showHelpNotes(m, fileName, accentColor, textColor, promptColor, frameColor);
-}
-
 }  // namespace kobr

@@ -17,8 +17,4 @@ struct Machine;
 void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor,
                    int textColor, int frameColor);
 
-// The same, under the name the other modules know.
-void showHelpFile(Machine& m, const std::string& fileName, int accentColor, int textColor,
-                  int promptColor, int frameColor);
-
 }  // namespace kobr

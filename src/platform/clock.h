@@ -22,15 +22,14 @@ class RealClock final : public Clock {
   uint64_t millis() override;
 };
 
-// Time stands still unless a wait or the test moves it on, so waits cost nothing.
+// Time moves on only when something waits, and a wait costs nothing; the date and time of
+// day stay at one fixed moment.
 class FakeClock final : public Clock {
  public:
   uint32_t ticks() override { return static_cast<uint32_t>(ms_ * 182 / 10000); }
   void sleepTicks(uint32_t n) override { ms_ += (static_cast<uint64_t>(n) * 10000 + 181) / 182; slept_ += n; }
   std::tm localNow() override { return now_; }
   uint64_t millis() override { return ms_; }
-  void advanceMillis(uint64_t ms) { ms_ += ms; }
-  void setNow(const std::tm& t) { now_ = t; }
   uint64_t ticksSlept() const { return slept_; }
 
  private:

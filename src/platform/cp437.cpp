@@ -14,6 +14,7 @@ namespace kobr {
 namespace {
 
 // Unicode for every code page 437 byte, 16 to a line.
+// clang-format off
 constexpr std::array<uint16_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 00
@@ -79,6 +80,7 @@ constexpr struct {
     {0xDE, 'a'}, {0xDF, 'a'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'},
     {0xF9, '~'}, {0xFA, '~'}, {0xFE, 'a'},
 };
+// clang-format on
 
 const std::array<std::string, 256>& encoded() {
   static const std::array<std::string, 256> table = [] {

@@ -5,6 +5,7 @@
 
 namespace kobr {
 
+// clang-format off
 const uint8_t kBannerFont[128][8] = {
     {},  // 0
     {},  // 1
@@ -1085,5 +1086,6 @@ const uint8_t kBannerFont[128][8] = {
     },
     {},  // 127
 };
+// clang-format on
 
 }  // namespace kobr

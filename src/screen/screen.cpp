@@ -135,10 +135,6 @@ void Screen::printLine(std::string_view text) {
 void Screen::printNumber(double value) { printText(numberText(value)); }
 void Screen::printNumber(long long value) { printText(numberText(value)); }
 
-void Screen::printSpaces(int n) {
-  for (int i = 0; i < n; ++i) putChar(' ');
-}
-
 void Screen::put(int row, int col, int foreground, int background, std::string_view text) {
   locate(row, col);
   setColor(foreground, background);

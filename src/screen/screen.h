@@ -44,7 +44,6 @@ class Screen {
   void printNumber(double value);               // " 12 " / "-12 ": sign place, digits, blank
   void printNumber(long long value);
   void printNumber(int value) { printNumber(static_cast<long long>(value)); }
-  void printSpaces(int n);
   void clearScreen();
   // Text and colour at a place in one call: locate + setColor + printText.
   void put(int row, int col, int foreground, int background, std::string_view text);

@@ -19,7 +19,7 @@ Place dataFileSelection(Machine& m, Kobr18& k);      // choice 3, and the file o
 Place registerChoice(Machine& m, Kobr18& k);         // choice 1, with the Alt-C round trip
 [[noreturn]] void exitProgram(Machine& m, Kobr18& k);
 
-// Opens the data file the selection chose for record access (dataYear, dataFilePath,
+// Opens the data file the selection chose for record access (the ledger's year, path,
 // trcCount, yourBalance, sortKey); an empty file gets its opening record. Throws KobrError.
 void openDataFile(Machine& m, Kobr18& k);
 

@@ -29,7 +29,6 @@ TEST(ScreenText, MarkedKeyLettersAreBrightAndTheRestInTheInk) {
     ASSERT_EQ(c.textColor, 2);
     printPieces(t.screen, c, {{3, 5, Ink::Text, k.marked}});
     EXPECT_EQ(t.text(3, 5, static_cast<int>(k.shown.size())), k.shown) << k.marked;
-    EXPECT_EQ(shownText(k.marked), k.shown);
     for (size_t i = 0; i < k.brightCells.size(); ++i) {
       const int want = k.brightCells[i] == 'B' ? 15 : c.textColor;
       EXPECT_EQ(t.attr(3, 5 + static_cast<int>(i)), want) << k.marked << " cell " << i;

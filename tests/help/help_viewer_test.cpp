@@ -53,7 +53,7 @@ std::string statusText(int page, int count) {
 TEST(HelpViewer, WindowWidthPageCountAndStatusColumn) {
   const struct {
     std::string header;  // without its line feed
-    int frameCol;        // the right frame: helpWindowRight + 1
+    int frameCol;        // the right frame: the window's right inside column + 1
     int pages;
     int statusCol;
   } cases[] = {

@@ -165,7 +165,7 @@ TEST(Screen, NumbersAndClear) {
   EXPECT_EQ(t.attr(25, 80), 0x1E);
   EXPECT_EQ(t.console.cursor().row, 1);
   EXPECT_EQ(t.console.cursor().col, 1);
-  t.screen.printSpaces(3);
+  t.screen.printText("   ");
   t.screen.printNumber(42);
   EXPECT_EQ(t.text(1, 1, 7), "    42 ");
 }
