@@ -81,8 +81,12 @@ void unpackElement(const uint8_t* bytes, Transactions& t, int i) {
   t.trcBalance[k] = r.balance;
 }
 
+long long recordsFromSize(long long size) {
+  return static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
+}
+
 int countFromSize(long long size) {
-  const long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
+  const long long n = recordsFromSize(size);
   return n - 1 < 0 ? 0 : static_cast<int>(n - 1);
 }
 
@@ -115,7 +119,7 @@ int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path
     dos.dosClose(h);
     return 0;
   }
-  long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
+  long long n = recordsFromSize(size);
   if (n > kMaxRecords) n = kMaxRecords;
   // The whole file in one request, but no more than 1001 records of it; a trailing partial
   // record is read but not unpacked. The block always holds at least the opening record.

@@ -38,13 +38,24 @@ struct TransactionRecord {
   std::string payee;  // up to 28 characters; packed blank-padded
   double balance = 0;
 };
+// The running balance: a check number above 0 is a check and takes its amount off the balance
+// before it; 0 or below is a deposit and adds it. Every balance the program computes or checks
+// goes by these two.
+constexpr bool isDeposit(int32_t checkNo) { return checkNo <= 0; }
+constexpr double balanceAfter(double before, int32_t checkNo, double amount) {
+  return isDeposit(checkNo) ? before + amount : before - amount;
+}
+
 using RecordBytes = std::array<uint8_t, kRecordSize>;
 RecordBytes packRecord(const TransactionRecord& r);
 TransactionRecord unpackRecord(const uint8_t* bytes);
 RecordBytes packElement(const Transactions& t, int i);
 void unpackElement(const uint8_t* bytes, Transactions& t, int i);
 
-// trcCount for a file of this many bytes: size / 50 rounded half to even, less 1, not below 0.
+// The records a file of this many bytes holds: size / 50 rounded half to even (a torn last
+// record of 25 bytes or more counts).
+long long recordsFromSize(long long size);
+// trcCount for a file of this many bytes: its records less the opening one, not below 0.
 int countFromSize(long long size);
 
 // Reads the whole data file into the arrays (creating it when missing). Returns 0 or the

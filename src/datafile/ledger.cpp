@@ -9,8 +9,6 @@ namespace kobr {
 
 namespace {
 
-double step(double before, int32_t checkNo, double amount) { return checkNo <= 0 ? before + amount : before - amount; }
-
 uint8_t* rec(std::vector<uint8_t>& b, int r) { return b.data() + static_cast<size_t>(r - 1) * kRecordSize; }
 
 void appendElement(std::vector<uint8_t>& block, const Transactions& t, int i) {
@@ -86,7 +84,7 @@ int Ledger::recount() {
 int Ledger::recordCount() {
   long long size = 0;
   file.fileSize(size);
-  return static_cast<int>(static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize)));
+  return static_cast<int>(recordsFromSize(size));
 }
 
 int Ledger::store(int i) {
@@ -102,8 +100,7 @@ double Ledger::bankBalance() const {
   for (int i = 1; i <= trcCount; ++i) {
     const auto k = static_cast<size_t>(i);
     if (trc.trcPayee[k].find(kReconciledMark) == std::string::npos) continue;
-    if (trc.trcCheckNo[k] <= 0) b += trc.trcAmount[k];
-    else b -= trc.trcAmount[k];
+    b = balanceAfter(b, trc.trcCheckNo[k], trc.trcAmount[k]);
   }
   return b;
 }
@@ -114,7 +111,7 @@ int Ledger::rebalanceFrom(int c) {
   if (c > trcCount) {
     // An entry not yet in the file: its balance follows the one above it; nothing is written
     // until one of its fields is stored.
-    t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : step(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
+    t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
     return 0;
   }
   if (trcCount == 0) {
@@ -133,7 +130,7 @@ int Ledger::rebalanceFrom(int c) {
     block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
     for (int k = c; k <= last; ++k) {
       const auto kk = static_cast<size_t>(k);
-      t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : step(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
+      t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
       appendElement(block, t, k);
     }
   } else {
@@ -151,7 +148,7 @@ int Ledger::rebalanceFrom(int c) {
       const int i = at[static_cast<size_t>(pos)];
       const int j = pos <= 1 ? 0 : at[static_cast<size_t>(pos - 1)];
       const auto ii = static_cast<size_t>(i);
-      t.trcBalance[ii] = step(t.trcBalance[static_cast<size_t>(j)], t.trcCheckNo[ii], t.trcAmount[ii]);
+      t.trcBalance[ii] = balanceAfter(t.trcBalance[static_cast<size_t>(j)], t.trcCheckNo[ii], t.trcAmount[ii]);
       appendElement(block, t, i);
       lastI = i;
     }
@@ -180,7 +177,7 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
   Rewrite result;
   long long size = 0;
   file.fileSize(size);
-  const int oldCount = static_cast<int>(static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize)));
+  const int oldCount = static_cast<int>(recordsFromSize(size));
   if (size == 0 || (insert && oldCount + 1 > kMaxRecords)) return result;
   file.close();
   // the whole data file in one block
@@ -215,7 +212,7 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
     for (int r = t + 1; r <= n; ++r) {
       TransactionRecord cur = unpackRecord(rec(block, r));
       const TransactionRecord prev = unpackRecord(rec(block, r - 1));
-      cur.balance = step(prev.balance, cur.checkNo, cur.amount);
+      cur.balance = balanceAfter(prev.balance, cur.checkNo, cur.amount);
       const RecordBytes b = packRecord(cur);
       std::copy(b.begin(), b.end(), rec(block, r));
     }
@@ -249,7 +246,7 @@ Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
   block.reserve(static_cast<size_t>(records) * kRecordSize);
   for (int r = 0; r < records; ++r) {
     const auto k = static_cast<size_t>(r);
-    trc.trcBalance[k] = r == 0 ? trc.trcAmount[0] : step(trc.trcBalance[k - 1], trc.trcCheckNo[k], trc.trcAmount[k]);
+    trc.trcBalance[k] = r == 0 ? trc.trcAmount[0] : balanceAfter(trc.trcBalance[k - 1], trc.trcCheckNo[k], trc.trcAmount[k]);
     appendElement(block, trc, r);
   }
   Rewrite result = rewrite(std::move(block));
@@ -299,7 +296,7 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   // yourBalance is what the file ends on, also for an opening record read by the reader's rule.
   double balance = oldRecords > 0 ? yourBalance : trc.trcAmount[0];
   for (TransactionRecord r : added) {
-    balance = step(balance, r.checkNo, r.amount);
+    balance = balanceAfter(balance, r.checkNo, r.amount);
     r.balance = balance;
     const RecordBytes b = packRecord(r);
     block.insert(block.end(), b.begin(), b.end());

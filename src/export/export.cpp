@@ -177,7 +177,7 @@ int firstBrokenBalance(const ExportInput& in) {
   if (std::fabs(t.trcBalance[0] - t.trcAmount[0]) > 0.005) return 1;
   for (int i = 1; i < in.records; ++i) {
     const auto k = static_cast<size_t>(i);
-    const double expect = t.trcCheckNo[k] <= 0 ? t.trcBalance[k - 1] + t.trcAmount[k] : t.trcBalance[k - 1] - t.trcAmount[k];
+    const double expect = balanceAfter(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
     if (std::fabs(expect - t.trcBalance[k]) > 0.005) return i + 1;
   }
   return 0;
@@ -206,7 +206,7 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
   for (int i = 1; i < in.records; ++i) {
     const auto k = static_cast<size_t>(i);
     const std::string text = withoutMark(t.trcPayee[k]);
-    const bool deposit = t.trcCheckNo[k] <= 0;
+    const bool deposit = isDeposit(t.trcCheckNo[k]);
     const std::string code = categoryCodeOf(text);
     out << isoDate(t.trcDate[k], year) << (reconciled(t.trcPayee[k]) ? " * " : " ") << "("
         << (t.trcCheckNo[k] == 0 ? std::string("DEP") : std::to_string(t.trcCheckNo[k])) << ") " << safeDescription(text);
@@ -233,7 +233,7 @@ void writeCsv(std::ostream& out, const ExportInput& in, const ExportOptions& opt
     const auto k = static_cast<size_t>(i);
     const std::string text = withoutMark(t.trcPayee[k]);
     const int date = (i == 0 && t.trcDate[k] == 0) ? 101 : t.trcDate[k];
-    out << i << ',' << isoDate(date, year) << ',' << t.trcCheckNo[k] << ',' << (t.trcCheckNo[k] <= 0 ? "yes" : "no")
+    out << i << ',' << isoDate(date, year) << ',' << t.trcCheckNo[k] << ',' << (isDeposit(t.trcCheckNo[k]) ? "yes" : "no")
         << ',' << money(t.trcAmount[k]) << ',' << csvField(utf8Of(text)) << ','
         << csvField(utf8Of(categoryCodeOf(text))) << ',' << (reconciled(t.trcPayee[k]) ? "yes" : "no") << ','
         << money(t.trcBalance[k]) << "\r\n";

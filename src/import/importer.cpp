@@ -67,7 +67,7 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
     // A date the register let through matches by its check number only.
     c.day = validDate(year, false, date / 100, date % 100) ? daysFromCivil(year, date / 100, date % 100) : INT32_MIN / 2;
     c.cents = centsOf(t.trcAmount[k]);
-    c.deposit = t.trcCheckNo[k] <= 0;
+    c.deposit = isDeposit(t.trcCheckNo[k]);
     c.checkNo = t.trcCheckNo[k];
     c.hasOwnId = idOfTrc.count(i) > 0;
     c.trc = i;

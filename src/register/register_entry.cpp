@@ -22,8 +22,6 @@ namespace {
 
 constexpr int32_t kMaxCheckNo = 99999999;
 
-double step(double before, int32_t checkNo, double amount) { return checkNo <= 0 ? before + amount : before - amount; }
-
 }  // namespace
 
 void Register::State::rebalanceFrom(int c) {
@@ -252,7 +250,7 @@ bool Register::State::storeCheckNoAndRebalance() {
   const auto k = static_cast<size_t>(curTrc);
   if (curTrc > ledger->trcCount) {
     // A new entry is the last one: its own balance follows, and storing it appends it.
-    t.trcBalance[k] = step(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
+    t.trcBalance[k] = balanceAfter(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
     if (!storeCurrentTransaction()) return false;
   } else {
     drawEntryLine();
