@@ -105,26 +105,44 @@ double Ledger::bankBalance() const {
   return b;
 }
 
-int Ledger::rebalanceFrom(int c) {
+Ledger::Rebalance Ledger::rebalancePlan(int c) const {
+  Rebalance plan;
+  if (c > trcCount) return plan;
+  if (trcCount == 0) {
+    plan.wrote = Rebalanced::OpeningEntry;
+    plan.records = 1;
+    return plan;
+  }
+  // From c's record (in the file's own order, or where the sorted element lives) to the end.
+  const int first = dateOrder() ? c : trcFilePos[static_cast<size_t>(c)];
+  plan.wrote = dateOrder() ? Rebalanced::DateOrderBlock : Rebalanced::FileOrderBlock;
+  plan.records = std::max(trcCount - first + 1, 0);
+  return plan;
+}
+
+Ledger::Rebalance Ledger::rebalanceFrom(int c) {
+  Rebalance result = rebalancePlan(c);
   Transactions& t = trc;
   const auto cc = static_cast<size_t>(c);
-  if (c > trcCount) {
-    // An entry not yet in the file: its balance follows the one above it; nothing is written
-    // until one of its fields is stored.
-    t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
-    return 0;
-  }
-  if (trcCount == 0) {
-    // Only the opening entry is stored: its balance is its amount, written at once.
-    t.trcBalance[0] = t.trcAmount[0];
-    if (int e = file.writeTransaction(t, 0, 1, trcCount)) return e;
-    yourBalance = t.trcBalance[0];
-    return 0;
+  switch (result.wrote) {
+    case Rebalanced::Nothing:
+      // An entry not yet in the file: its balance follows the one above it; nothing is written
+      // until one of its fields is stored.
+      t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
+      return result;
+    case Rebalanced::OpeningEntry:
+      // Only the opening entry is stored: its balance is its amount, written at once.
+      t.trcBalance[0] = t.trcAmount[0];
+      if ((result.code = file.writeTransaction(t, 0, 1, trcCount))) return result;
+      yourBalance = t.trcBalance[0];
+      return result;
+    case Rebalanced::DateOrderBlock:
+    case Rebalanced::FileOrderBlock: break;
   }
   std::vector<uint8_t> block;
   int first = c;  // the first record written (from 0)
   int lastI = c;
-  if (dateOrder()) {
+  if (result.wrote == Rebalanced::DateOrderBlock) {
     const int last = trcCount;
     // The balances from c on go to disk in one request, all of them or none.
     block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
@@ -154,12 +172,12 @@ int Ledger::rebalanceFrom(int c) {
     }
   }
   const int n = static_cast<int>(block.size() / kRecordSize);
-  if (int e = file.writeRecords(first + 1, block.data(), n)) return e;
+  if ((result.code = file.writeRecords(first + 1, block.data(), n))) return result;
   int count = 0;
-  if (int e = file.count(count)) return e;
+  if ((result.code = file.count(count))) return result;
   trcCount = std::clamp(count, 0, kMaxTransactions);
   yourBalance = t.trcBalance[static_cast<size_t>(dateOrder() ? trcCount : lastI)];
-  return 0;
+  return result;
 }
 
 Ledger::Rewrite Ledger::rewrite(std::vector<uint8_t> block) {

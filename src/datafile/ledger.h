@@ -61,9 +61,20 @@ class Ledger {
 
   // Element i to its record; trcCount then follows the file size.
   int store(int i);
+  // What a rebalance writes: nothing (an entry not yet stored only gets its balance), the
+  // opening entry alone, or one block of consecutive records from element c's record to the
+  // file's end, in date order or by the file positions of a sorted order.
+  enum class Rebalanced { Nothing, OpeningEntry, DateOrderBlock, FileOrderBlock };
+  struct Rebalance {
+    Rebalanced wrote = Rebalanced::Nothing;  // what was written, or tried when code is not 0
+    int records = 0;                         // records in that write
+    int code = 0;                            // 0 or the DOS code
+  };
+  // What rebalanceFrom(c) would write now, computing and writing nothing.
+  Rebalance rebalancePlan(int c) const;
   // The balances from element c on follow from the one before; those of stored elements are
-  // written in one request. An entry not yet stored only gets its balance.
-  int rebalanceFrom(int c);
+  // written in one request.
+  Rebalance rebalanceFrom(int c);
   // The balance the reconciled transactions and the opening amount give.
   double bankBalance() const;
 

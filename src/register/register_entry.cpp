@@ -13,6 +13,7 @@
 #include "core/numform.h"
 #include "core/strings.h"
 #include "register/register_draw.h"
+#include "register/register_steps.h"
 
 namespace kobr {
 
@@ -21,6 +22,18 @@ using namespace reg;
 namespace {
 
 constexpr int32_t kMaxCheckNo = 99999999;
+
+// Each write of the balances is its own step: the opening entry alone, a block in date order,
+// a block in a sorted order.
+int stepOf(Ledger::Rebalanced wrote) {
+  switch (wrote) {
+    case Ledger::Rebalanced::OpeningEntry: return kStepOpeningBalance;
+    case Ledger::Rebalanced::FileOrderBlock: return kStepCarrySorted;
+    case Ledger::Rebalanced::Nothing:
+    case Ledger::Rebalanced::DateOrderBlock: break;
+  }
+  return kStepCarryBalances;
+}
 
 }  // namespace
 
@@ -32,24 +45,26 @@ void Register::State::rebalanceFrom(int c) {
 
 bool Register::State::rebalanceRecords(int c) {
   const Transactions& t = trc();
-  const int count = ledger->trcCount;
-  if (c > count) {
+  const Ledger::Rebalance plan = ledger->rebalancePlan(c);
+  if (plan.wrote == Ledger::Rebalanced::Nothing) {
     ledger->rebalanceFrom(c);  // an entry not yet in the file: only its balance
     if (dateOrder()) computeBankBalance();
     return true;
   }
-  // Each case its own step number: the opening entry alone, date order, a sorted order.
-  const int location = count == 0 ? 41 : dateOrder() ? 42 : 43;
-  const int from = dateOrder() ? c : ledger->trcFilePos[static_cast<size_t>(c)];
-  if (count != 0 && from < count) {
+  // More than the one record takes a moment: the status row says so.
+  if (plan.wrote != Ledger::Rebalanced::OpeningEntry && plan.records > 1) {
     statusWindow();
     printPieces(m->scr, m->colours,
                 {{24, 26, Ink::Blink, "--"}, {0, 0, Ink::Frame, " BALANCING "}, {0, 0, Ink::Blink, "-->"}, {0, 0, Ink::Text, "TRANSACTIONS"}});
   }
-  const bool written = runStep(*m, Module::Register, location, [&] {
-    if (int e = ledger->rebalanceFrom(c)) throw KobrError(basicCodeForDos(e), location);
+  Ledger::Rebalanced wrote = plan.wrote;
+  const bool written = runStep(*m, Module::Register, stepOf(plan.wrote), [&] {
+    const Ledger::Rebalance done = ledger->rebalanceFrom(c);
+    wrote = done.wrote;
+    if (done.code != 0) throw KobrError(basicCodeForDos(done.code), stepOf(done.wrote));
   });
-  if (written && location == 42) {
+  // In date order the entry line shows the balance the block gave this transaction.
+  if (written && wrote == Ledger::Rebalanced::DateOrderBlock) {
     printPieces(m->scr, m->colours,
                 {literalAt(kEntryRow, 70, Ink::Field, '$' + formatPicture(kBalancePicture, t.trcBalance[static_cast<size_t>(c)]))});
   }
@@ -61,8 +76,8 @@ bool Register::State::rebalanceRecords(int c) {
 
 bool Register::State::storeCurrentTransaction() {
   drawEntryLine();
-  const bool ok = runStep(*m, Module::Register, 40, [&] {
-    if (int e = ledger->store(curTrc)) throw KobrError(basicCodeForDos(e), 40);
+  const bool ok = runStep(*m, Module::Register, kStepStore, [&] {
+    if (int e = ledger->store(curTrc)) throw KobrError(basicCodeForDos(e), kStepStore);
   });
   if (!ok) {
     // Skipped: the arrays must not claim what the file does not hold.
@@ -187,9 +202,9 @@ bool Register::State::acceptField() {
       text = first + "0" + last;
     }
     const int16_t before = savedDate;
-    bool ok = runStep(*m, Module::Register, 30, [&] {
+    bool ok = runStep(*m, Module::Register, kStepDate, [&] {
       const double v = nearestEven(textValue(text));
-      if (!(v >= -32768 && v <= 32767)) throw KobrError(6, 30);
+      if (!(v >= -32768 && v <= 32767)) throw KobrError(6, kStepDate);
       t.trcDate[k] = static_cast<int16_t>(v);
     });
     if (!ok) {
@@ -201,9 +216,9 @@ bool Register::State::acceptField() {
     if (!storeCurrentTransaction()) return false;
     nextField();
   } else if (editField == kCheckField) {
-    bool ok = runStep(*m, Module::Register, 31, [&] {
+    bool ok = runStep(*m, Module::Register, kStepCheckNo, [&] {
       const double v = nearestEven(textValue(editBuffer));
-      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, 31);
+      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, kStepCheckNo);
       t.trcCheckNo[k] = static_cast<int32_t>(v);
     });
     if (!ok) {
@@ -221,9 +236,9 @@ bool Register::State::acceptField() {
     const size_t pct = text.find_first_not_of(' ');
     if (pct != std::string::npos && text[pct] == '%') text.erase(pct, 1);  // an overflowing amount shown whole
     const double before = t.trcAmount[k];
-    bool ok = runStep(*m, Module::Register, 32, [&] {
+    bool ok = runStep(*m, Module::Register, kStepAmount, [&] {
       const double v = textValue(text);
-      if (!std::isfinite(v)) throw KobrError(6, 32);
+      if (!std::isfinite(v)) throw KobrError(6, kStepAmount);
       t.trcAmount[k] = v;
     });
     if (!ok) {

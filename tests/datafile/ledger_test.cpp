@@ -178,13 +178,58 @@ TEST(Ledger, RebalanceInASortedOrderWritesTheFileFromThatTransactionsRecord) {
   ASSERT_EQ(r.ledger.trc.trcPayee[2].substr(0, 6), "F-FOOD");
   ASSERT_EQ(r.ledger.trcFilePos[2], 2);
   r.ledger.trc.trcAmount[2] = 30;
-  ASSERT_EQ(r.ledger.rebalanceFrom(2), 0);
+  ASSERT_EQ(r.ledger.rebalanceFrom(2).code, 0);
   const auto recs = r.records();
   EXPECT_EQ(recs[2].amount, 30);
   EXPECT_DOUBLE_EQ(recs[4].balance, 100 + 50 - 30 - 5 - 70);
   r.expectRunningBalances();
   r.expectArraysMatchFile();
   EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+}
+
+// What rebalanceFrom says it wrote is what changed in the file: the amount of element c is
+// changed first, so its record and every one after it in the file differ once written.
+TEST(Ledger, RebalanceSaysWhatItWrote) {
+  using R = Ledger::Rebalanced;
+  struct Case {
+    const char* what;
+    std::vector<Rec> recs;
+    const char* sortKey;  // nullptr: the file's own order
+    int c;
+    R wrote;
+    int records;
+  } cases[] = {
+      {"a new entry past the file", kThree, nullptr, 4, R::Nothing, 0},
+      {"the opening entry of an empty file", {}, nullptr, 0, R::OpeningEntry, 1},
+      {"date order from the second", kThree, nullptr, 2, R::DateOrderBlock, 2},
+      {"date order, the last alone", kThree, nullptr, 3, R::DateOrderBlock, 1},
+      // by amount 5, 20, 50: element 1 is G-GAS, record 4, the file's last
+      {"sorted, the file's last record", kThree, "AMOUNT", 1, R::FileOrderBlock, 1},
+      // element 3 is A-PAY, record 2: records 2 to 4
+      {"sorted, a record near the start", kThree, "AMOUNT", 3, R::FileOrderBlock, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LedgerRig r;
+    if (!k.recs.empty()) r.write(100, k.recs);  // none: the load creates the file
+    r.load();
+    if (k.sortKey) r.ledger.sort(k.sortKey, orderBy(k.sortKey));
+    const auto before = r.records();
+    r.ledger.trc.trcAmount[static_cast<size_t>(k.c)] += 1;
+    const Ledger::Rebalance plan = r.ledger.rebalancePlan(k.c);
+    const Ledger::Rebalance done = r.ledger.rebalanceFrom(k.c);
+    EXPECT_EQ(done.code, 0);
+    EXPECT_EQ(done.wrote, k.wrote);
+    EXPECT_EQ(done.records, k.records);
+    EXPECT_EQ(plan.wrote, done.wrote);
+    EXPECT_EQ(plan.records, done.records);
+    const auto recs = r.records();
+    ASSERT_EQ(recs.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < recs.size(); ++i) changed += packRecord(recs[i]) != packRecord(before[i]);
+    EXPECT_EQ(changed, k.records);
+    if (k.wrote != R::Nothing) r.expectArraysMatchFile();
+  }
 }
 
 TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {

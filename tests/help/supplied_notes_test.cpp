@@ -109,7 +109,7 @@ int mentions(const std::string& name) {
 
 // The step numbers each module's box can show, as the sources define them: the location
 // constants (kLoc..., kStep...) of the files whose steps run under that box, the report's
-// enumeration, and the register's numbers written at its steps.
+// enumeration, and the register's table of steps.
 std::map<std::string, std::set<int>> programStepNumbers() {
   const std::string src = std::string(KOBR_SOURCE_DIR) + "/src/";
   const std::map<std::string, std::vector<std::string>> filesOfBox = {
@@ -141,16 +141,12 @@ std::map<std::string, std::set<int>> programStepNumbers() {
     if (mentions((*it)[1]) > 1) out["[KOBRPRNT SUB-MODULE ERROR]"].insert(next);
   }
 
-  // The register numbers its steps where it runs them.
-  const std::string reg = slurp(src + "register/register_entry.cpp");
-  const std::regex atStep(R"(Module::Register,\s*(\d+))"), chosen(R"(int location = ([^;]*);)"), choice(R"([?:]\s*(\d+))");
-  for (std::sregex_iterator it(reg.begin(), reg.end(), atStep), end; it != end; ++it)
-    out["[KOBR INPUT/EDIT SUB-MODULE ERROR]"].insert(std::stoi((*it)[1]));
-  for (std::sregex_iterator it(reg.begin(), reg.end(), chosen), end; it != end; ++it) {
-    const std::string e = (*it)[1];
-    for (std::sregex_iterator c(e.begin(), e.end(), choice), stop; c != stop; ++c)
-      out["[KOBR INPUT/EDIT SUB-MODULE ERROR]"].insert(std::stoi((*c)[1]));
-  }
+  // The register names its steps in its table: a number counts once a step uses it, beyond
+  // its definition and its row of the table.
+  const std::string reg = slurp(src + "register/register_steps.h");
+  EXPECT_FALSE(reg.empty());
+  for (std::sregex_iterator it(reg.begin(), reg.end(), constant), end; it != end; ++it)
+    if (mentions((*it)[1]) > 2) out["[KOBR INPUT/EDIT SUB-MODULE ERROR]"].insert(std::stoi((*it)[2]));
   return out;
 }
 
