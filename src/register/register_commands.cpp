@@ -369,7 +369,6 @@ void Register::State::gotoTransaction() {
 void Register::State::reconcile(bool mark) {
   if (!dateOrder() || ledger->trcCount <= 0) return;
   std::string& payee = trc().trcPayee[static_cast<size_t>(curTrc)];
-  const std::string before = payee;
   std::string head = payee.substr(0, 27);
   head.resize(27, ' ');
   payee = head + (mark ? std::string(1, kReconciledMark) : std::string(" "));

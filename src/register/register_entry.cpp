@@ -190,7 +190,7 @@ void Register::State::tabField() {
   nextField();
 }
 
-bool Register::State::acceptField() {
+void Register::State::acceptField() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
   if (editField == kDateField) {
@@ -211,9 +211,9 @@ bool Register::State::acceptField() {
       t.trcDate[k] = before;
       drawEntryLine();
       prepareField();
-      return true;
+      return;
     }
-    if (!storeCurrentTransaction()) return false;
+    if (!storeCurrentTransaction()) return;
     nextField();
   } else if (editField == kCheckField) {
     bool ok = runStep(*m, Module::Register, kStepCheckNo, [&] {
@@ -225,11 +225,14 @@ bool Register::State::acceptField() {
       t.trcCheckNo[k] = savedCheckNo;
       drawEntryLine();
       prepareField();
-      return true;
+      return;
     }
     // A deposit that became a check (or back) changes every balance from here on.
-    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[k] > 0)) return storeCheckNoAndRebalance();
-    if (!storeCurrentTransaction()) return false;
+    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[k] > 0)) {
+      storeCheckNoAndRebalance();
+      return;
+    }
+    if (!storeCurrentTransaction()) return;
     nextField();
   } else if (editField == kAmountField) {
     std::string text = editBuffer;
@@ -244,36 +247,34 @@ bool Register::State::acceptField() {
     if (!ok) {
       t.trcAmount[k] = before;
       prepareField();
-      return true;
+      return;
     }
     // the entry line with the new amount, then the balances
     drawEntryLine();
     rebalanceFrom(curTrc);
   } else {
     t.trcPayee[k] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
-    if (!storeCurrentTransaction()) return false;
+    if (!storeCurrentTransaction()) return;
     editField = kDateField;
     keyDown();
   }
-  return true;
 }
 
 // The check number's sign decides whether the amount adds or subtracts: the balances from this
 // transaction on are computed again and written with it, and the screen shows the new ones.
-bool Register::State::storeCheckNoAndRebalance() {
+void Register::State::storeCheckNoAndRebalance() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
   if (curTrc > ledger->trcCount) {
     // A new entry is the last one: its own balance follows, and storing it appends it.
     t.trcBalance[k] = balanceAfter(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
-    if (!storeCurrentTransaction()) return false;
+    if (!storeCurrentTransaction()) return;
   } else {
     drawEntryLine();
     rebalanceRecords(curTrc);
   }
   editField = kAmountField;
   drawRegisterScreen(false);
-  return true;
 }
 
 void Register::State::newEntry() {

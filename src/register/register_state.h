@@ -58,8 +58,8 @@ struct Register::State {
   void prepareField();
   void showWholeField();               // before every edit of the field
   void nextField();
-  bool acceptField();                  // Enter; false when the visit's cursor already moved
-  bool storeCheckNoAndRebalance();
+  void acceptField();                  // Enter
+  void storeCheckNoAndRebalance();
   void withdrawProposal();
   void tabField();
   void keyDown();
