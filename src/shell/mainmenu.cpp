@@ -1,5 +1,5 @@
-// The main menu (KOBRCR18's screen), its dispatch, and the glue around it: opening the chosen
-// data file, the register round trip and the external commands.
+// The main menu (KOBRCR18's screen), its dispatch, and the glue around it: the register round
+// trip and the external commands.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -12,7 +12,6 @@
 #include "core/numform.h"
 #include "core/strings.h"
 #include "core/text.h"
-#include "datafile/fileselect.h"
 #include "report/report.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -101,31 +100,7 @@ void openRestoreMessageRow(Machine& m) {
   printPieces(m.scr, m.colours, kRestoreQuestion);
 }
 
-// ---- opening the chosen data file ------------------------------------------------------------
-
-// The main module's table lacks some codes a DOS failure maps to; the box shows one it has.
-[[noreturn]] void dosFailure(int dosCode, int location) { throw KobrError(mainModuleCode(dosCode), location); }
-
 }  // namespace
-
-void openDataFile(Machine&, Kobr18& k) {
-  bool openingEntry = false;
-  if (int e = k.ledger.open(&openingEntry)) dosFailure(e, openingEntry ? kLocWriteOpeningEntry : kLocOpenDataFile);
-}
-
-Place dataFileSelection(Machine& m, Kobr18& k) {
-  if (selectDataFile(m, k.ledger, k.previousDrive) != FileChoice::Loaded) {
-    // The file in use may have been renamed before a load failed: what is shown as the current
-    // file, and the year its name gives, follow the name it has now.
-    if (k.ledger.loaded) {
-      k.ledger.path = dataFilePathOf(k.ledger.drive, k.ledger.name);
-      k.ledger.year = dataYearOf(k.ledger.name);
-    }
-    return Place::MainMenu;
-  }
-  runStep(m, Module::Main, kLocOpenDataFile, [&] { openDataFile(m, k); });
-  return Place::Register;
-}
 
 Place registerChoice(Machine& m, Kobr18& k) {
   if (!k.ledger.loaded) {

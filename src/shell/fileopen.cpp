@@ -1,0 +1,36 @@
+// Opening the data file the selection chose: the selection itself, then the file for records
+// with its opening entry.
+#include "core/errors.h"
+#include "core/locations.h"
+#include "datafile/fileselect.h"
+#include "shell/shell.h"
+
+namespace kobr {
+
+namespace {
+
+// The main module's table lacks some codes a DOS failure maps to; the box shows one it has.
+[[noreturn]] void dosFailure(int dosCode, int location) { throw KobrError(mainModuleCode(dosCode), location); }
+
+}  // namespace
+
+void openDataFile(Machine&, Kobr18& k) {
+  bool openingEntry = false;
+  if (int e = k.ledger.open(&openingEntry)) dosFailure(e, openingEntry ? kLocWriteOpeningEntry : kLocOpenDataFile);
+}
+
+Place dataFileSelection(Machine& m, Kobr18& k) {
+  if (selectDataFile(m, k.ledger, k.previousDrive) != FileChoice::Loaded) {
+    // The file in use may have been renamed before a load failed: what is shown as the current
+    // file, and the year its name gives, follow the name it has now.
+    if (k.ledger.loaded) {
+      k.ledger.path = dataFilePathOf(k.ledger.drive, k.ledger.name);
+      k.ledger.year = dataYearOf(k.ledger.name);
+    }
+    return Place::MainMenu;
+  }
+  runStep(m, Module::Main, kLocOpenDataFile, [&] { openDataFile(m, k); });
+  return Place::Register;
+}
+
+}  // namespace kobr
