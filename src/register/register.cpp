@@ -19,7 +19,7 @@ using namespace reg;
 // ---------------------------------------------------------------------------------------------
 // the object
 
-Register::Register() : st_(std::make_unique<State>()) {}
+Register::Register() : st_(std::make_unique<Body>()) {}
 Register::~Register() = default;
 
 RegisterExit Register::run(Machine& m, Ledger& ledger, ScreenImage& save, bool resume) {
@@ -32,7 +32,7 @@ RegisterExit Register::run(Machine& m, Ledger& ledger, ScreenImage& save, bool r
 // ---------------------------------------------------------------------------------------------
 // visit and key loop
 
-RegisterExit Register::State::run(bool resume) {
+RegisterExit Register::Body::run(bool resume) {
   Screen& scr = m->scr;
   // The bytes a load or rewrite moved show at row 25 while it runs.
   ledger->progress = bytesAtRow25(scr);
@@ -112,7 +112,7 @@ RegisterExit Register::State::run(bool resume) {
   }
 }
 
-int Register::State::fieldIndex() const {
+int Register::Body::fieldIndex() const {
   for (int i = 0; i < 4; ++i)
     if (editField == kFields[i].name) return i;
   return 0;

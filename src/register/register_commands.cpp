@@ -38,7 +38,7 @@ constexpr Piece kDateSortWarning[] = {
 
 }  // namespace
 
-bool Register::State::rereadFile() {
+bool Register::Body::rereadFile() {
   for (;;) {
     if (int e = ledger->reread()) {
       if (showFileError(e) == FileErrorChoice::Next) return false;
@@ -50,7 +50,7 @@ bool Register::State::rereadFile() {
   }
 }
 
-void Register::State::reloadRegister() {
+void Register::Body::reloadRegister() {
   curTrc = std::min(curTrc, ledger->trcCount);
   if (ledger->trcCount <= 0) {
     ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
@@ -69,7 +69,7 @@ void Register::State::reloadRegister() {
   drawRegisterScreen(true);
 }
 
-Register::State::FileErrorChoice Register::State::showFileError(int code) {
+Register::Body::FileErrorChoice Register::Body::showFileError(int code) {
   // The file is opened afresh after the box whatever the choice; closed first, so that Stop
   // leaves no handle behind.
   ledger->file.close();
@@ -88,7 +88,7 @@ Register::State::FileErrorChoice Register::State::showFileError(int code) {
 
 // ---------------------------------------------------------------------------------------------
 
-void Register::State::insertOrDelete(bool insert) {
+void Register::Body::insertOrDelete(bool insert) {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (curTrc == 0 || ledger->trcCount == 0) {
@@ -156,7 +156,7 @@ void Register::State::insertOrDelete(bool insert) {
 // ---------------------------------------------------------------------------------------------
 // sort
 
-void Register::State::sortMenu() {
+void Register::Body::sortMenu() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (ledger->trcCount == 0) {
@@ -213,7 +213,7 @@ void Register::State::sortMenu() {
   sortOn(chosen);
 }
 
-void Register::State::sortOn(const std::string& key) {
+void Register::Body::sortOn(const std::string& key) {
   statusWindow();
   const int len = 17 + static_cast<int>(key.size());
   const int col = 2 + static_cast<int>(nearestEven((80 - len) / 2.0));
@@ -255,7 +255,7 @@ void Register::State::sortOn(const std::string& key) {
 // ---------------------------------------------------------------------------------------------
 // find, goto, reconcile
 
-void Register::State::findPhrase() {
+void Register::Body::findPhrase() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   // Back to the entry line: the field as stored, not the text typed before the dialog.
@@ -330,7 +330,7 @@ void Register::State::findPhrase() {
   drawRegisterScreen(false);
 }
 
-void Register::State::gotoTransaction() {
+void Register::Body::gotoTransaction() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   std::string text;
@@ -366,7 +366,7 @@ void Register::State::gotoTransaction() {
   }
 }
 
-void Register::State::reconcile(bool mark) {
+void Register::Body::reconcile(bool mark) {
   if (!dateOrder() || ledger->trcCount <= 0) return;
   std::string& payee = trc().trcPayee[static_cast<size_t>(curTrc)];
   std::string head = payee.substr(0, 27);

@@ -37,13 +37,13 @@ int stepOf(Ledger::Rebalanced wrote) {
 
 }  // namespace
 
-void Register::State::rebalanceFrom(int c) {
+void Register::Body::rebalanceFrom(int c) {
   rebalanceRecords(c);
   editField = kPayeeField;
   drawRegisterScreen(false);
 }
 
-bool Register::State::rebalanceRecords(int c) {
+bool Register::Body::rebalanceRecords(int c) {
   const Transactions& t = trc();
   const Ledger::Rebalance plan = ledger->rebalancePlan(c);
   if (plan.wrote == Ledger::Rebalanced::Nothing) {
@@ -74,7 +74,7 @@ bool Register::State::rebalanceRecords(int c) {
   return written;
 }
 
-bool Register::State::storeCurrentTransaction() {
+bool Register::Body::storeCurrentTransaction() {
   drawEntryLine();
   const bool ok = runStep(*m, Module::Register, kStepStore, [&] {
     if (int e = ledger->store(curTrc)) throw KobrError(basicCodeForDos(e), kStepStore);
@@ -101,7 +101,7 @@ bool Register::State::storeCurrentTransaction() {
 }
 
 
-void Register::State::prepareField() {
+void Register::Body::prepareField() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
   Screen& scr = m->scr;
@@ -144,7 +144,7 @@ void Register::State::prepareField() {
 // The editor draws its text over what the entry line shows; when an edit starts again with a
 // text of its own (after a key the register ignores, or on coming back from the category list)
 // nothing of the stored field may show beside it, so the field is cleared across its width.
-void Register::State::showWholeField() {
+void Register::Body::showWholeField() {
   const ColourScheme& c = m->colours;
   const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
   auto blank = [&](int from, int to) {
@@ -167,18 +167,18 @@ void Register::State::showWholeField() {
 // Any change made to the element only for showing the field (a date taken from above, a
 // proposed or capped check number) goes back when the field is left without Enter, so the
 // arrays keep agreeing with the file.
-void Register::State::withdrawProposal() {
+void Register::Body::withdrawProposal() {
   const auto k = static_cast<size_t>(curTrc);
   if (editField == kCheckField) trc().trcCheckNo[k] = savedCheckNo;
   else if (editField == kDateField) trc().trcDate[k] = savedDate;
 }
 
-void Register::State::nextField() {
+void Register::Body::nextField() {
   editField = kFields[(fieldIndex() + 1) % 4].name;
   prepareField();
 }
 
-void Register::State::tabField() {
+void Register::Body::tabField() {
   if (editField == kDateField) {
     printPieces(m->scr, m->colours, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
   } else if (editField == kCheckField && curTrc >= ledger->trcCount) {
@@ -190,7 +190,7 @@ void Register::State::tabField() {
   nextField();
 }
 
-void Register::State::acceptField() {
+void Register::Body::acceptField() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
   if (editField == kDateField) {
@@ -262,7 +262,7 @@ void Register::State::acceptField() {
 
 // The check number's sign decides whether the amount adds or subtracts: the balances from this
 // transaction on are computed again and written with it, and the screen shows the new ones.
-void Register::State::storeCheckNoAndRebalance() {
+void Register::Body::storeCheckNoAndRebalance() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
   if (curTrc > ledger->trcCount) {
@@ -277,7 +277,7 @@ void Register::State::storeCheckNoAndRebalance() {
   drawRegisterScreen(false);
 }
 
-void Register::State::newEntry() {
+void Register::Body::newEntry() {
   Transactions& t = trc();
   const auto k = static_cast<size_t>(curTrc);
   t.trcDate[k] = t.trcDate[k - 1];
@@ -287,7 +287,7 @@ void Register::State::newEntry() {
   t.trcBalance[k] = t.trcBalance[k - 1] + 0;
 }
 
-void Register::State::keyDown() {
+void Register::Body::keyDown() {
   const int next = curTrc + 1;
   if (!dateOrder()) {
     curTrc = std::min(next, ledger->trcCount);

@@ -28,13 +28,13 @@ constexpr const char* kHeading =
 
 }  // namespace
 
-void Register::State::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
+void Register::Body::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
 
-std::string Register::State::dateText(int i) const {
+std::string Register::Body::dateText(int i) const {
   return kobr::dateText(trc().trcDate[static_cast<size_t>(i)], ledger->year);
 }
 
-void Register::State::drawTransactionLine(int row, int i) {
+void Register::Body::drawTransactionLine(int row, int i) {
   const auto k = static_cast<size_t>(i);
   std::string line(80, ' ');
   auto place = [&](int col, const std::string& text) {
@@ -56,14 +56,14 @@ void Register::State::drawTransactionLine(int row, int i) {
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawEntryLine() { drawTransactionLine(kEntryRow, curTrc); }
+void Register::Body::drawEntryLine() { drawTransactionLine(kEntryRow, curTrc); }
 
-void Register::State::drawHelpRows() {
+void Register::Body::drawHelpRows() {
   printPieces(m->scr, m->colours, kHelpRows);
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawRegisterScreen(bool clear) {
+void Register::Body::drawRegisterScreen(bool clear) {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (clear) {
@@ -104,23 +104,23 @@ void Register::State::drawRegisterScreen(bool clear) {
   positionList();
 }
 
-void Register::State::drawYourBalance() {
+void Register::Body::drawYourBalance() {
   printPieces(m->scr, m->colours,
               {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance))});
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawBankBalance() {
+void Register::Body::drawBankBalance() {
   printPieces(m->scr, m->colours,
               {{2, 27, Ink::Bright, "BANK BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, bankBalance))});
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawList(int first, int last, int firstRow) {
+void Register::Body::drawList(int first, int last, int firstRow) {
   for (int i = first, row = firstRow; i <= last; ++i, row += 2) drawTransactionLine(row, i);
 }
 
-void Register::State::positionList() {
+void Register::Body::positionList() {
   if (curTrc == 0 && !dateOrder()) curTrc = 1;
   if (curTrc < 8) {
     if (curTrc < 0) curTrc = dateOrder() || ledger->trcCount == 0 ? 0 : 1;

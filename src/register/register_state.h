@@ -1,6 +1,6 @@
 #pragma once
-// The register's working state and its operations. Kept in a header of its own so that tests
-// can set up a state directly (a permuted order, a full file) and check single operations.
+// The whole register: its working state and its operations. Kept in a header of its own so that
+// tests can set up a state directly (a permuted order, a full file) and check single operations.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +10,7 @@
 
 namespace kobr {
 
-struct Register::State {
+struct Register::Body {
   // --- what a visit is handed (bound at every run call) ---
   Machine* m = nullptr;
   Ledger* ledger = nullptr;

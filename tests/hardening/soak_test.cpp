@@ -382,7 +382,7 @@ struct Soak {
       return;  // its count follows the size rounded, not the records it holds
     }
     // The state to compare with: the main module's between visits, the register's during one.
-    Register::State& st = k.reg.state();
+    Register::Body& st = k.reg.body();
     const bool dateOrder = k.ledger.sortKey == "DATE";
     if (place == Place::MainMenu) {
       checkCategoryFiles();

@@ -76,7 +76,7 @@ struct RegisterRig {
       case RegisterExit::MainMenu: keyCode = key::kAltM; break;
       case RegisterExit::CategoryList: keyCode = key::kAltC; break;
     }
-    count = keyCode == key::kAltC ? reg.state().curTrc : ledger.trcCount;
+    count = keyCode == key::kAltC ? reg.body().curTrc : ledger.trcCount;
   }
 
   std::string bytes() const { return t.readFile(dataPath()); }
