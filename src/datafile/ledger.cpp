@@ -30,6 +30,35 @@ void Ledger::identityFilePos() {
   for (int i = 0; i < kArraySize; ++i) trcFilePos[static_cast<size_t>(i)] = static_cast<int16_t>(i);
 }
 
+void Ledger::reset() {
+  name.clear();
+  sortKey = "DATE";
+  loaded = false;
+  trcCount = 0;
+  yourBalance = 0;
+  trc.clear();
+  identityFilePos();
+}
+
+void Ledger::close() {
+  file.close();
+  name.clear();
+  loaded = false;
+}
+
+void Ledger::followRename() {
+  if (!loaded) return;
+  path = currentPath();
+  year = dataYearOf(name);
+}
+
+bool Ledger::refreshYourBalance() {
+  const double last = trc.trcBalance[static_cast<size_t>(trcCount)];
+  if (last == yourBalance) return false;
+  yourBalance = last;
+  return true;
+}
+
 int Ledger::open(bool* openingEntry) {
   if (openingEntry) *openingEntry = false;
   year = dataYearOf(name);

@@ -41,6 +41,28 @@ class Ledger {
 
   bool dateOrder() const { return sortKey == "DATE"; }
   void identityFilePos();
+
+  // No file in use and nothing in the arrays: no name, not loaded, no transactions, a zero
+  // balance, date order. The drive stays (the next selection starts from it).
+  void reset();
+  // The record file closed and no longer in use (no name, not loaded); the arrays stay.
+  void close();
+  // After the file in use was renamed: the path shown and the year follow the name it has now.
+  // Only a loaded file has a path and year to follow; the count and positions are the file's
+  // still, as the rename moved no record.
+  void followRename();
+  // The arrays read from the data file at `from` (the file selection's load, before open);
+  // nothing else changes. 0 or the DOS code; `records` gets the records read.
+  int loadArrays(const std::string& from, const ByteProgress& shown, int& records) {
+    return readDataFile(dos_, shown, from, trc, records);
+  }
+  // The file the selection chose (its drive and name), before open.
+  void choose(const std::string& newDrive, const std::string& newName) {
+    drive = newDrive;
+    name = newName;
+  }
+  // The balance the file ends on, from the arrays' last element; true when it changed.
+  bool refreshYourBalance();
   // drive + name + ".DAT" as the names stand now.
   std::string currentPath() const { return dataFilePathOf(drive, name); }
 
@@ -54,6 +76,10 @@ class Ledger {
   // A missing file is created by the lock, as open does; a caller that must not create one
   // looks first.
   int openAsIs();
+  int openAsIs(const std::string& newDrive, const std::string& newName) {
+    choose(newDrive, newName);
+    return openAsIs();
+  }
   // trcCount from the file size; a foreign file longer than the arrays counts as full.
   int recount();
   // Records in the file (its size / 50, rounded half to even).

@@ -274,9 +274,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   // The lock the program takes on the file it has open keeps this one out, and while this
   // one holds it the program cannot open the file. The file is read as the program reads it.
   Ledger ledger(dos);
-  ledger.drive = "C:";
-  ledger.name = base;
-  if (const int e = ledger.openAsIs()) {
+  if (const int e = ledger.openAsIs("C:", base)) {
     if (e == doserr::kAccessDenied)
       err << "kobr-import: " << req.dataFile << " is in use (open in kobr?): close it there first; nothing written\n";
     else

@@ -53,7 +53,7 @@ bool Register::Body::rereadFile() {
 void Register::Body::reloadRegister() {
   curTrc = std::min(curTrc, ledger->trcCount);
   if (ledger->trcCount <= 0) {
-    ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+    ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
@@ -92,7 +92,7 @@ void Register::Body::insertOrDelete(bool insert) {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (curTrc == 0 || ledger->trcCount == 0) {
-    ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+    ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
@@ -160,7 +160,7 @@ void Register::Body::sortMenu() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (ledger->trcCount == 0) {
-    ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+    ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }

@@ -86,12 +86,8 @@ bool Register::Body::storeCurrentTransaction() {
     return false;
   }
   if (dateOrder()) {
-    const double last = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
     // A new entry stored after its amount carries a balance the header does not show yet.
-    if (last != ledger->yourBalance) {
-      ledger->yourBalance = last;
-      drawYourBalance();
-    }
+    if (ledger->refreshYourBalance()) drawYourBalance();
     // A changed check number can turn a reconciled deposit into a check.
     const double bank = bankBalance;
     computeBankBalance();
@@ -263,11 +259,9 @@ void Register::Body::acceptField() {
 // The check number's sign decides whether the amount adds or subtracts: the balances from this
 // transaction on are computed again and written with it, and the screen shows the new ones.
 void Register::Body::storeCheckNoAndRebalance() {
-  Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
   if (curTrc > ledger->trcCount) {
     // A new entry is the last one: its own balance follows, and storing it appends it.
-    t.trcBalance[k] = balanceAfter(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
+    ledger->rebalanceFrom(curTrc);
     if (!storeCurrentTransaction()) return;
   } else {
     drawEntryLine();

@@ -23,10 +23,7 @@ Place dataFileSelection(Machine& m, Kobr18& k) {
   if (selectDataFile(m, k.ledger, k.previousDrive) != FileChoice::Loaded) {
     // The file in use may have been renamed before a load failed: what is shown as the current
     // file, and the year its name gives, follow the name it has now.
-    if (k.ledger.loaded) {
-      k.ledger.path = dataFilePathOf(k.ledger.drive, k.ledger.name);
-      k.ledger.year = dataYearOf(k.ledger.name);
-    }
+    k.ledger.followRename();
     return Place::MainMenu;
   }
   runStep(m, Module::Main, kLocOpenDataFile, [&] { openDataFile(m, k); });

@@ -116,8 +116,7 @@ Place registerChoice(Machine& m, Kobr18& k) {
     }
   } catch (const BackToMainMenu&) {
     // Left through an error box: the count follows the file.
-    if (k.ledger.file.isOpen() && k.ledger.file.count(k.ledger.trcCount) == 0)
-      k.ledger.trcCount = std::min(k.ledger.trcCount, kMaxTransactions);
+    if (k.ledger.file.isOpen()) k.ledger.recount();
     throw;
   }
   return Place::MainMenu;
@@ -143,10 +142,9 @@ Place mainMenu(Machine& m, Kobr18& k) {
     }
     if (ch == 'R') {
       if (!confirmRestore(m)) return Place::MainMenu;
-      k.ledger.file.close();
+      // Closed: no choice may use the file, even if the command fails to start.
+      k.ledger.close();
       m.dos.closeAll();
-      k.ledger.name.clear();
-      k.ledger.loaded = false;  // closed: no choice may use the file, even if the command fails to start
       openRestoreMessageRow(m);
       runExternalCommand(m, "KOBRRSTR", kLocRestore, kRestoreMessageCol);
       // The restore puts category files back as well: the loaded set follows them, or the

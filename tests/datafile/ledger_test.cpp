@@ -232,6 +232,66 @@ TEST(Ledger, RebalanceSaysWhatItWrote) {
   }
 }
 
+// The operations the shell uses where it once set fields one by one: each leaves the names,
+// the count, the positions and the balance agreeing.
+TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
+  const FilePositions positions = r.ledger.trcFilePos;
+  std::filesystem::rename(r.path(), r.t.drive("C") / "91HOME.DAT");
+  r.ledger.choose("C:", "91HOME");
+  r.ledger.followRename();
+  EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
+  EXPECT_EQ(r.ledger.path, r.ledger.currentPath());
+  EXPECT_EQ(r.ledger.year, 91);
+  EXPECT_EQ(r.ledger.trcCount, 3);
+  EXPECT_EQ(r.ledger.trcFilePos, positions);
+  ASSERT_EQ(r.ledger.recount(), 0);  // the open file is the renamed one
+  EXPECT_EQ(r.ledger.trcCount, 3);
+
+  // A file no longer in use has no path or year to follow.
+  r.ledger.close();
+  r.ledger.choose("C:", "92WORK");
+  r.ledger.followRename();
+  EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
+  EXPECT_EQ(r.ledger.year, 91);
+}
+
+TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.sort("AMOUNT", orderBy("AMOUNT"));  // positions permuted
+  r.ledger.close();
+  EXPECT_FALSE(r.ledger.file.isOpen());
+  EXPECT_FALSE(r.ledger.loaded);
+  EXPECT_EQ(r.ledger.name, "");
+  EXPECT_EQ(r.ledger.trc.trcPayee[1].substr(0, 5), "G-GAS");  // the arrays stay
+
+  r.ledger.reset();
+  EXPECT_FALSE(r.ledger.loaded);
+  EXPECT_EQ(r.ledger.name, "");
+  EXPECT_EQ(r.ledger.trcCount, 0);
+  EXPECT_EQ(r.ledger.yourBalance, 0);
+  EXPECT_TRUE(r.ledger.dateOrder());
+  EXPECT_EQ(r.ledger.trc.trcPayee[1], "");
+  EXPECT_EQ(r.ledger.trc.trcAmount[0], 0);
+  for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos[static_cast<size_t>(i)], i) << "element " << i;
+}
+
+TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  EXPECT_FALSE(r.ledger.refreshYourBalance());
+  r.ledger.trc.trcBalance[3] = 12.5;
+  EXPECT_TRUE(r.ledger.refreshYourBalance());
+  EXPECT_EQ(r.ledger.yourBalance, 12.5);
+  EXPECT_FALSE(r.ledger.refreshYourBalance());
+}
+
 TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
   LedgerRig r;
   r.write(100, {{120, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD"}, {110, 0, 5, "D-DEP"}, {105, 103, 70, "H-RENT"}});
