@@ -63,7 +63,7 @@ struct Bench {
     readDataFile(dos, nullptr, "C:88BENCH.DAT", trc, records);
     file.open("C:88BENCH.DAT");
     file.count(count);
-    yourBalance = trc.trcBalance[static_cast<size_t>(count)];
+    yourBalance = trc.trcBalance[count];
     sortKey = "DATE";
   }
   void visit(const std::string& keys) {

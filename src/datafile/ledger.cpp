@@ -27,7 +27,7 @@ int dataYearOf(const std::string& dataName) {
 }
 
 void Ledger::identityFilePos() {
-  for (int i = 0; i < kArraySize; ++i) trcFilePos[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+  for (int i = 0; i < kArraySize; ++i) trcFilePos[i] = static_cast<int16_t>(i);
 }
 
 void Ledger::reset() {
@@ -53,7 +53,7 @@ void Ledger::followRename() {
 }
 
 bool Ledger::refreshYourBalance() {
-  const double last = trc.trcBalance[static_cast<size_t>(trcCount)];
+  const double last = trc.trcBalance[trcCount];
   if (last == yourBalance) return false;
   yourBalance = last;
   return true;
@@ -78,7 +78,7 @@ int Ledger::open(bool* openingEntry) {
   }
   // Loaded only once the file holds at least its opening record.
   loaded = true;
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance = trc.trcBalance[trcCount];
   sortKey = "DATE";
   identityFilePos();
   return 0;
@@ -97,7 +97,7 @@ int Ledger::openAsIs() {
   }
   trcCount = std::clamp(records - 1, 0, kMaxTransactions);
   loaded = records >= 1;
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance = trc.trcBalance[trcCount];
   sortKey = "DATE";
   identityFilePos();
   return 0;
@@ -117,7 +117,7 @@ int Ledger::recordCount() {
 }
 
 int Ledger::store(int i) {
-  const int r = dateOrder() ? i + 1 : trcFilePos[static_cast<size_t>(i)] + 1;
+  const int r = dateOrder() ? i + 1 : trcFilePos[i] + 1;
   int count = trcCount;
   if (int e = file.writeTransaction(trc, i, r, count)) return e;
   trcCount = std::clamp(count, 0, kMaxTransactions);
@@ -127,9 +127,8 @@ int Ledger::store(int i) {
 double Ledger::bankBalance() const {
   double b = trc.trcAmount[0];
   for (int i = 1; i <= trcCount; ++i) {
-    const auto k = static_cast<size_t>(i);
-    if (trc.trcPayee[k].find(kReconciledMark) == std::string::npos) continue;
-    b = balanceAfter(b, trc.trcCheckNo[k], trc.trcAmount[k]);
+    if (trc.trcPayee[i].find(kReconciledMark) == std::string::npos) continue;
+    b = balanceAfter(b, trc.trcCheckNo[i], trc.trcAmount[i]);
   }
   return b;
 }
@@ -143,7 +142,7 @@ Ledger::Rebalance Ledger::rebalancePlan(int c) const {
     return plan;
   }
   // From c's record (in the file's own order, or where the sorted element lives) to the end.
-  const int first = dateOrder() ? c : trcFilePos[static_cast<size_t>(c)];
+  const int first = dateOrder() ? c : trcFilePos[c];
   plan.wrote = dateOrder() ? Rebalanced::DateOrderBlock : Rebalanced::FileOrderBlock;
   plan.records = std::max(trcCount - first + 1, 0);
   return plan;
@@ -152,12 +151,11 @@ Ledger::Rebalance Ledger::rebalancePlan(int c) const {
 Ledger::Rebalance Ledger::rebalanceFrom(int c) {
   Rebalance result = rebalancePlan(c);
   Transactions& t = trc;
-  const auto cc = static_cast<size_t>(c);
   switch (result.wrote) {
     case Rebalanced::Nothing:
       // An entry not yet in the file: its balance follows the one above it; nothing is written
       // until one of its fields is stored.
-      t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
+      t.trcBalance[c] = c == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[c - 1], t.trcCheckNo[c], t.trcAmount[c]);
       return result;
     case Rebalanced::OpeningEntry:
       // Only the opening entry is stored: its balance is its amount, written at once.
@@ -176,26 +174,24 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     // The balances from c on go to disk in one request, all of them or none.
     block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
     for (int k = c; k <= last; ++k) {
-      const auto kk = static_cast<size_t>(k);
-      t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
+      t.trcBalance[k] = k == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
       appendElement(block, t, k);
     }
   } else {
     // Where each file position lives in the arrays.
     std::vector<int> at(static_cast<size_t>(trcCount) + 1, 0);
     for (int i = 1; i <= trcCount; ++i) {
-      const int pos = trcFilePos[static_cast<size_t>(i)];
+      const int pos = trcFilePos[i];
       if (pos >= 1 && pos <= trcCount && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
     }
-    first = trcFilePos[cc];
+    first = trcFilePos[c];
     const int last = trcCount;
     // The file positions from `first` on are consecutive records: one request, as in date order.
     block.reserve(static_cast<size_t>(std::max(last - first + 1, 0)) * kRecordSize);
     for (int pos = first; pos <= last; ++pos) {
       const int i = at[static_cast<size_t>(pos)];
       const int j = pos <= 1 ? 0 : at[static_cast<size_t>(pos - 1)];
-      const auto ii = static_cast<size_t>(i);
-      t.trcBalance[ii] = balanceAfter(t.trcBalance[static_cast<size_t>(j)], t.trcCheckNo[ii], t.trcAmount[ii]);
+      t.trcBalance[i] = balanceAfter(t.trcBalance[j], t.trcCheckNo[i], t.trcAmount[i]);
       appendElement(block, t, i);
       lastI = i;
     }
@@ -205,7 +201,7 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
   int count = 0;
   if ((result.code = file.count(count))) return result;
   trcCount = std::clamp(count, 0, kMaxTransactions);
-  yourBalance = t.trcBalance[static_cast<size_t>(dateOrder() ? trcCount : lastI)];
+  yourBalance = t.trcBalance[dateOrder() ? trcCount : lastI];
   return result;
 }
 
@@ -273,7 +269,7 @@ void Ledger::adoptRewritten() {
   trcCount = n - 1;
   sortKey = "DATE";
   identityFilePos();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance = trc.trcBalance[trcCount];
 }
 
 Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
@@ -292,15 +288,14 @@ Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
   std::vector<uint8_t> block;
   block.reserve(static_cast<size_t>(records) * kRecordSize);
   for (int r = 0; r < records; ++r) {
-    const auto k = static_cast<size_t>(r);
-    trc.trcBalance[k] = r == 0 ? trc.trcAmount[0] : balanceAfter(trc.trcBalance[k - 1], trc.trcCheckNo[k], trc.trcAmount[k]);
+    trc.trcBalance[r] = r == 0 ? trc.trcAmount[0] : balanceAfter(trc.trcBalance[r - 1], trc.trcCheckNo[r], trc.trcAmount[r]);
     appendElement(block, trc, r);
   }
   Rewrite result = rewrite(std::move(block));
   if (result.replaced) {
     // The new file is in place and holds what the arrays hold.
     recount();
-    yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+    yourBalance = trc.trcBalance[trcCount];
     identityFilePos();
   }
   return result;
@@ -368,16 +363,15 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
 void Ledger::putBackUnsorted() {
   if (!unsorted_) return;
   for (int i = 0; i <= trcCount; ++i) {
-    const auto to = static_cast<size_t>(unsortedPos_[static_cast<size_t>(i)]);
-    const auto k = static_cast<size_t>(i);
-    trc.trcDate[to] = unsorted_->trcDate[k];
-    trc.trcCheckNo[to] = unsorted_->trcCheckNo[k];
-    trc.trcAmount[to] = unsorted_->trcAmount[k];
-    trc.trcPayee[to] = unsorted_->trcPayee[k];
-    trc.trcBalance[to] = unsorted_->trcBalance[k];
+    const int to = unsortedPos_[i];
+    trc.trcDate[to] = unsorted_->trcDate[i];
+    trc.trcCheckNo[to] = unsorted_->trcCheckNo[i];
+    trc.trcAmount[to] = unsorted_->trcAmount[i];
+    trc.trcPayee[to] = unsorted_->trcPayee[i];
+    trc.trcBalance[to] = unsorted_->trcBalance[i];
   }
   identityFilePos();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance = trc.trcBalance[trcCount];
 }
 
 int Ledger::reread() {
@@ -390,7 +384,7 @@ int Ledger::reread() {
   identityFilePos();
   if (int e = file.open(currentPath())) return e;
   recount();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance = trc.trcBalance[trcCount];
   return 0;
 }
 
@@ -407,7 +401,7 @@ int Ledger::reload() {
   sortKey = "DATE";
   identityFilePos();
   recount();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance = trc.trcBalance[trcCount];
   return 0;
 }
 

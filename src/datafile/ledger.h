@@ -12,7 +12,7 @@ namespace kobr {
 
 // Where each element of the arrays lives in the file: element i is record trcFilePos[i] + 1.
 // The identity in date order; an in-memory sort permutes it with the elements.
-using FilePositions = std::array<int16_t, kArraySize>;
+using FilePositions = TrcArray<int16_t>;
 
 // The year a data-file name gives: the number its first two characters begin with.
 int dataYearOf(const std::string& dataName);

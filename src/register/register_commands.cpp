@@ -297,11 +297,10 @@ void Register::Body::findPhrase() {
                        literal(Ink::Bright, padded), {0, 0, Ink::Text, "\""}});
   const Transactions& t = trc();
   auto fieldText = [&](int i) -> std::string {
-    const auto k = static_cast<size_t>(i);
-    if (editField == kDateField) return std::to_string(t.trcDate[k]);
-    if (editField == kCheckField) return std::to_string(t.trcCheckNo[k]);
-    if (editField == kAmountField) return formatPicture(kAmountPicture, t.trcAmount[k]);
-    return upper(t.trcPayee[k]);
+    if (editField == kDateField) return std::to_string(t.trcDate[i]);
+    if (editField == kCheckField) return std::to_string(t.trcCheckNo[i]);
+    if (editField == kAmountField) return formatPicture(kAmountPicture, t.trcAmount[i]);
+    return upper(t.trcPayee[i]);
   };
   int found = -1;
   const int from = forward ? curTrc + 1 : curTrc - 1;
@@ -368,7 +367,7 @@ void Register::Body::gotoTransaction() {
 
 void Register::Body::reconcile(bool mark) {
   if (!dateOrder() || ledger->trcCount <= 0) return;
-  std::string& payee = trc().trcPayee[static_cast<size_t>(curTrc)];
+  std::string& payee = trc().trcPayee[curTrc];
   std::string head = payee.substr(0, 27);
   head.resize(27, ' ');
   payee = head + (mark ? std::string(1, kReconciledMark) : std::string(" "));

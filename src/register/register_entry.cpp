@@ -66,7 +66,7 @@ bool Register::Body::rebalanceRecords(int c) {
   // In date order the entry line shows the balance the block gave this transaction.
   if (written && wrote == Ledger::Rebalanced::DateOrderBlock) {
     printPieces(m->scr, m->colours,
-                {literalAt(kEntryRow, 70, Ink::Field, '$' + formatPicture(kBalancePicture, t.trcBalance[static_cast<size_t>(c)]))});
+                {literalAt(kEntryRow, 70, Ink::Field, '$' + formatPicture(kBalancePicture, t.trcBalance[c]))});
   }
   if (!written) rereadFile();  // the file may hold part of the change: take it as it stands
   // The opening amount and reconciled amounts make up the bank balance too.
@@ -99,41 +99,40 @@ bool Register::Body::storeCurrentTransaction() {
 
 void Register::Body::prepareField() {
   Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (editField == kDateField) {
-    savedDate = t.trcDate[k];
-    if (t.trcDate[k] == 0 && curTrc != 0) t.trcDate[k] = t.trcDate[k - 1];
+    savedDate = t.trcDate[curTrc];
+    if (t.trcDate[curTrc] == 0 && curTrc != 0) t.trcDate[curTrc] = t.trcDate[curTrc - 1];
     const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
     for (int col = 8; col <= 16; ++col) scr.writeCell(kEntryRow, col, ' ', fa);
-    const MonthDay md = monthDayOf(t.trcDate[k]);
+    const MonthDay md = monthDayOf(t.trcDate[curTrc]);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d%02d", md.month, md.day);
     editBuffer = buf;
   } else if (editField == kCheckField) {
-    savedCheckNo = t.trcCheckNo[k];
+    savedCheckNo = t.trcCheckNo[curTrc];
     if (curTrc != 0 && curTrc >= ledger->trcCount) {
       for (int i = curTrc - 1; i >= 1; --i) {
-        if (t.trcCheckNo[static_cast<size_t>(i)] > 0) {
-          const int32_t prev = t.trcCheckNo[static_cast<size_t>(i)];
-          t.trcCheckNo[k] = prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1;
+        if (t.trcCheckNo[i] > 0) {
+          const int32_t prev = t.trcCheckNo[i];
+          t.trcCheckNo[curTrc] = prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1;
           break;
         }
       }
     }
-    if (t.trcCheckNo[k] > kMaxCheckNo) {
+    if (t.trcCheckNo[curTrc] > kMaxCheckNo) {
       scr.beep();
       scr.put(kEntryRow, 18, c.fieldForeground, c.accentColor, "LIMIT!  ");
       scr.waitSeconds(3);
       scr.setColor(c.textColor, 0);
-      t.trcCheckNo[k] = kMaxCheckNo;
+      t.trcCheckNo[curTrc] = kMaxCheckNo;
     }
-    editBuffer = t.trcCheckNo[k] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[k]);
+    editBuffer = t.trcCheckNo[curTrc] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[curTrc]);
   } else if (editField == kAmountField) {
-    editBuffer = formatPicture(kAmountPicture, t.trcAmount[k]);
+    editBuffer = formatPicture(kAmountPicture, t.trcAmount[curTrc]);
   } else {
-    editBuffer = upper(t.trcPayee[k]);
+    editBuffer = upper(t.trcPayee[curTrc]);
   }
 }
 
@@ -164,9 +163,8 @@ void Register::Body::showWholeField() {
 // proposed or capped check number) goes back when the field is left without Enter, so the
 // arrays keep agreeing with the file.
 void Register::Body::withdrawProposal() {
-  const auto k = static_cast<size_t>(curTrc);
-  if (editField == kCheckField) trc().trcCheckNo[k] = savedCheckNo;
-  else if (editField == kDateField) trc().trcDate[k] = savedDate;
+  if (editField == kCheckField) trc().trcCheckNo[curTrc] = savedCheckNo;
+  else if (editField == kDateField) trc().trcDate[curTrc] = savedDate;
 }
 
 void Register::Body::nextField() {
@@ -178,7 +176,7 @@ void Register::Body::tabField() {
   if (editField == kDateField) {
     printPieces(m->scr, m->colours, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
   } else if (editField == kCheckField && curTrc >= ledger->trcCount) {
-    const int32_t n = trc().trcCheckNo[static_cast<size_t>(curTrc)];
+    const int32_t n = trc().trcCheckNo[curTrc];
     if (n == 0) printPieces(m->scr, m->colours, {{kEntryRow, 18, Ink::Field, "DEPOSIT"}});
     else printPieces(m->scr, m->colours, {literalAt(kEntryRow, 17, Ink::Field, numberText(static_cast<long long>(n)))});
   }
@@ -188,7 +186,6 @@ void Register::Body::tabField() {
 
 void Register::Body::acceptField() {
   Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
   if (editField == kDateField) {
     std::string text = trimRight(editBuffer);
     if (text.size() <= 2) {
@@ -201,10 +198,10 @@ void Register::Body::acceptField() {
     bool ok = runStep(*m, Module::Register, kStepDate, [&] {
       const double v = nearestEven(textValue(text));
       if (!(v >= -32768 && v <= 32767)) throw KobrError(6, kStepDate);
-      t.trcDate[k] = static_cast<int16_t>(v);
+      t.trcDate[curTrc] = static_cast<int16_t>(v);
     });
     if (!ok) {
-      t.trcDate[k] = before;
+      t.trcDate[curTrc] = before;
       drawEntryLine();
       prepareField();
       return;
@@ -215,16 +212,16 @@ void Register::Body::acceptField() {
     bool ok = runStep(*m, Module::Register, kStepCheckNo, [&] {
       const double v = nearestEven(textValue(editBuffer));
       if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, kStepCheckNo);
-      t.trcCheckNo[k] = static_cast<int32_t>(v);
+      t.trcCheckNo[curTrc] = static_cast<int32_t>(v);
     });
     if (!ok) {
-      t.trcCheckNo[k] = savedCheckNo;
+      t.trcCheckNo[curTrc] = savedCheckNo;
       drawEntryLine();
       prepareField();
       return;
     }
     // A deposit that became a check (or back) changes every balance from here on.
-    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[k] > 0)) {
+    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[curTrc] > 0)) {
       storeCheckNoAndRebalance();
       return;
     }
@@ -234,14 +231,14 @@ void Register::Body::acceptField() {
     std::string text = editBuffer;
     const size_t pct = text.find_first_not_of(' ');
     if (pct != std::string::npos && text[pct] == '%') text.erase(pct, 1);  // an overflowing amount shown whole
-    const double before = t.trcAmount[k];
+    const double before = t.trcAmount[curTrc];
     bool ok = runStep(*m, Module::Register, kStepAmount, [&] {
       const double v = textValue(text);
       if (!std::isfinite(v)) throw KobrError(6, kStepAmount);
-      t.trcAmount[k] = v;
+      t.trcAmount[curTrc] = v;
     });
     if (!ok) {
-      t.trcAmount[k] = before;
+      t.trcAmount[curTrc] = before;
       prepareField();
       return;
     }
@@ -249,7 +246,7 @@ void Register::Body::acceptField() {
     drawEntryLine();
     rebalanceFrom(curTrc);
   } else {
-    t.trcPayee[k] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
+    t.trcPayee[curTrc] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
     if (!storeCurrentTransaction()) return;
     editField = kDateField;
     keyDown();
@@ -273,12 +270,11 @@ void Register::Body::storeCheckNoAndRebalance() {
 
 void Register::Body::newEntry() {
   Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
-  t.trcDate[k] = t.trcDate[k - 1];
-  t.trcCheckNo[k] = 0;
-  t.trcAmount[k] = 0;
-  t.trcPayee[k].clear();
-  t.trcBalance[k] = t.trcBalance[k - 1] + 0;
+  t.trcDate[curTrc] = t.trcDate[curTrc - 1];
+  t.trcCheckNo[curTrc] = 0;
+  t.trcAmount[curTrc] = 0;
+  t.trcPayee[curTrc].clear();
+  t.trcBalance[curTrc] = t.trcBalance[curTrc - 1] + 0;
 }
 
 void Register::Body::keyDown() {

@@ -31,11 +31,10 @@ constexpr const char* kHeading =
 void Register::Body::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
 
 std::string Register::Body::dateText(int i) const {
-  return kobr::dateText(trc().trcDate[static_cast<size_t>(i)], ledger->year);
+  return kobr::dateText(trc().trcDate[i], ledger->year);
 }
 
 void Register::Body::drawTransactionLine(int row, int i) {
-  const auto k = static_cast<size_t>(i);
   std::string line(80, ' ');
   auto place = [&](int col, const std::string& text) {
     for (size_t n = 0; n < text.size() && col - 1 + static_cast<int>(n) < 80; ++n)
@@ -43,14 +42,14 @@ void Register::Body::drawTransactionLine(int row, int i) {
   };
   place(1, numberText(static_cast<long long>(i)));
   place(9, dateText(i));
-  if (trc().trcCheckNo[k] == 0) place(18, "DEPOSIT");
-  else place(17, numberText(static_cast<long long>(trc().trcCheckNo[k])));
+  if (trc().trcCheckNo[i] == 0) place(18, "DEPOSIT");
+  else place(17, numberText(static_cast<long long>(trc().trcCheckNo[i])));
   // From the amount on the line runs on: an amount wider than its picture pushes the rest right.
-  std::string tail = '$' + formatPicture(kAmountPicture, trc().trcAmount[k]);
+  std::string tail = '$' + formatPicture(kAmountPicture, trc().trcAmount[i]);
   tail += "   ";
-  std::string payee = trc().trcPayee[k].substr(0, kPayeeSize);
+  std::string payee = trc().trcPayee[i].substr(0, kPayeeSize);
   payee.resize(kPayeeSize, ' ');
-  tail += payee + " $" + formatPicture(kBalancePicture, trc().trcBalance[k]);
+  tail += payee + " $" + formatPicture(kBalancePicture, trc().trcBalance[i]);
   place(28, tail);
   m->scr.writeCells(row, 1, line, textAttribute(m->colours.fieldForeground, m->colours.fieldBackground));
   m->scr.setColor(m->colours.textColor, 0);

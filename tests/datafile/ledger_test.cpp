@@ -66,7 +66,7 @@ struct LedgerRig {
     ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount + 1);
     for (int i = 0; i <= ledger.trcCount; ++i) {
       const RecordBytes want = packElement(ledger.trc, i);
-      const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos[static_cast<size_t>(i)])]);
+      const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos[i])]);
       EXPECT_EQ(want, got) << "element " << i;
     }
   }
@@ -215,7 +215,7 @@ TEST(Ledger, RebalanceSaysWhatItWrote) {
     r.load();
     if (k.sortKey) r.ledger.sort(k.sortKey, orderBy(k.sortKey));
     const auto before = r.records();
-    r.ledger.trc.trcAmount[static_cast<size_t>(k.c)] += 1;
+    r.ledger.trc.trcAmount[k.c] += 1;
     const Ledger::Rebalance plan = r.ledger.rebalancePlan(k.c);
     const Ledger::Rebalance done = r.ledger.rebalanceFrom(k.c);
     EXPECT_EQ(done.code, 0);
@@ -278,7 +278,7 @@ TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
   EXPECT_TRUE(r.ledger.dateOrder());
   EXPECT_EQ(r.ledger.trc.trcPayee[1], "");
   EXPECT_EQ(r.ledger.trc.trcAmount[0], 0);
-  for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos[static_cast<size_t>(i)], i) << "element " << i;
+  for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos[i], i) << "element " << i;
 }
 
 TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {

@@ -393,7 +393,7 @@ struct Soak {
       // While a field is edited the entry may show a proposed date or check number that goes
       // back unless the field is accepted: compare the entry as it stands without it.
       Transactions& t = k.ledger.trc;
-      const auto c = static_cast<size_t>(std::clamp(st.curTrc, 0, kArraySize - 1));
+      const int c = std::clamp(st.curTrc, 0, kArraySize - 1);
       const int16_t date = t.trcDate[c];
       const int32_t check = t.trcCheckNo[c];
       const bool editing = con.cursor().row == 21 && con.cursor().visible;

@@ -148,7 +148,7 @@ struct Row {
 
 void expectOrder(const RegisterRig& r, const std::vector<Row>& want, const std::string& what) {
   for (size_t i = 0; i < want.size(); ++i) {
-    const size_t k = i + 1;
+    const int k = static_cast<int>(i) + 1;
     EXPECT_EQ(r.trc.trcDate[k], want[i].date) << what << " element " << k;
     EXPECT_EQ(r.trc.trcCheckNo[k], want[i].checkNo) << what << " element " << k;
     EXPECT_EQ(r.trc.trcAmount[k], want[i].amount) << what << " element " << k;

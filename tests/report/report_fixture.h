@@ -49,12 +49,11 @@ struct ReportWorld : ::testing::Test {
 
   // Transaction slot i (0 is the opening entry); the payee is stored blank-padded as on disk.
   void setTrc(int i, int date, int checkNo, double amount, std::string payee) {
-    const auto k = static_cast<size_t>(i);
-    trc.trcDate[k] = static_cast<int16_t>(date);
-    trc.trcCheckNo[k] = checkNo;
-    trc.trcAmount[k] = amount;
+    trc.trcDate[i] = static_cast<int16_t>(date);
+    trc.trcCheckNo[i] = checkNo;
+    trc.trcAmount[i] = amount;
     payee.resize(28, ' ');
-    trc.trcPayee[k] = payee;
+    trc.trcPayee[i] = payee;
   }
   void setMain(int k, const std::string& name) {
     cat.setMainLine(k, name);

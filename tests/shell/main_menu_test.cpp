@@ -271,7 +271,7 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     r.k->ledger.trc.trcDate[0] = 101;
     r.k->ledger.trc.trcAmount[0] = 12.5;
     r.k->ledger.trc.trcBalance[0] = 12.5;
-    r.k->ledger.trc.trcBalance[static_cast<size_t>(c.count)] = c.count == 0 ? 12.5 : 99.25;
+    r.k->ledger.trc.trcBalance[c.count] = c.count == 0 ? 12.5 : 99.25;
     SCOPED_TRACE(c.name);
     openDataFile(r.m, *r.k);
     EXPECT_EQ(r.k->ledger.year, c.year);
