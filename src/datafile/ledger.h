@@ -82,6 +82,14 @@ class Ledger {
   }
   // trcCount from the file size; a foreign file longer than the arrays counts as full.
   int recount();
+  // The file drive + name open for records again (after a box closed every file), and counted:
+  // the count follows the file only when it opens. The arrays stay.
+  int reopen() {
+    if (int e = file.open(currentPath())) return e;
+    return recount();
+  }
+  // Where the bytes a whole-file read or rewrite moved are told from now on.
+  void showProgress(ByteProgress shown) { progress = std::move(shown); }
   // Records in the file (its size / 50, rounded half to even).
   int recordCount();
 

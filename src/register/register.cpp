@@ -35,7 +35,7 @@ RegisterExit Register::run(Machine& m, Ledger& ledger, ScreenImage& save, bool r
 RegisterExit Register::Body::run(bool resume) {
   Screen& scr = m->scr;
   // The bytes a load or rewrite moved show at row 25 while it runs.
-  ledger->progress = bytesAtRow25(scr);
+  ledger->showProgress(bytesAtRow25(scr));
   if (resume && suspended) {
     scr.restoreScreen(*save);
   } else {

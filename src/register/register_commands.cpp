@@ -76,8 +76,7 @@ Register::Body::FileErrorChoice Register::Body::showFileError(int code) {
   const ErrorChoice choice =
       showFileBox(*m, FileBox::RegisterFile, numberText(static_cast<long long>(code)) + "/" + dosErrorText(code));
   m->dos.closeAll();
-  ledger->file.open(ledger->currentPath());
-  ledger->recount();
+  ledger->reopen();
   curTrc = ledger->trcCount;
   drawRegisterScreen(false);
   // The callers go on with the file and redraw again: a date or check number proposed for

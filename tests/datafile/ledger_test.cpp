@@ -281,6 +281,23 @@ TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
   for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos[i], i) << "element " << i;
 }
 
+// After a box closed every file: the count follows the file once it opens again, and only then.
+TEST(Ledger, ReopenCountsTheFileOnlyWhenItOpens) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.file.close();
+  r.write(100, {kThree[0], kThree[1]});  // meanwhile the file lost a record
+  r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "open" ? EACCES : 0; });
+  EXPECT_NE(r.ledger.reopen(), 0);
+  EXPECT_FALSE(r.ledger.file.isOpen());
+  EXPECT_EQ(r.ledger.trcCount, 3);
+  r.t.dos.setFaultHook(nullptr);
+  ASSERT_EQ(r.ledger.reopen(), 0);
+  EXPECT_TRUE(r.ledger.file.isOpen());
+  EXPECT_EQ(r.ledger.trcCount, 2);
+}
+
 TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
   LedgerRig r;
   r.write(100, kThree);
