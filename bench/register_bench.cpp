@@ -63,8 +63,7 @@ struct Bench {
     readDataFile(dos, nullptr, "C:88BENCH.DAT", trc, records);
     file.open("C:88BENCH.DAT");
     file.count(count);
-    yourBalance = trc.trcBalance[count];
-    sortKey = "DATE";
+    ledger.refreshYourBalance();
   }
   void visit(const std::string& keys) {
     con.type(keys);
@@ -86,8 +85,6 @@ struct Bench {
   Transactions& trc = ledger.trc;
   DataFile& file = ledger.file;
   int& count = ledger.trcCount;
-  double& yourBalance = ledger.yourBalance;
-  std::string& sortKey = ledger.sortKey;
   Register reg;
   ScreenImage save{};
   std::string original;

@@ -27,15 +27,15 @@ int dataYearOf(const std::string& dataName) {
 }
 
 void Ledger::identityFilePos() {
-  for (int i = 0; i < kArraySize; ++i) trcFilePos[i] = static_cast<int16_t>(i);
+  for (int i = 0; i < kArraySize; ++i) trcFilePos_[i] = static_cast<int16_t>(i);
 }
 
 void Ledger::reset() {
   name.clear();
-  sortKey = "DATE";
+  sortKey_ = "DATE";
   loaded = false;
   trcCount = 0;
-  yourBalance = 0;
+  yourBalance_ = 0;
   trc.clear();
   identityFilePos();
 }
@@ -54,8 +54,8 @@ void Ledger::followRename() {
 
 bool Ledger::refreshYourBalance() {
   const double last = trc.trcBalance[trcCount];
-  if (last == yourBalance) return false;
-  yourBalance = last;
+  if (last == yourBalance_) return false;
+  yourBalance_ = last;
   return true;
 }
 
@@ -78,8 +78,8 @@ int Ledger::open(bool* openingEntry) {
   }
   // Loaded only once the file holds at least its opening record.
   loaded = true;
-  yourBalance = trc.trcBalance[trcCount];
-  sortKey = "DATE";
+  yourBalance_ = trc.trcBalance[trcCount];
+  sortKey_ = "DATE";
   identityFilePos();
   return 0;
 }
@@ -97,8 +97,8 @@ int Ledger::openAsIs() {
   }
   trcCount = std::clamp(records - 1, 0, kMaxTransactions);
   loaded = records >= 1;
-  yourBalance = trc.trcBalance[trcCount];
-  sortKey = "DATE";
+  yourBalance_ = trc.trcBalance[trcCount];
+  sortKey_ = "DATE";
   identityFilePos();
   return 0;
 }
@@ -117,7 +117,7 @@ int Ledger::recordCount() {
 }
 
 int Ledger::store(int i) {
-  const int r = dateOrder() ? i + 1 : trcFilePos[i] + 1;
+  const int r = dateOrder() ? i + 1 : trcFilePos_[i] + 1;
   int count = trcCount;
   if (int e = file.writeTransaction(trc, i, r, count)) return e;
   trcCount = std::clamp(count, 0, kMaxTransactions);
@@ -142,7 +142,7 @@ Ledger::Rebalance Ledger::rebalancePlan(int c) const {
     return plan;
   }
   // From c's record (in the file's own order, or where the sorted element lives) to the end.
-  const int first = dateOrder() ? c : trcFilePos[c];
+  const int first = dateOrder() ? c : trcFilePos_[c];
   plan.wrote = dateOrder() ? Rebalanced::DateOrderBlock : Rebalanced::FileOrderBlock;
   plan.records = std::max(trcCount - first + 1, 0);
   return plan;
@@ -161,7 +161,7 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
       // Only the opening entry is stored: its balance is its amount, written at once.
       t.trcBalance[0] = t.trcAmount[0];
       if ((result.code = file.writeTransaction(t, 0, 1, trcCount))) return result;
-      yourBalance = t.trcBalance[0];
+      yourBalance_ = t.trcBalance[0];
       return result;
     case Rebalanced::DateOrderBlock:
     case Rebalanced::FileOrderBlock: break;
@@ -181,10 +181,10 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     // Where each file position lives in the arrays.
     std::vector<int> at(static_cast<size_t>(trcCount) + 1, 0);
     for (int i = 1; i <= trcCount; ++i) {
-      const int pos = trcFilePos[i];
+      const int pos = trcFilePos_[i];
       if (pos >= 1 && pos <= trcCount && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
     }
-    first = trcFilePos[c];
+    first = trcFilePos_[c];
     const int last = trcCount;
     // The file positions from `first` on are consecutive records: one request, as in date order.
     block.reserve(static_cast<size_t>(std::max(last - first + 1, 0)) * kRecordSize);
@@ -201,7 +201,7 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
   int count = 0;
   if ((result.code = file.count(count))) return result;
   trcCount = std::clamp(count, 0, kMaxTransactions);
-  yourBalance = t.trcBalance[dateOrder() ? trcCount : lastI];
+  yourBalance_ = t.trcBalance[dateOrder() ? trcCount : lastI];
   return result;
 }
 
@@ -267,21 +267,21 @@ void Ledger::adoptRewritten() {
   const int n = static_cast<int>(rewritten_.size() / kRecordSize);
   for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc, r - 1);
   trcCount = n - 1;
-  sortKey = "DATE";
+  sortKey_ = "DATE";
   identityFilePos();
-  yourBalance = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount];
 }
 
 Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
-  sortKey = key;
+  sortKey_ = key;
   if (key != "DATE") {
-    order(trc, trcFilePos, trcCount);
+    order(trc, trcFilePos_, trcCount);
     return Rewrite{};
   }
   // The arrays as they stand, in case the file keeps its old order and cannot be read again.
   unsorted_ = std::make_unique<Transactions>(trc);
-  unsortedPos_ = trcFilePos;
-  order(trc, trcFilePos, trcCount);
+  unsortedPos_ = trcFilePos_;
+  order(trc, trcFilePos_, trcCount);
   const int records = std::min(recordCount(), kMaxRecords);
   if (records <= 0) return Rewrite{};
   file.close();
@@ -295,7 +295,7 @@ Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
   if (result.replaced) {
     // The new file is in place and holds what the arrays hold.
     recount();
-    yourBalance = trc.trcBalance[trcCount];
+    yourBalance_ = trc.trcBalance[trcCount];
     identityFilePos();
   }
   return result;
@@ -335,8 +335,8 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   } else {
     appendElement(block, trc, 0);
   }
-  // yourBalance is what the file ends on, also for an opening record read by the reader's rule.
-  double balance = oldRecords > 0 ? yourBalance : trc.trcAmount[0];
+  // yourBalance_ is what the file ends on, also for an opening record read by the reader's rule.
+  double balance = oldRecords > 0 ? yourBalance_ : trc.trcAmount[0];
   for (TransactionRecord r : added) {
     balance = balanceAfter(balance, r.checkNo, r.amount);
     r.balance = balance;
@@ -371,7 +371,7 @@ void Ledger::putBackUnsorted() {
     trc.trcBalance[to] = unsorted_->trcBalance[i];
   }
   identityFilePos();
-  yourBalance = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount];
 }
 
 int Ledger::reread() {
@@ -380,11 +380,11 @@ int Ledger::reread() {
   if (int e = readDataFile(dos_, progress, currentPath(), trc, records)) return e;
   // The arrays hold the file in its own order now, whether or not it opens again: the order
   // and the map say so, or a later store would go by the old map into another record.
-  sortKey = "DATE";
+  sortKey_ = "DATE";
   identityFilePos();
   if (int e = file.open(currentPath())) return e;
   recount();
-  yourBalance = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount];
   return 0;
 }
 
@@ -398,10 +398,10 @@ int Ledger::reload() {
   if (e == 0) e = file.open(currentPath());
   if (e != 0) return e;
   trc = *fresh;
-  sortKey = "DATE";
+  sortKey_ = "DATE";
   identityFilePos();
   recount();
-  yourBalance = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount];
   return 0;
 }
 

@@ -32,14 +32,16 @@ class Ledger {
   std::string name;
   std::string path;             // drive + name + ".DAT", as it was when the file was opened
   int year = 0;
-  double yourBalance = 0;
-  std::string sortKey = "DATE";
   bool loaded = false;          // open for records and holding at least its opening record
   DataFile file;                // the open data file, record access
-  FilePositions trcFilePos{};
   ByteProgress progress;
 
-  bool dateOrder() const { return sortKey == "DATE"; }
+  // The balance the file ends on (what the headers show), the order the arrays are in, and
+  // where each element lives in the file: kept by the operations below, read here.
+  double yourBalance() const { return yourBalance_; }
+  const std::string& sortKey() const { return sortKey_; }
+  const FilePositions& trcFilePos() const { return trcFilePos_; }
+  bool dateOrder() const { return sortKey_ == "DATE"; }
   void identityFilePos();
 
   // No file in use and nothing in the arrays: no name, not loaded, no transactions, a zero
@@ -157,6 +159,9 @@ class Ledger {
   Rewrite insertOrDelete(int t, bool insert);
 
   Dos& dos_;
+  double yourBalance_ = 0;
+  std::string sortKey_ = "DATE";
+  FilePositions trcFilePos_{};
   std::vector<uint8_t> rewritten_;
   std::unique_ptr<Transactions> unsorted_;  // the arrays and the map before a date sort
   FilePositions unsortedPos_{};

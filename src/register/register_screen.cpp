@@ -79,7 +79,7 @@ void Register::Body::drawRegisterScreen(bool clear) {
   for (int col = 1; col <= 14; ++col) scr.writeCell(2, col, 0xC4, fa);
   scr.writeCell(2, 15, 0xD9, fa);
   scr.writeCell(1, 15, 0xB3, fa);
-  std::string key = ledger->sortKey;
+  std::string key = ledger->sortKey();
   if (key.size() < 9) key = std::string(9 - key.size(), ' ') + key;
   printPieces(scr, c, {{1, 61, Ink::Prompt, "SORTED ON "}, literal(Ink::Bright, key)});
   scr.writeCell(1, 60, 0xB3, fa);
@@ -94,7 +94,7 @@ void Register::Body::drawRegisterScreen(bool clear) {
     printPieces(scr, c, {kReconcileHint});
   } else {
     clearRow(scr, c, 1, 27, 53);
-    printPieces(scr, c, {{1, 30, Ink::Bright, "BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance))});
+    printPieces(scr, c, {{1, 30, Ink::Bright, "BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
     clearRow(scr, c, 2, 27, 53);
     printPieces(scr, c, {{3, 1, Ink::Text, kHeading}, literalAt(4, 1, Ink::Text, std::string(80, '\xC4'))});
     clearRow(scr, c, 22);
@@ -105,7 +105,7 @@ void Register::Body::drawRegisterScreen(bool clear) {
 
 void Register::Body::drawYourBalance() {
   printPieces(m->scr, m->colours,
-              {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance))});
+              {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
   m->scr.setColor(m->colours.textColor, 0);
 }
 

@@ -99,7 +99,7 @@ void Listing::setUp() {
   s.clearScreen();
   s.put(1, 30, kBrightColor, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printText(formatPicture(" ######.## ", ledger_.yourBalance));
+  s.printText(formatPicture(" ######.## ", ledger_.yourBalance()));
   s.setColor(c.textColor, 0);
   s.printLine();
   s.printLine();

@@ -46,7 +46,7 @@ void drawMainMenu(Machine& m, const Kobr18& k) {
   s.clearScreen();
   s.put(1, 30, kBrightColor, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printLine(formatPicture(" ######.## ", k.ledger.yourBalance));
+  s.printLine(formatPicture(" ######.## ", k.ledger.yourBalance()));
   s.setColor(c.textColor, 0);
 
   s.drawWindow(12, 6, 68, 19, "", Border::Double, 0, c.frameColor, 0);

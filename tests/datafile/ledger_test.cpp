@@ -66,7 +66,7 @@ struct LedgerRig {
     ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount + 1);
     for (int i = 0; i <= ledger.trcCount; ++i) {
       const RecordBytes want = packElement(ledger.trc, i);
-      const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos[i])]);
+      const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos()[i])]);
       EXPECT_EQ(want, got) << "element " << i;
     }
   }
@@ -141,7 +141,7 @@ TEST(Ledger, InsertAndDeleteRewriteTheFileAroundOneTransaction) {
     r.ledger.adoptRewritten();
     EXPECT_EQ(r.ledger.trcCount, static_cast<int>(c.payees.size()));
     r.expectArraysMatchFile();
-    EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+    EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
   }
 }
 
@@ -176,7 +176,7 @@ TEST(Ledger, RebalanceInASortedOrderWritesTheFileFromThatTransactionsRecord) {
   ASSERT_EQ(r.t.readFile(r.path()).size(), 5u * kRecordSize);  // an in-memory order: the file stays
   // F-FOOD (record 3) is element 2 by amount (5, 20, 50, 70); its amount changes.
   ASSERT_EQ(r.ledger.trc.trcPayee[2].substr(0, 6), "F-FOOD");
-  ASSERT_EQ(r.ledger.trcFilePos[2], 2);
+  ASSERT_EQ(r.ledger.trcFilePos()[2], 2);
   r.ledger.trc.trcAmount[2] = 30;
   ASSERT_EQ(r.ledger.rebalanceFrom(2).code, 0);
   const auto recs = r.records();
@@ -184,7 +184,7 @@ TEST(Ledger, RebalanceInASortedOrderWritesTheFileFromThatTransactionsRecord) {
   EXPECT_DOUBLE_EQ(recs[4].balance, 100 + 50 - 30 - 5 - 70);
   r.expectRunningBalances();
   r.expectArraysMatchFile();
-  EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+  EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
 }
 
 // What rebalanceFrom says it wrote is what changed in the file: the amount of element c is
@@ -239,7 +239,7 @@ TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
   r.write(100, kThree);
   r.load();
   r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
-  const FilePositions positions = r.ledger.trcFilePos;
+  const FilePositions positions = r.ledger.trcFilePos();
   std::filesystem::rename(r.path(), r.t.drive("C") / "91HOME.DAT");
   r.ledger.choose("C:", "91HOME");
   r.ledger.followRename();
@@ -247,7 +247,7 @@ TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
   EXPECT_EQ(r.ledger.path, r.ledger.currentPath());
   EXPECT_EQ(r.ledger.year, 91);
   EXPECT_EQ(r.ledger.trcCount, 3);
-  EXPECT_EQ(r.ledger.trcFilePos, positions);
+  EXPECT_EQ(r.ledger.trcFilePos(), positions);
   ASSERT_EQ(r.ledger.recount(), 0);  // the open file is the renamed one
   EXPECT_EQ(r.ledger.trcCount, 3);
 
@@ -274,11 +274,11 @@ TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
   EXPECT_FALSE(r.ledger.loaded);
   EXPECT_EQ(r.ledger.name, "");
   EXPECT_EQ(r.ledger.trcCount, 0);
-  EXPECT_EQ(r.ledger.yourBalance, 0);
+  EXPECT_EQ(r.ledger.yourBalance(), 0);
   EXPECT_TRUE(r.ledger.dateOrder());
   EXPECT_EQ(r.ledger.trc.trcPayee[1], "");
   EXPECT_EQ(r.ledger.trc.trcAmount[0], 0);
-  for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos[i], i) << "element " << i;
+  for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
 }
 
 // After a box closed every file: the count follows the file once it opens again, and only then.
@@ -305,7 +305,7 @@ TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
   EXPECT_FALSE(r.ledger.refreshYourBalance());
   r.ledger.trc.trcBalance[3] = 12.5;
   EXPECT_TRUE(r.ledger.refreshYourBalance());
-  EXPECT_EQ(r.ledger.yourBalance, 12.5);
+  EXPECT_EQ(r.ledger.yourBalance(), 12.5);
   EXPECT_FALSE(r.ledger.refreshYourBalance());
 }
 
@@ -322,20 +322,20 @@ TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
   for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(recs[k + 1].payee.substr(0, order[k].size()), order[k]);
   r.expectRunningBalances();
   r.expectArraysMatchFile();
-  EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+  EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
 
   // Sorted in memory, then a reload that cannot read: order, arrays and map stay as they were.
   r.ledger.sort("AMOUNT", orderBy("AMOUNT"));
-  const FilePositions sortedPos = r.ledger.trcFilePos;
+  const FilePositions sortedPos = r.ledger.trcFilePos();
   const Transactions sorted = r.ledger.trc;
   r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "read" ? 5 : 0; });
   EXPECT_NE(r.ledger.reload(), 0);
-  EXPECT_EQ(r.ledger.sortKey, "AMOUNT");
-  EXPECT_EQ(r.ledger.trcFilePos, sortedPos);
+  EXPECT_EQ(r.ledger.sortKey(), "AMOUNT");
+  EXPECT_EQ(r.ledger.trcFilePos(), sortedPos);
   EXPECT_EQ(r.ledger.trc.trcPayee, sorted.trcPayee);
   r.t.dos.setFaultHook(nullptr);
   EXPECT_EQ(r.ledger.reload(), 0);
-  EXPECT_EQ(r.ledger.sortKey, "DATE");
+  EXPECT_EQ(r.ledger.sortKey(), "DATE");
   r.expectArraysMatchFile();
 }
 
@@ -352,7 +352,7 @@ TEST(Ledger, ARereadThatCannotOpenTheFileAgainLeavesTheArraysInFileOrder) {
   EXPECT_NE(r.ledger.reread(), 0);
   r.t.dos.setFaultHook(nullptr);
   ASSERT_EQ(r.ledger.file.open(r.ledger.currentPath()), 0);  // as the error box does
-  EXPECT_EQ(r.ledger.sortKey, "DATE");
+  EXPECT_EQ(r.ledger.sortKey(), "DATE");
   r.expectArraysMatchFile();
   // and a store after it goes to the element's own record (by amount, element 1 was G-GAS)
   r.ledger.trc.trcAmount[1] = 51;
@@ -441,7 +441,7 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
       EXPECT_EQ(recs[first + k].payee.substr(0, added[k].payee.size()), added[k].payee);
     }
     EXPECT_EQ(r.ledger.trcCount, before + static_cast<int>(added.size())) << c.what;
-    EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance) << c.what;
+    EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance) << c.what;
     // The arrays hold the new file as the reader would read it.
     Transactions reread;
     int records = 0;

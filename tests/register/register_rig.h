@@ -31,8 +31,8 @@ struct RegisterRig {
   Ledger ledger{t.dos};
   Transactions& trc = ledger.trc;
   DataFile& file = ledger.file;
-  double& yourBalance = ledger.yourBalance;
-  std::string& sortKey = ledger.sortKey;
+  double yourBalance() const { return ledger.yourBalance(); }
+  const std::string& sortKey() const { return ledger.sortKey(); }
   Register reg;
   int keyCode = 0;  // the key the last visit ended with
   int count = 0;    // the count handed to a fresh visit; after one, trcCount (or curTrc after Alt-C)

@@ -46,7 +46,7 @@ struct SearchWorld {
       trc.trcBalance[i] = bal;
     }
     ledger.trcCount = i;
-    ledger.yourBalance = bal;
+    ledger.refreshYourBalance();  // bal: the last balance
   }
   // n checks, transaction k: date 0200 + k, check number 100 + k, amount k, payee "B-SHOP k".
   void loadChecks(int n) {
