@@ -97,6 +97,25 @@ TEST(RecordPacking, AnyFiftyBytesSurviveUnpackAndPack) {
   }
 }
 
+// The arrays take the transaction number as it is; a number outside them stops a debug build
+// at the faulty index instead of reading or writing past the end.
+TEST(TransactionArrays, AnIndexOutsideStopsADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the index is checked in debug builds only";
+#else
+  Transactions t;
+  t.trcAmount[kArraySize - 1] = 2;
+  t.trcDate[0] = 101;
+  EXPECT_EQ(t.trcAmount[kArraySize - 1], 2);
+  EXPECT_EQ(t.trcDate[0], 101);
+  const Transactions& shown = t;
+  EXPECT_DEATH(t.trcAmount[kArraySize] = 1, "");
+  EXPECT_DEATH(t.trcDate[-1] = 1, "");
+  EXPECT_DEATH(static_cast<void>(shown.trcPayee[kArraySize].size()), "");
+  EXPECT_DEATH(static_cast<void>(shown.trcBalance[-1]), "");
+#endif
+}
+
 TEST(DataFileCount, FollowsTheSizeRoundedHalfToEven) {
   struct Case {
     long long size;
