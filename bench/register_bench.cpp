@@ -62,7 +62,7 @@ struct Bench {
     int records = 0;
     readDataFile(dos, nullptr, "C:88BENCH.DAT", trc, records);
     file.open("C:88BENCH.DAT");
-    file.count(count);
+    ledger.recount();
     ledger.refreshYourBalance();
   }
   void visit(const std::string& keys) {
@@ -84,7 +84,6 @@ struct Bench {
   Ledger ledger{dos};
   Transactions& trc = ledger.trc;
   DataFile& file = ledger.file;
-  int& count = ledger.trcCount;
   Register reg;
   ScreenImage save{};
   std::string original;
@@ -96,7 +95,7 @@ void BM_LoadAndDraw1001Records(benchmark::State& state) {
   for (auto _ : state) {
     int records = 0;
     readDataFile(b.dos, nullptr, "C:88BENCH.DAT", b.trc, records);
-    b.file.count(b.count);
+    b.ledger.recount();
     b.visit("<Esc>");
     benchmark::DoNotOptimize(b.con.cells());
   }

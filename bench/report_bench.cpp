@@ -41,7 +41,7 @@ struct ReportBench {
     cat.mainCategoryCount = cat.subCategoryCount = kCategoryLines;
     ledger.year = 90;
     ledger.path = "C:90HOME.DAT";
-    ledger.trcCount = kMaxTransactions;
+    ledger.holdInMemory(kMaxTransactions);
     Transactions& trc = ledger.trc;
     std::mt19937 rng(7);
     for (int i = 1; i <= kMaxTransactions; ++i) {

@@ -34,7 +34,7 @@ void Ledger::reset() {
   name.clear();
   sortKey_ = "DATE";
   loaded = false;
-  trcCount = 0;
+  trcCount_ = 0;
   yourBalance_ = 0;
   trc.clear();
   identityFilePos();
@@ -52,8 +52,10 @@ void Ledger::followRename() {
   year = dataYearOf(name);
 }
 
+void Ledger::holdInMemory(int count) { trcCount_ = std::clamp(count, 0, kMaxTransactions); }
+
 bool Ledger::refreshYourBalance() {
-  const double last = trc.trcBalance[trcCount];
+  const double last = trc.trcBalance[trcCount_];
   if (last == yourBalance_) return false;
   yourBalance_ = last;
   return true;
@@ -66,19 +68,19 @@ int Ledger::open(bool* openingEntry) {
   // Until the file is open for records there is nothing the register could write to.
   loaded = false;
   if (int e = file.open(path)) return e;
-  if (int e = file.count(trcCount)) return e;
+  if (int e = file.count(trcCount_)) return e;
   // The arrays hold no more than the readers load; a longer file must not index past them.
-  trcCount = std::min(trcCount, kMaxTransactions);
-  if (trcCount <= 0) {
-    trcCount = 0;
-    if (int e = file.writeTransaction(trc, 0, 1, trcCount)) {
+  trcCount_ = std::min(trcCount_, kMaxTransactions);
+  if (trcCount_ <= 0) {
+    trcCount_ = 0;
+    if (int e = file.writeTransaction(trc, 0, 1, trcCount_)) {
       if (openingEntry) *openingEntry = true;
       return e;
     }
   }
   // Loaded only once the file holds at least its opening record.
   loaded = true;
-  yourBalance_ = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount_];
   sortKey_ = "DATE";
   identityFilePos();
   return 0;
@@ -95,18 +97,18 @@ int Ledger::openAsIs() {
     file.close();
     return e;
   }
-  trcCount = std::clamp(records - 1, 0, kMaxTransactions);
+  trcCount_ = std::clamp(records - 1, 0, kMaxTransactions);
   loaded = records >= 1;
-  yourBalance_ = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount_];
   sortKey_ = "DATE";
   identityFilePos();
   return 0;
 }
 
 int Ledger::recount() {
-  int n = trcCount;
+  int n = trcCount_;
   if (int e = file.count(n)) return e;
-  trcCount = std::clamp(n, 0, kMaxTransactions);
+  trcCount_ = std::clamp(n, 0, kMaxTransactions);
   return 0;
 }
 
@@ -118,15 +120,15 @@ int Ledger::recordCount() {
 
 int Ledger::store(int i) {
   const int r = dateOrder() ? i + 1 : trcFilePos_[i] + 1;
-  int count = trcCount;
+  int count = trcCount_;
   if (int e = file.writeTransaction(trc, i, r, count)) return e;
-  trcCount = std::clamp(count, 0, kMaxTransactions);
+  trcCount_ = std::clamp(count, 0, kMaxTransactions);
   return 0;
 }
 
 double Ledger::bankBalance() const {
   double b = trc.trcAmount[0];
-  for (int i = 1; i <= trcCount; ++i) {
+  for (int i = 1; i <= trcCount_; ++i) {
     if (trc.trcPayee[i].find(kReconciledMark) == std::string::npos) continue;
     b = balanceAfter(b, trc.trcCheckNo[i], trc.trcAmount[i]);
   }
@@ -135,8 +137,8 @@ double Ledger::bankBalance() const {
 
 Ledger::Rebalance Ledger::rebalancePlan(int c) const {
   Rebalance plan;
-  if (c > trcCount) return plan;
-  if (trcCount == 0) {
+  if (c > trcCount_) return plan;
+  if (trcCount_ == 0) {
     plan.wrote = Rebalanced::OpeningEntry;
     plan.records = 1;
     return plan;
@@ -144,7 +146,7 @@ Ledger::Rebalance Ledger::rebalancePlan(int c) const {
   // From c's record (in the file's own order, or where the sorted element lives) to the end.
   const int first = dateOrder() ? c : trcFilePos_[c];
   plan.wrote = dateOrder() ? Rebalanced::DateOrderBlock : Rebalanced::FileOrderBlock;
-  plan.records = std::max(trcCount - first + 1, 0);
+  plan.records = std::max(trcCount_ - first + 1, 0);
   return plan;
 }
 
@@ -160,7 +162,7 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     case Rebalanced::OpeningEntry:
       // Only the opening entry is stored: its balance is its amount, written at once.
       t.trcBalance[0] = t.trcAmount[0];
-      if ((result.code = file.writeTransaction(t, 0, 1, trcCount))) return result;
+      if ((result.code = file.writeTransaction(t, 0, 1, trcCount_))) return result;
       yourBalance_ = t.trcBalance[0];
       return result;
     case Rebalanced::DateOrderBlock:
@@ -170,7 +172,7 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
   int first = c;  // the first record written (from 0)
   int lastI = c;
   if (result.wrote == Rebalanced::DateOrderBlock) {
-    const int last = trcCount;
+    const int last = trcCount_;
     // The balances from c on go to disk in one request, all of them or none.
     block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
     for (int k = c; k <= last; ++k) {
@@ -179,13 +181,13 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     }
   } else {
     // Where each file position lives in the arrays.
-    std::vector<int> at(static_cast<size_t>(trcCount) + 1, 0);
-    for (int i = 1; i <= trcCount; ++i) {
+    std::vector<int> at(static_cast<size_t>(trcCount_) + 1, 0);
+    for (int i = 1; i <= trcCount_; ++i) {
       const int pos = trcFilePos_[i];
-      if (pos >= 1 && pos <= trcCount && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
+      if (pos >= 1 && pos <= trcCount_ && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
     }
     first = trcFilePos_[c];
-    const int last = trcCount;
+    const int last = trcCount_;
     // The file positions from `first` on are consecutive records: one request, as in date order.
     block.reserve(static_cast<size_t>(std::max(last - first + 1, 0)) * kRecordSize);
     for (int pos = first; pos <= last; ++pos) {
@@ -200,8 +202,8 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
   if ((result.code = file.writeRecords(first + 1, block.data(), n))) return result;
   int count = 0;
   if ((result.code = file.count(count))) return result;
-  trcCount = std::clamp(count, 0, kMaxTransactions);
-  yourBalance_ = t.trcBalance[dateOrder() ? trcCount : lastI];
+  trcCount_ = std::clamp(count, 0, kMaxTransactions);
+  yourBalance_ = t.trcBalance[dateOrder() ? trcCount_ : lastI];
   return result;
 }
 
@@ -266,22 +268,22 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
 void Ledger::adoptRewritten() {
   const int n = static_cast<int>(rewritten_.size() / kRecordSize);
   for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc, r - 1);
-  trcCount = n - 1;
+  trcCount_ = n - 1;
   sortKey_ = "DATE";
   identityFilePos();
-  yourBalance_ = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount_];
 }
 
 Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
   sortKey_ = key;
   if (key != "DATE") {
-    order(trc, trcFilePos_, trcCount);
+    order(trc, trcFilePos_, trcCount_);
     return Rewrite{};
   }
   // The arrays as they stand, in case the file keeps its old order and cannot be read again.
   unsorted_ = std::make_unique<Transactions>(trc);
   unsortedPos_ = trcFilePos_;
-  order(trc, trcFilePos_, trcCount);
+  order(trc, trcFilePos_, trcCount_);
   const int records = std::min(recordCount(), kMaxRecords);
   if (records <= 0) return Rewrite{};
   file.close();
@@ -295,7 +297,7 @@ Ledger::Rewrite Ledger::sort(const std::string& key, const Ordering& order) {
   if (result.replaced) {
     // The new file is in place and holds what the arrays hold.
     recount();
-    yourBalance_ = trc.trcBalance[trcCount];
+    yourBalance_ = trc.trcBalance[trcCount_];
     identityFilePos();
   }
   return result;
@@ -362,7 +364,7 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
 
 void Ledger::putBackUnsorted() {
   if (!unsorted_) return;
-  for (int i = 0; i <= trcCount; ++i) {
+  for (int i = 0; i <= trcCount_; ++i) {
     const int to = unsortedPos_[i];
     trc.trcDate[to] = unsorted_->trcDate[i];
     trc.trcCheckNo[to] = unsorted_->trcCheckNo[i];
@@ -371,7 +373,7 @@ void Ledger::putBackUnsorted() {
     trc.trcBalance[to] = unsorted_->trcBalance[i];
   }
   identityFilePos();
-  yourBalance_ = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount_];
 }
 
 int Ledger::reread() {
@@ -384,7 +386,7 @@ int Ledger::reread() {
   identityFilePos();
   if (int e = file.open(currentPath())) return e;
   recount();
-  yourBalance_ = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount_];
   return 0;
 }
 
@@ -401,7 +403,7 @@ int Ledger::reload() {
   sortKey_ = "DATE";
   identityFilePos();
   recount();
-  yourBalance_ = trc.trcBalance[trcCount];
+  yourBalance_ = trc.trcBalance[trcCount_];
   return 0;
 }
 

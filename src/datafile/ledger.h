@@ -27,7 +27,6 @@ class Ledger {
   Ledger& operator=(const Ledger&) = delete;
 
   Transactions trc;
-  int trcCount = 0;
   std::string drive = "C:";
   std::string name;
   std::string path;             // drive + name + ".DAT", as it was when the file was opened
@@ -36,8 +35,10 @@ class Ledger {
   DataFile file;                // the open data file, record access
   ByteProgress progress;
 
-  // The balance the file ends on (what the headers show), the order the arrays are in, and
-  // where each element lives in the file: kept by the operations below, read here.
+  // The transactions the file holds after the opening entry (0 .. kMaxTransactions), the
+  // balance the file ends on (what the headers show), the order the arrays are in, and where
+  // each element lives in the file: kept by the operations below, read here.
+  int trcCount() const { return trcCount_; }
   double yourBalance() const { return yourBalance_; }
   const std::string& sortKey() const { return sortKey_; }
   const FilePositions& trcFilePos() const { return trcFilePos_; }
@@ -63,6 +64,9 @@ class Ledger {
     drive = newDrive;
     name = newName;
   }
+  // The arrays as they stand taken as `count` transactions (kept within the arrays) that no
+  // file backs: the ledger a test or a benchmark hands the search and the report.
+  void holdInMemory(int count);
   // The balance the file ends on, from the arrays' last element; true when it changed.
   bool refreshYourBalance();
   // drive + name + ".DAT" as the names stand now.
@@ -159,6 +163,7 @@ class Ledger {
   Rewrite insertOrDelete(int t, bool insert);
 
   Dos& dos_;
+  int trcCount_ = 0;
   double yourBalance_ = 0;
   std::string sortKey_ = "DATE";
   FilePositions trcFilePos_{};

@@ -55,7 +55,7 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
   ImportPlan plan;
   std::vector<Candidate> pool;
   const auto& t = in.trc;
-  const int records = in.trcCount + 1;
+  const int records = in.trcCount() + 1;
   std::map<int, std::string> idOfTrc;  // the FITID each claimed transaction is
   for (const auto& [key, trc] : claims.trcOf)
     if (trc > 0) idOfTrc[trc] = key;
@@ -291,7 +291,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
         << " bytes is not a whole number of records, at most " << kMaxRecords << ": nothing written\n";
     return 1;
   }
-  for (int i = 0; i <= ledger.trcCount; ++i) {
+  for (int i = 0; i <= ledger.trcCount(); ++i) {
     if (!std::isfinite(ledger.trc.trcAmount[i]) || !std::isfinite(ledger.trc.trcBalance[i]) ||
         std::fabs(ledger.trc.trcAmount[i]) >= 1e12 || std::fabs(ledger.trc.trcBalance[i]) >= 1e13) {
       err << "kobr-import: " << req.dataFile << ": damaged: record " << i + 1
@@ -311,7 +311,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
 
   const int year = fullYear(ledger.year, req.century);
   const ImportPlan plan = planImport(ledger, year, statements, claims, req.reconciled);
-  const int before = ledger.trcCount;
+  const int before = ledger.trcCount();
   const int after = before + static_cast<int>(plan.added.size());
   std::string refusal;
   if (after > kMaxTransactions)

@@ -41,13 +41,12 @@ RegisterExit Register::Body::run(bool resume) {
   } else {
     // a fresh visit
     editField = kDateField;
-    ledger->trcCount = std::clamp(ledger->trcCount, 0, kMaxTransactions);
     searchPhrase.clear();
     if (dateOrder()) {
       ledger->identityFilePos();
       computeBankBalance();
     }
-    curTrc = ledger->trcCount;
+    curTrc = ledger->trcCount();
     drawRegisterScreen(true);
   }
   suspended = false;
@@ -73,11 +72,11 @@ RegisterExit Register::Body::run(bool resume) {
         break;
       case key::kDown: keyDown(); break;
       case key::kPgUp:
-        if (!(ledger->trcCount <= 8 && curTrc <= 8)) curTrc = std::max(curTrc - 9, 8);
+        if (!(ledger->trcCount() <= 8 && curTrc <= 8)) curTrc = std::max(curTrc - 9, 8);
         positionList();
         break;
       case key::kPgDn:
-        if (!(ledger->trcCount <= 8 && curTrc < 8)) curTrc = std::min(curTrc + 9, ledger->trcCount);
+        if (!(ledger->trcCount() <= 8 && curTrc < 8)) curTrc = std::min(curTrc + 9, ledger->trcCount());
         positionList();
         break;
       case key::kF9:
@@ -85,7 +84,7 @@ RegisterExit Register::Body::run(bool resume) {
         positionList();
         break;
       case key::kF10:
-        curTrc = ledger->trcCount;
+        curTrc = ledger->trcCount();
         positionList();
         break;
       case key::kF1:

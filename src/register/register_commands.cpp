@@ -45,14 +45,14 @@ bool Register::Body::rereadFile() {
       continue;
     }
     computeBankBalance();
-    curTrc = std::min(curTrc, ledger->trcCount);
+    curTrc = std::min(curTrc, ledger->trcCount());
     return true;
   }
 }
 
 void Register::Body::reloadRegister() {
-  curTrc = std::min(curTrc, ledger->trcCount);
-  if (ledger->trcCount <= 0) {
+  curTrc = std::min(curTrc, ledger->trcCount());
+  if (ledger->trcCount() <= 0) {
     ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
@@ -65,7 +65,7 @@ void Register::Body::reloadRegister() {
     return;
   }
   computeBankBalance();
-  curTrc = std::min(curTrc, ledger->trcCount);
+  curTrc = std::min(curTrc, ledger->trcCount());
   drawRegisterScreen(true);
 }
 
@@ -77,7 +77,7 @@ Register::Body::FileErrorChoice Register::Body::showFileError(int code) {
       showFileBox(*m, FileBox::RegisterFile, numberText(static_cast<long long>(code)) + "/" + dosErrorText(code));
   m->dos.closeAll();
   ledger->reopen();
-  curTrc = ledger->trcCount;
+  curTrc = ledger->trcCount();
   drawRegisterScreen(false);
   // The callers go on with the file and redraw again: a date or check number proposed for
   // the entry line just now must not stay in the arrays and be taken for the stored one.
@@ -90,12 +90,12 @@ Register::Body::FileErrorChoice Register::Body::showFileError(int code) {
 void Register::Body::insertOrDelete(bool insert) {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
-  if (curTrc == 0 || ledger->trcCount == 0) {
+  if (curTrc == 0 || ledger->trcCount() == 0) {
     ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
-  curTrc = std::min(curTrc, ledger->trcCount);
+  curTrc = std::min(curTrc, ledger->trcCount());
   if (!dateOrder()) {
     drawRegisterScreen(false);
     return;
@@ -147,7 +147,7 @@ void Register::Body::insertOrDelete(bool insert) {
     // take them, so no later write goes by the old order into the new file.
     ledger->adoptRewritten();
     computeBankBalance();
-    curTrc = std::min(T, ledger->trcCount);
+    curTrc = std::min(T, ledger->trcCount());
   }
   drawRegisterScreen(true);
 }
@@ -158,13 +158,13 @@ void Register::Body::insertOrDelete(bool insert) {
 void Register::Body::sortMenu() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
-  if (ledger->trcCount == 0) {
+  if (ledger->trcCount() == 0) {
     ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
   const int entry = curTrc;
-  curTrc = std::min(curTrc, ledger->trcCount);
+  curTrc = std::min(curTrc, ledger->trcCount());
   scr.saveScreen(*save);
   auto back = [&] {
     scr.restoreScreen(*save);
@@ -303,7 +303,7 @@ void Register::Body::findPhrase() {
   };
   int found = -1;
   const int from = forward ? curTrc + 1 : curTrc - 1;
-  const int to = forward ? ledger->trcCount : 1;
+  const int to = forward ? ledger->trcCount() : 1;
   const int dir = forward ? 1 : -1;
   for (int i = from; forward ? i <= to : i >= to; i += dir) {
     if (auto k = scr.pollKey(); k && k->ch == key::kEsc) {
@@ -343,13 +343,13 @@ void Register::Body::gotoTransaction() {
                 .fieldWidth = 4, .fieldRow = 23, .fieldCol = 26, .autoExit = 1});
     if (code == key::kEnter) {
       const double v = nearestEven(textValue(text));
-      if (v <= ledger->trcCount) {
+      if (v <= ledger->trcCount()) {
         curTrc = v < -1 ? -1 : static_cast<int>(v);
         drawRegisterScreen(false);
         return;
       }
-      curTrc = ledger->trcCount;
-      text = std::to_string(ledger->trcCount);
+      curTrc = ledger->trcCount();
+      text = std::to_string(ledger->trcCount());
       continue;
     }
     if (code == key::kEsc) {
@@ -365,7 +365,7 @@ void Register::Body::gotoTransaction() {
 }
 
 void Register::Body::reconcile(bool mark) {
-  if (!dateOrder() || ledger->trcCount <= 0) return;
+  if (!dateOrder() || ledger->trcCount() <= 0) return;
   std::string& payee = trc().trcPayee[curTrc];
   std::string head = payee.substr(0, 27);
   head.resize(27, ' ');

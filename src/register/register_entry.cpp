@@ -112,7 +112,7 @@ void Register::Body::prepareField() {
     editBuffer = buf;
   } else if (editField == kCheckField) {
     savedCheckNo = t.trcCheckNo[curTrc];
-    if (curTrc != 0 && curTrc >= ledger->trcCount) {
+    if (curTrc != 0 && curTrc >= ledger->trcCount()) {
       for (int i = curTrc - 1; i >= 1; --i) {
         if (t.trcCheckNo[i] > 0) {
           const int32_t prev = t.trcCheckNo[i];
@@ -175,7 +175,7 @@ void Register::Body::nextField() {
 void Register::Body::tabField() {
   if (editField == kDateField) {
     printPieces(m->scr, m->colours, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
-  } else if (editField == kCheckField && curTrc >= ledger->trcCount) {
+  } else if (editField == kCheckField && curTrc >= ledger->trcCount()) {
     const int32_t n = trc().trcCheckNo[curTrc];
     if (n == 0) printPieces(m->scr, m->colours, {{kEntryRow, 18, Ink::Field, "DEPOSIT"}});
     else printPieces(m->scr, m->colours, {literalAt(kEntryRow, 17, Ink::Field, numberText(static_cast<long long>(n)))});
@@ -256,7 +256,7 @@ void Register::Body::acceptField() {
 // The check number's sign decides whether the amount adds or subtracts: the balances from this
 // transaction on are computed again and written with it, and the screen shows the new ones.
 void Register::Body::storeCheckNoAndRebalance() {
-  if (curTrc > ledger->trcCount) {
+  if (curTrc > ledger->trcCount()) {
     // A new entry is the last one: its own balance follows, and storing it appends it.
     ledger->rebalanceFrom(curTrc);
     if (!storeCurrentTransaction()) return;
@@ -280,7 +280,7 @@ void Register::Body::newEntry() {
 void Register::Body::keyDown() {
   const int next = curTrc + 1;
   if (!dateOrder()) {
-    curTrc = std::min(next, ledger->trcCount);
+    curTrc = std::min(next, ledger->trcCount());
     positionList();
     return;
   }
@@ -293,13 +293,13 @@ void Register::Body::keyDown() {
     prepareField();
     return;
   }
-  if (next > ledger->trcCount + 1) {
+  if (next > ledger->trcCount() + 1) {
     drawHelpRows();
     prepareField();
     return;
   }
   curTrc = next;
-  if (next == ledger->trcCount + 1) newEntry();
+  if (next == ledger->trcCount() + 1) newEntry();
   positionList();
 }
 

@@ -122,7 +122,7 @@ void Register::Body::drawList(int first, int last, int firstRow) {
 void Register::Body::positionList() {
   if (curTrc == 0 && !dateOrder()) curTrc = 1;
   if (curTrc < 8) {
-    if (curTrc < 0) curTrc = dateOrder() || ledger->trcCount == 0 ? 0 : 1;
+    if (curTrc < 0) curTrc = dateOrder() || ledger->trcCount() == 0 ? 0 : 1;
     const int firstRow = 21 - 2 * curTrc;
     for (int row = 5; row <= firstRow - 2; ++row) clearRow(m->scr, m->colours, row);
     drawList(0, curTrc, firstRow);

@@ -125,7 +125,7 @@ void Listing::cutShort() {
   }
   st_.outputMode = 'S';
   if (st_.listKind != 0) {
-    st_.listIndex = ledger_.trcCount;
+    st_.listIndex = ledger_.trcCount();
     st_.listKind = 0;
     st_.moreAnswer.clear();
   }

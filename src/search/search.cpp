@@ -160,7 +160,7 @@ class Session {
     clear();
     st_.foundAny = false;
     st_.listKind = kind;
-    for (int i = 1; i <= ledger_.trcCount; ++i) {
+    for (int i = 1; i <= ledger_.trcCount(); ++i) {
       if (!match(i)) continue;
       st_.listIndex = i;
       if (!st_.foundAny)
@@ -378,9 +378,9 @@ Next Session::searchByCheckNo() {
 
     const Transactions& t = ledger_.trc;
     int first = 0, second = 0;
-    for (int i = 1; i <= ledger_.trcCount && first == 0; ++i)
+    for (int i = 1; i <= ledger_.trcCount() && first == 0; ++i)
       if (t.trcCheckNo[i] == searchCheckNo) first = i;
-    for (int i = first + 1; first != 0 && i <= ledger_.trcCount && second == 0; ++i)
+    for (int i = first + 1; first != 0 && i <= ledger_.trcCount() && second == 0; ++i)
       if (t.trcCheckNo[i] == searchCheckNo) second = i;
 
     if (first == 0 && second == 0) {
@@ -400,14 +400,14 @@ Next Session::searchByCheckNo() {
 // --- the list menu's choices ---
 
 Next Session::listAll() {
-  listing_.listRange(0, ledger_.trcCount);
+  listing_.listRange(0, ledger_.trcCount());
   closingPrompt();
   return Next::ListMenu;
 }
 
 void Session::limitMessage() {
   messageLine({{22, 15, Ink::Text, "THE LAST TRANSACTION IS "},
-               literal(Ink::Bright, numberText(static_cast<long long>(ledger_.trcCount))),
+               literal(Ink::Bright, numberText(static_cast<long long>(ledger_.trcCount()))),
                {0, 0, Ink::Text, " IN FILE "},
                literal(Ink::Bright, ledger_.path)});
 }
@@ -420,7 +420,7 @@ Next Session::listByNumbers() {
     long long v = 0;
     if (!numberField(10, 50, 4, v)) return Next::ListMenu;
     if (v < 0) return Next::ListMenu;
-    if (v > ledger_.trcCount) {
+    if (v > ledger_.trcCount()) {
       limitMessage();
       continue;
     }
@@ -430,7 +430,7 @@ Next Session::listByNumbers() {
       write({{13, 25, Ink::Text, "ENTER~  END~  TRANSACTION#:"}});
       if (!numberField(13, 50, 4, v)) break;  // the start number is asked again
       if (v < 0) return Next::ListMenu;
-      if (v > ledger_.trcCount) {
+      if (v > ledger_.trcCount()) {
         limitMessage();
         continue;
       }

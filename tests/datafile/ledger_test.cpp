@@ -63,8 +63,8 @@ struct LedgerRig {
   // Each element equals the record it lives in (through the position map).
   void expectArraysMatchFile() const {
     const auto recs = records();
-    ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount + 1);
-    for (int i = 0; i <= ledger.trcCount; ++i) {
+    ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount() + 1);
+    for (int i = 0; i <= ledger.trcCount(); ++i) {
       const RecordBytes want = packElement(ledger.trc, i);
       const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos()[i])]);
       EXPECT_EQ(want, got) << "element " << i;
@@ -88,7 +88,7 @@ TEST(Ledger, OpenTakesYearAndPathFromTheNameAndGivesAnEmptyFileItsOpeningRecord)
   EXPECT_FALSE(openingEntry);
   EXPECT_EQ(r.ledger.year, 89);
   EXPECT_EQ(r.ledger.path, "C:89HOME.DAT");
-  EXPECT_EQ(r.ledger.trcCount, 0);
+  EXPECT_EQ(r.ledger.trcCount(), 0);
   EXPECT_TRUE(r.ledger.loaded);
   EXPECT_EQ(r.t.readFile(r.t.drive("C") / "89HOME.DAT").size(), static_cast<size_t>(kRecordSize));
 
@@ -139,7 +139,7 @@ TEST(Ledger, InsertAndDeleteRewriteTheFileAroundOneTransaction) {
     r.expectRunningBalances();
     // When the new file cannot be read back, the records written are what the arrays take.
     r.ledger.adoptRewritten();
-    EXPECT_EQ(r.ledger.trcCount, static_cast<int>(c.payees.size()));
+    EXPECT_EQ(r.ledger.trcCount(), static_cast<int>(c.payees.size()));
     r.expectArraysMatchFile();
     EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
   }
@@ -246,10 +246,10 @@ TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
   EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
   EXPECT_EQ(r.ledger.path, r.ledger.currentPath());
   EXPECT_EQ(r.ledger.year, 91);
-  EXPECT_EQ(r.ledger.trcCount, 3);
+  EXPECT_EQ(r.ledger.trcCount(), 3);
   EXPECT_EQ(r.ledger.trcFilePos(), positions);
   ASSERT_EQ(r.ledger.recount(), 0);  // the open file is the renamed one
-  EXPECT_EQ(r.ledger.trcCount, 3);
+  EXPECT_EQ(r.ledger.trcCount(), 3);
 
   // A file no longer in use has no path or year to follow.
   r.ledger.close();
@@ -273,7 +273,7 @@ TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
   r.ledger.reset();
   EXPECT_FALSE(r.ledger.loaded);
   EXPECT_EQ(r.ledger.name, "");
-  EXPECT_EQ(r.ledger.trcCount, 0);
+  EXPECT_EQ(r.ledger.trcCount(), 0);
   EXPECT_EQ(r.ledger.yourBalance(), 0);
   EXPECT_TRUE(r.ledger.dateOrder());
   EXPECT_EQ(r.ledger.trc.trcPayee[1], "");
@@ -291,11 +291,11 @@ TEST(Ledger, ReopenCountsTheFileOnlyWhenItOpens) {
   r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "open" ? EACCES : 0; });
   EXPECT_NE(r.ledger.reopen(), 0);
   EXPECT_FALSE(r.ledger.file.isOpen());
-  EXPECT_EQ(r.ledger.trcCount, 3);
+  EXPECT_EQ(r.ledger.trcCount(), 3);
   r.t.dos.setFaultHook(nullptr);
   ASSERT_EQ(r.ledger.reopen(), 0);
   EXPECT_TRUE(r.ledger.file.isOpen());
-  EXPECT_EQ(r.ledger.trcCount, 2);
+  EXPECT_EQ(r.ledger.trcCount(), 2);
 }
 
 TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
@@ -419,7 +419,7 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
     ASSERT_EQ(r.ledger.openAsIs(), 0) << c.what;
     EXPECT_EQ(r.ledger.year, 88);
     EXPECT_EQ(r.t.readFile(r.path()), c.file) << c.what << ": opened as it is, nothing written";
-    const int before = r.ledger.trcCount;
+    const int before = r.ledger.trcCount();
     const Transactions opening = r.ledger.trc;
     const Ledger::Rewrite done = r.ledger.append(added);
     ASSERT_EQ(done.code, 0) << c.what;
@@ -440,13 +440,13 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
       EXPECT_EQ(recs[first + k].checkNo, added[k].checkNo);
       EXPECT_EQ(recs[first + k].payee.substr(0, added[k].payee.size()), added[k].payee);
     }
-    EXPECT_EQ(r.ledger.trcCount, before + static_cast<int>(added.size())) << c.what;
+    EXPECT_EQ(r.ledger.trcCount(), before + static_cast<int>(added.size())) << c.what;
     EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance) << c.what;
     // The arrays hold the new file as the reader would read it.
     Transactions reread;
     int records = 0;
     ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", reread, records), 0);
-    for (int i = 0; i <= r.ledger.trcCount; ++i) EXPECT_EQ(packElement(r.ledger.trc, i), packElement(reread, i)) << c.what << " element " << i;
+    for (int i = 0; i <= r.ledger.trcCount(); ++i) EXPECT_EQ(packElement(r.ledger.trc, i), packElement(reread, i)) << c.what << " element " << i;
     EXPECT_EQ(r.ledger.trc.trcDate[0], opening.trcDate[0]) << c.what;
   }
 }
@@ -487,7 +487,7 @@ TEST(Ledger, AnAppendThatFailsAtAnyFileCallLeavesTheOldFileOrTheWholeNewOne) {
       } else {
         EXPECT_EQ(now, old) << "call " << at;
         EXPECT_NE(done.code, 0) << "call " << at << ": a failure reported as success";
-        EXPECT_EQ(r.ledger.trcCount, 3) << "call " << at;
+        EXPECT_EQ(r.ledger.trcCount(), 3) << "call " << at;
         // still locked: the program cannot take the file meanwhile
         DataFile other(r.t.dos);
         EXPECT_EQ(other.open("C:88CHECK.DAT"), doserr::kAccessDenied) << "call " << at;
@@ -511,7 +511,7 @@ TEST(Ledger, AnAppendPastAThousandTransactionsOrOntoATornFileWritesNothing) {
   EXPECT_FALSE(over.wrote);
   EXPECT_EQ(r.t.readFile(r.path()), before);
   EXPECT_TRUE(r.ledger.append({{201, 0, 1, "A", 0}}).replaced);
-  EXPECT_EQ(r.ledger.trcCount, kMaxTransactions);
+  EXPECT_EQ(r.ledger.trcCount(), kMaxTransactions);
 
   LedgerRig torn;
   torn.write(100, kThree);

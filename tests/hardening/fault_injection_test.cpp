@@ -40,7 +40,7 @@ struct World {
   std::string bytes() const { return f.read("88CHECK.DAT"); }
   std::string arraysProblem() {
     const bool dateOrder = r.k->ledger.sortKey() == "DATE";
-    return test::fileVersusArrays(bytes(), r.k->ledger.trc, r.k->ledger.trcCount,
+    return test::fileVersusArrays(bytes(), r.k->ledger.trc, r.k->ledger.trcCount(),
                                   dateOrder ? nullptr : &r.k->ledger.trcFilePos());
   }
 

@@ -153,7 +153,7 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
       k.ledger.trc.trcAmount[i] = i;
       k.ledger.trc.trcPayee[i] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
     }
-    k.ledger.trcCount = 40;
+    k.ledger.holdInMemory(40);
     k.ledger.year = 88;
     k.ledger.path = "C:88CHECK.DAT";
   };

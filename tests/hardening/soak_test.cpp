@@ -386,7 +386,7 @@ struct Soak {
     const bool dateOrder = k.ledger.sortKey() == "DATE";
     if (place == Place::MainMenu) {
       checkCategoryFiles();
-      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos()); !p.empty())
+      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos()); !p.empty())
         fail("at the main menu (open file " + path + ", chosen " + k.ledger.drive + k.ledger.name + "): " + p);
       ++fileChecks;
     } else if (place == Place::Register && st.m != nullptr) {
@@ -397,16 +397,16 @@ struct Soak {
       const int16_t date = t.trcDate[c];
       const int32_t check = t.trcCheckNo[c];
       const bool editing = con.cursor().row == 21 && con.cursor().visible;
-      std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos());
+      std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
       if (!p.empty() && editing) {
         if (st.editField == "DATE") t.trcDate[c] = st.savedDate;
         if (st.editField == "CHECK#") t.trcCheckNo[c] = st.savedCheckNo;
-        p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos());
+        p = test::fileVersusArrays(bytes, t, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
         t.trcDate[c] = date;
         t.trcCheckNo[c] = check;
       }
       if (!p.empty())
-        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount) +
+        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount()) +
              ", field " + st.editField + "): " + p);
       ++fileChecks;
     }

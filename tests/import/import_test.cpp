@@ -133,7 +133,7 @@ TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
   Drives drives(dir_.string(), dir_.string(), dir_.string(), dir_.string());
   Dos dos(drives);
   Ledger in(dos);
-  in.trcCount = 4;
+  in.holdInMemory(4);
   in.trc.trcAmount[0] = in.trc.trcBalance[0] = 100;
   const struct {
     int16_t date;

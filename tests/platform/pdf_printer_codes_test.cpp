@@ -98,7 +98,7 @@ struct TwoChecks {
   Ledger ledger{t.dos};
   TwoChecks() {
     ledger.year = 26;
-    ledger.trcCount = 2;
+    ledger.holdInMemory(2);
     auto& trc = ledger.trc;
     trc.trcAmount[0] = trc.trcBalance[0] = 1000;
     for (int i : {1, 2}) {

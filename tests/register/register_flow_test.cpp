@@ -299,10 +299,8 @@ TEST(RegisterEntry, AFileLongerThanTheArraysCountsAsFull) {
   RegisterRig r;
   r.writeFile(0, manyTransactions(1100));
   const std::string before = r.bytes();
-  int records = 0;
-  ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", r.trc, records), 0);
-  ASSERT_EQ(r.file.open("C:88CHECK.DAT"), 0);
-  r.count = 1100;  // as counted from the size
+  r.open();  // 1100 as counted from the size, held as the arrays' 1000
+  ASSERT_EQ(r.ledger.trcCount(), 1000);
   r.run("<C-y>1231<Down><Esc>");
   EXPECT_EQ(r.count, 1000);
   EXPECT_EQ(std::stoi(r.t.text(21, 1, 6)), 1000);

@@ -104,7 +104,15 @@ struct ReportWorld : ::testing::Test {
   CategoryTable cat;
   Ledger ledger{dos};  // the data file C:90HOME.DAT as the report reads it
   Transactions& trc = ledger.trc;
-  int& trcCount = ledger.trcCount;
+  // The count the report reads: set as the tests' in-memory ledger holds it.
+  struct Count {
+    Ledger& ledger;
+    Count& operator=(int n) {
+      ledger.holdInMemory(n);
+      return *this;
+    }
+    operator int() const { return ledger.trcCount(); }
+  } trcCount{ledger};
   Report::State st;
 };
 

@@ -277,7 +277,7 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     openDataFile(r.m, *r.k);
     EXPECT_EQ(r.k->ledger.year, c.year);
     EXPECT_EQ(r.k->ledger.path, std::string("C:") + c.name + ".DAT");
-    EXPECT_EQ(r.k->ledger.trcCount, c.count);
+    EXPECT_EQ(r.k->ledger.trcCount(), c.count);
     EXPECT_TRUE(r.k->ledger.loaded);
     EXPECT_EQ(r.k->ledger.sortKey(), "DATE");
     EXPECT_EQ(r.k->ledger.yourBalance(), c.count == 0 ? 12.5 : 99.25);
@@ -317,7 +317,7 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   k.ledger.name = "89HOME";
   k.ledger.sort("CHECK#", [](Transactions&, FilePositions&, int) {});  // only the key
   k.ledger.loaded = true;
-  k.ledger.trcCount = 5;
+  k.ledger.holdInMemory(5);
   k.ledger.trc.trcBalance[5] = 10;  // the balance the file ends on
   k.ledger.refreshYourBalance();
   k.ledger.trc.trcAmount[1001] = 3;
@@ -327,7 +327,7 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   EXPECT_TRUE(k.ledger.name.empty());
   EXPECT_EQ(k.ledger.sortKey(), "DATE");
   EXPECT_FALSE(k.ledger.loaded);
-  EXPECT_EQ(k.ledger.trcCount, 0);
+  EXPECT_EQ(k.ledger.trcCount(), 0);
   EXPECT_EQ(k.ledger.yourBalance(), 0);
   EXPECT_EQ(k.ledger.trc.trcAmount[1001], 0);
   EXPECT_TRUE(k.ledger.trc.trcPayee[7].empty());
@@ -380,7 +380,7 @@ TEST(OpenDataFile, FailureGoesToTheMainBoxWithRetryAndMenu) {
     EXPECT_EQ(r.k->ledger.file.isOpen(), c.loaded);
     if (c.loaded) {
       EXPECT_EQ(p, Place::Register);
-      EXPECT_EQ(r.k->ledger.trcCount, 1);
+      EXPECT_EQ(r.k->ledger.trcCount(), 1);
     }
     EXPECT_GE(f.console.beeps(), 1);
     if (!c.loaded) {  // Menu leaves the box on the screen for the main menu to replace
