@@ -298,6 +298,19 @@ TEST(Ledger, ReopenCountsTheFileOnlyWhenItOpens) {
   EXPECT_EQ(r.ledger.trcCount(), 2);
 }
 
+// A ledger no file backs still holds no more transactions than the arrays, and no fewer than none.
+TEST(Ledger, AnInMemoryCountStaysWithinTheArrays) {
+  struct Case {
+    int given, held;
+  } cases[] = {{-3, 0}, {0, 0}, {5, 5}, {kMaxTransactions, kMaxTransactions}, {kMaxTransactions + 1, kMaxTransactions}};
+  for (const Case& c : cases) {
+    LedgerRig r;
+    r.ledger.holdInMemory(c.given);
+    EXPECT_EQ(r.ledger.trcCount(), c.held) << c.given;
+    EXPECT_FALSE(r.ledger.file.isOpen()) << c.given;
+  }
+}
+
 TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
   LedgerRig r;
   r.write(100, kThree);
