@@ -181,18 +181,18 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     }
   } else {
     // Where each file position lives in the arrays.
-    std::vector<int> at(static_cast<size_t>(trcCount_) + 1, 0);
+    TrcArray<int> at{};
     for (int i = 1; i <= trcCount_; ++i) {
       const int pos = trcFilePos_[i];
-      if (pos >= 1 && pos <= trcCount_ && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
+      if (pos >= 1 && pos <= trcCount_ && at[pos] == 0) at[pos] = i;
     }
     first = trcFilePos_[c];
     const int last = trcCount_;
     // The file positions from `first` on are consecutive records: one request, as in date order.
     block.reserve(static_cast<size_t>(std::max(last - first + 1, 0)) * kRecordSize);
     for (int pos = first; pos <= last; ++pos) {
-      const int i = at[static_cast<size_t>(pos)];
-      const int j = pos <= 1 ? 0 : at[static_cast<size_t>(pos - 1)];
+      const int i = at[pos];
+      const int j = pos <= 1 ? 0 : at[pos - 1];
       t.trcBalance[i] = balanceAfter(t.trcBalance[j], t.trcCheckNo[i], t.trcAmount[i]);
       appendElement(block, t, i);
       lastI = i;
