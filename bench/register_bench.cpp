@@ -62,9 +62,8 @@ struct Bench {
     int records = 0;
     readDataFile(dos, nullptr, "C:88BENCH.DAT", trc, records);
     file.open("C:88BENCH.DAT");
-    file.count(count);
-    yourBalance = trc.trcBalance[static_cast<size_t>(count)];
-    sortKey = SortKey::Date;
+    ledger.recount();
+    ledger.refreshYourBalance();
   }
   void visit(const std::string& keys) {
     con.type(keys);
@@ -85,9 +84,6 @@ struct Bench {
   Ledger ledger{dos};
   Transactions& trc = ledger.trc;
   DataFile& file = ledger.file;
-  int& count = ledger.trcCount;
-  double& yourBalance = ledger.yourBalance;
-  SortKey& sortKey = ledger.sortKey;
   Register reg;
   ScreenImage save{};
   std::string original;
@@ -99,7 +95,7 @@ void BM_LoadAndDraw1001Records(benchmark::State& state) {
   for (auto _ : state) {
     int records = 0;
     readDataFile(b.dos, nullptr, "C:88BENCH.DAT", b.trc, records);
-    b.file.count(b.count);
+    b.ledger.recount();
     b.visit("<Esc>");
     benchmark::DoNotOptimize(b.con.cells());
   }

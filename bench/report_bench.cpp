@@ -41,17 +41,16 @@ struct ReportBench {
     cat.mainCategoryCount = cat.subCategoryCount = kCategoryLines;
     ledger.year = 90;
     ledger.path = "C:90HOME.DAT";
-    ledger.trcCount = kMaxTransactions;
+    ledger.holdInMemory(kMaxTransactions);
     Transactions& trc = ledger.trc;
     std::mt19937 rng(7);
     for (int i = 1; i <= kMaxTransactions; ++i) {
-      const auto s = static_cast<size_t>(i);
-      trc.trcDate[s] = static_cast<int16_t>(100 * (1 + i % 12) + 1 + i % 28);
-      trc.trcCheckNo[s] = i % 5 == 0 ? 0 : 1000 + i;
-      trc.trcAmount[s] = static_cast<double>(rng() % 100000) / 100.0;
+      trc.trcDate[i] = static_cast<int16_t>(100 * (1 + i % 12) + 1 + i % 28);
+      trc.trcCheckNo[i] = i % 5 == 0 ? 0 : 1000 + i;
+      trc.trcAmount[i] = static_cast<double>(rng() % 100000) / 100.0;
       std::string payee = 'C' + std::to_string(1 + static_cast<int>(rng() % kCategoryLines)) + "-SUB PAYEE";
       payee.resize(kPayeeSize, ' ');
-      trc.trcPayee[s] = payee;
+      trc.trcPayee[i] = payee;
     }
     st.categoryChoice = CategoryChoice::Both;
     st.reportForm = ReportForm::Long;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcmp(&t.trcBalance[0], &t.trcAmount[0], sizeof(double)) != 0)
       std::abort();
     for (int i = 0; i < records; ++i)
-      if (t.trcPayee[static_cast<size_t>(i)].size() > static_cast<size_t>(kPayeeSize)) std::abort();
+      if (t.trcPayee[i].size() > static_cast<size_t>(kPayeeSize)) std::abort();
   }
   if (countFromSize(static_cast<long long>(size)) < 0) std::abort();
   return 0;

@@ -21,7 +21,7 @@ enum class Module { Main, DataFile, Register, Report, Help, Input };
 //   Main      shell 100-899 (its places and menu choices); in the gaps after its 200, 500 and
 //             630: the category menu 201-299, search's printed listing 501-599, the category
 //             editor 631-699
-//   DataFile  datafile 1-9         Register  register 30-32, 40-43   Report  report 701-799
+//   DataFile  datafile 1-9         Register  register 30-49          Report  report 701-799
 //   Help      help 801-899         Input     core (INPSTR) 201-299
 // A number is unique within its box; 0 means "no particular step".
 struct KobrError : std::runtime_error {

@@ -23,7 +23,7 @@ namespace {
 // Elements from `from` on are made empty, so that none keeps a transaction of a file read
 // before: the count follows the file's size, which may name a record the reader did not fill.
 void clearFrom(Transactions& t, int from) {
-  for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(kArraySize); ++k) {
+  for (int k = from; k < kArraySize; ++k) {
     t.trcDate[k] = 0;
     t.trcCheckNo[k] = 0;
     t.trcAmount[k] = 0;
@@ -67,22 +67,24 @@ TransactionRecord unpackRecord(const uint8_t* bytes) {
 }
 
 RecordBytes packElement(const Transactions& t, int i) {
-  const auto k = static_cast<size_t>(i);
-  return packRecord({t.trcDate[k], t.trcCheckNo[k], t.trcAmount[k], t.trcPayee[k], t.trcBalance[k]});
+  return packRecord({t.trcDate[i], t.trcCheckNo[i], t.trcAmount[i], t.trcPayee[i], t.trcBalance[i]});
 }
 
 void unpackElement(const uint8_t* bytes, Transactions& t, int i) {
   TransactionRecord r = unpackRecord(bytes);
-  const auto k = static_cast<size_t>(i);
-  t.trcDate[k] = r.date;
-  t.trcCheckNo[k] = r.checkNo;
-  t.trcAmount[k] = r.amount;
-  t.trcPayee[k] = std::move(r.payee);  // a file of a thousand records: one string each, not two
-  t.trcBalance[k] = r.balance;
+  t.trcDate[i] = r.date;
+  t.trcCheckNo[i] = r.checkNo;
+  t.trcAmount[i] = r.amount;
+  t.trcPayee[i] = std::move(r.payee);  // a file of a thousand records: one string each, not two
+  t.trcBalance[i] = r.balance;
+}
+
+long long recordsFromSize(long long size) {
+  return static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
 }
 
 int countFromSize(long long size) {
-  const long long n = static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
+  const long long n = recordsFromSize(size);
   return n - 1 < 0 ? 0 : static_cast<int>(n - 1);
 }
 
@@ -114,7 +116,7 @@ int readDataFile(Dos& dos, const ByteProgress& progress, const std::string& path
     return 0;
   }
   const auto done = static_cast<int32_t>(block.size());
-  long long n = static_cast<long long>(nearestEven(static_cast<double>(done) / kRecordSize));  // half to even
+  long long n = recordsFromSize(done);
   if (n > kMaxRecords) n = kMaxRecords;
   // The block always holds at least the opening record.
   block.resize(static_cast<size_t>((done + kRecordSize - 1) / kRecordSize + 1) * kRecordSize, 0);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,13 +20,36 @@ constexpr int kArraySize = 1002;        // indexes 0 .. 1001
 constexpr int kPayeeSize = 28;
 constexpr char kReconciledMark = 0x02;
 
+// An array indexed by the transaction number, an int as everywhere else the number goes; an
+// index outside it stops a debug build at once rather than reading another element's memory.
+template <class T, int N = kArraySize>
+struct TrcArray {
+  std::array<T, static_cast<size_t>(N)> items{};
+
+  T& operator[](int i) {
+    assert(0 <= i && i < N);
+    return items[static_cast<size_t>(i)];
+  }
+  const T& operator[](int i) const {
+    assert(0 <= i && i < N);
+    return items[static_cast<size_t>(i)];
+  }
+  static constexpr int size() { return N; }
+  void fill(const T& v) { items.fill(v); }
+  auto begin() { return items.begin(); }
+  auto end() { return items.end(); }
+  auto begin() const { return items.begin(); }
+  auto end() const { return items.end(); }
+  bool operator==(const TrcArray&) const = default;
+};
+
 // The five parallel transaction arrays; index 0 is the opening entry.
 struct Transactions {
-  std::array<int16_t, kArraySize> trcDate{};
-  std::array<int32_t, kArraySize> trcCheckNo{};
-  std::array<double, kArraySize> trcAmount{};
-  std::array<std::string, kArraySize> trcPayee{};
-  std::array<double, kArraySize> trcBalance{};
+  TrcArray<int16_t> trcDate{};
+  TrcArray<int32_t> trcCheckNo{};
+  TrcArray<double> trcAmount{};
+  TrcArray<std::string> trcPayee{};
+  TrcArray<double> trcBalance{};
   void clear();  // all elements zero or empty
 };
 
@@ -38,13 +62,24 @@ struct TransactionRecord {
   std::string payee;  // up to 28 characters; packed blank-padded
   double balance = 0;
 };
+// The running balance: a check number above 0 is a check and takes its amount off the balance
+// before it; 0 or below is a deposit and adds it. Every balance the program computes or checks
+// goes by these two.
+constexpr bool isDeposit(int32_t checkNo) { return checkNo <= 0; }
+constexpr double balanceAfter(double before, int32_t checkNo, double amount) {
+  return isDeposit(checkNo) ? before + amount : before - amount;
+}
+
 using RecordBytes = std::array<uint8_t, kRecordSize>;
 RecordBytes packRecord(const TransactionRecord& r);
 TransactionRecord unpackRecord(const uint8_t* bytes);
 RecordBytes packElement(const Transactions& t, int i);
 void unpackElement(const uint8_t* bytes, Transactions& t, int i);
 
-// trcCount for a file of this many bytes: size / 50 rounded half to even, less 1, not below 0.
+// The records a file of this many bytes holds: size / 50 rounded half to even (a torn last
+// record of 25 bytes or more counts).
+long long recordsFromSize(long long size);
+// trcCount for a file of this many bytes: its records less the opening one, not below 0.
 int countFromSize(long long size);
 
 // Reads the whole data file into the arrays (creating it when missing). Returns 0 or the

@@ -47,10 +47,16 @@ std::string dirLine(const Drives::DirEntry& e) {
 class FileSelection {
  public:
   FileSelection(Machine& m, Ledger& ledger, std::string& previousDrive)
-      : m_(m), scr_(m.scr), c_(m.colours), trc_(ledger.trc), previousDrive_(previousDrive),
+      : m_(m), scr_(m.scr), c_(m.colours), ledger_(ledger), previousDrive_(previousDrive),
         dataDrive_(ledger.drive), dataName_(ledger.name) {}
 
   FileChoice run() {
+    // The drive and name as the selection leaves them go to the ledger however it ends, also
+    // when a box's Menu unwinds through here.
+    struct GiveBack {
+      FileSelection& s;
+      ~GiveBack() { s.ledger_.choose(s.dataDrive_, s.dataName_); }
+    } giveBack{*this};
     nameInUse_ = dataName_;
     if (!askDrive()) return FileChoice::Left;
     listDrive();
@@ -325,7 +331,7 @@ class FileSelection {
     for (;;) {
       drawLoading(path);
       int records = 0;
-      const int code = readDataFile(m_.dos, bytesAtRow25(scr_), path, trc_, records);
+      const int code = ledger_.loadArrays(path, bytesAtRow25(scr_), records);
       if (code == 0) break;
       if (!retryAfterLoadError(code)) {
         // The arrays still hold the file in use: going on as after a load would show them
@@ -343,10 +349,10 @@ class FileSelection {
   Machine& m_;
   Screen& scr_;
   const ColourScheme& c_;
-  Transactions& trc_;
+  Ledger& ledger_;
   std::string& previousDrive_;
-  std::string& dataDrive_;
-  std::string& dataName_;
+  std::string dataDrive_;  // the ledger's until the selection ends
+  std::string dataName_;
   std::vector<std::string> entries_;
   std::string nameInUse_;  // dataName on entry: the file that stays in use when a load fails
   int slot_ = 1;

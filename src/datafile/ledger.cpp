@@ -9,8 +9,6 @@ namespace kobr {
 
 namespace {
 
-double step(double before, int32_t checkNo, double amount) { return checkNo <= 0 ? before + amount : before - amount; }
-
 uint8_t* rec(std::vector<uint8_t>& b, int r) { return b.data() + static_cast<size_t>(r - 1) * kRecordSize; }
 
 void appendElement(std::vector<uint8_t>& block, const Transactions& t, int i) {
@@ -29,7 +27,38 @@ int dataYearOf(const std::string& dataName) {
 }
 
 void Ledger::identityFilePos() {
-  for (int i = 0; i < kArraySize; ++i) trcFilePos[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+  for (int i = 0; i < kArraySize; ++i) trcFilePos_[i] = static_cast<int16_t>(i);
+}
+
+void Ledger::reset() {
+  name.clear();
+  sortKey_ = SortKey::Date;
+  loaded = false;
+  trcCount_ = 0;
+  yourBalance_ = 0;
+  trc.clear();
+  identityFilePos();
+}
+
+void Ledger::close() {
+  file.close();
+  name.clear();
+  loaded = false;
+}
+
+void Ledger::followRename() {
+  if (!loaded) return;
+  path = currentPath();
+  year = dataYearOf(name);
+}
+
+void Ledger::holdInMemory(int count) { trcCount_ = std::clamp(count, 0, kMaxTransactions); }
+
+bool Ledger::refreshYourBalance() {
+  const double last = trc.trcBalance[trcCount_];
+  if (last == yourBalance_) return false;
+  yourBalance_ = last;
+  return true;
 }
 
 int Ledger::open(bool* openingEntry) {
@@ -39,20 +68,20 @@ int Ledger::open(bool* openingEntry) {
   // Until the file is open for records there is nothing the register could write to.
   loaded = false;
   if (int e = file.open(path)) return e;
-  if (int e = file.count(trcCount)) return e;
+  if (int e = file.count(trcCount_)) return e;
   // The arrays hold no more than the readers load; a longer file must not index past them.
-  trcCount = std::min(trcCount, kMaxTransactions);
-  if (trcCount <= 0) {
-    trcCount = 0;
-    if (int e = file.writeTransaction(trc, 0, 1, trcCount)) {
+  trcCount_ = std::min(trcCount_, kMaxTransactions);
+  if (trcCount_ <= 0) {
+    trcCount_ = 0;
+    if (int e = file.writeTransaction(trc, 0, 1, trcCount_)) {
       if (openingEntry) *openingEntry = true;
       return e;
     }
   }
   // Loaded only once the file holds at least its opening record.
   loaded = true;
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
-  sortKey = SortKey::Date;
+  yourBalance_ = trc.trcBalance[trcCount_];
+  sortKey_ = SortKey::Date;
   identityFilePos();
   return 0;
 }
@@ -68,101 +97,114 @@ int Ledger::openAsIs() {
     file.close();
     return e;
   }
-  trcCount = std::clamp(records - 1, 0, kMaxTransactions);
+  trcCount_ = std::clamp(records - 1, 0, kMaxTransactions);
   loaded = records >= 1;
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
-  sortKey = SortKey::Date;
+  yourBalance_ = trc.trcBalance[trcCount_];
+  sortKey_ = SortKey::Date;
   identityFilePos();
   return 0;
 }
 
 int Ledger::recount() {
-  int n = trcCount;
+  int n = trcCount_;
   if (int e = file.count(n)) return e;
-  trcCount = std::clamp(n, 0, kMaxTransactions);
+  trcCount_ = std::clamp(n, 0, kMaxTransactions);
   return 0;
 }
 
 int Ledger::recordCount() {
   long long size = 0;
   file.fileSize(size);
-  return static_cast<int>(static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize)));
+  return static_cast<int>(recordsFromSize(size));
 }
 
 int Ledger::store(int i) {
-  const int r = dateOrder() ? i + 1 : trcFilePos[static_cast<size_t>(i)] + 1;
-  int count = trcCount;
+  const int r = dateOrder() ? i + 1 : trcFilePos_[i] + 1;
+  int count = trcCount_;
   if (int e = file.writeTransaction(trc, i, r, count)) return e;
-  trcCount = std::clamp(count, 0, kMaxTransactions);
+  trcCount_ = std::clamp(count, 0, kMaxTransactions);
   return 0;
 }
 
 double Ledger::bankBalance() const {
   double b = trc.trcAmount[0];
-  for (int i = 1; i <= trcCount; ++i) {
-    const auto k = static_cast<size_t>(i);
-    if (trc.trcPayee[k].find(kReconciledMark) == std::string::npos) continue;
-    if (trc.trcCheckNo[k] <= 0) b += trc.trcAmount[k];
-    else b -= trc.trcAmount[k];
+  for (int i = 1; i <= trcCount_; ++i) {
+    if (trc.trcPayee[i].find(kReconciledMark) == std::string::npos) continue;
+    b = balanceAfter(b, trc.trcCheckNo[i], trc.trcAmount[i]);
   }
   return b;
 }
 
-int Ledger::rebalanceFrom(int c) {
-  Transactions& t = trc;
-  const auto cc = static_cast<size_t>(c);
-  if (c > trcCount) {
-    // An entry not yet in the file: its balance follows the one above it; nothing is written
-    // until one of its fields is stored.
-    t.trcBalance[cc] = c == 0 ? t.trcAmount[0] : step(t.trcBalance[cc - 1], t.trcCheckNo[cc], t.trcAmount[cc]);
-    return 0;
+Ledger::Rebalance Ledger::rebalancePlan(int c) const {
+  Rebalance plan;
+  if (c > trcCount_) return plan;
+  if (trcCount_ == 0) {
+    plan.wrote = Rebalanced::OpeningEntry;
+    plan.records = 1;
+    return plan;
   }
-  if (trcCount == 0) {
-    // Only the opening entry is stored: its balance is its amount, written at once.
-    t.trcBalance[0] = t.trcAmount[0];
-    if (int e = file.writeTransaction(t, 0, 1, trcCount)) return e;
-    yourBalance = t.trcBalance[0];
-    return 0;
+  // From c's record (in the file's own order, or where the sorted element lives) to the end.
+  const int first = dateOrder() ? c : trcFilePos_[c];
+  plan.wrote = dateOrder() ? Rebalanced::DateOrderBlock : Rebalanced::FileOrderBlock;
+  plan.records = std::max(trcCount_ - first + 1, 0);
+  return plan;
+}
+
+Ledger::Rebalance Ledger::rebalanceFrom(int c) {
+  Rebalance result = rebalancePlan(c);
+  Transactions& t = trc;
+  switch (result.wrote) {
+    case Rebalanced::Nothing:
+      // An entry not yet in the file: its balance follows the one above it; nothing is written
+      // until one of its fields is stored.
+      t.trcBalance[c] = c == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[c - 1], t.trcCheckNo[c], t.trcAmount[c]);
+      return result;
+    case Rebalanced::OpeningEntry:
+      // Only the opening entry is stored: its balance is its amount, written at once.
+      t.trcBalance[0] = t.trcAmount[0];
+      if ((result.code = file.writeTransaction(t, 0, 1, trcCount_))) return result;
+      yourBalance_ = t.trcBalance[0];
+      return result;
+    case Rebalanced::DateOrderBlock:
+    case Rebalanced::FileOrderBlock: break;
   }
   std::vector<uint8_t> block;
   int first = c;  // the first record written (from 0)
   int lastI = c;
-  if (dateOrder()) {
-    const int last = trcCount;
+  if (result.wrote == Rebalanced::DateOrderBlock) {
+    const int last = trcCount_;
     // The balances from c on go to disk in one request, all of them or none.
     block.reserve(static_cast<size_t>(last - c + 1) * kRecordSize);
     for (int k = c; k <= last; ++k) {
-      const auto kk = static_cast<size_t>(k);
-      t.trcBalance[kk] = k == 0 ? t.trcAmount[0] : step(t.trcBalance[kk - 1], t.trcCheckNo[kk], t.trcAmount[kk]);
+      t.trcBalance[k] = k == 0 ? t.trcAmount[0] : balanceAfter(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
       appendElement(block, t, k);
     }
   } else {
     // Where each file position lives in the arrays.
-    std::vector<int> at(static_cast<size_t>(trcCount) + 1, 0);
-    for (int i = 1; i <= trcCount; ++i) {
-      const int pos = trcFilePos[static_cast<size_t>(i)];
-      if (pos >= 1 && pos <= trcCount && at[static_cast<size_t>(pos)] == 0) at[static_cast<size_t>(pos)] = i;
+    TrcArray<int> at{};
+    for (int i = 1; i <= trcCount_; ++i) {
+      const int pos = trcFilePos_[i];
+      if (pos >= 1 && pos <= trcCount_ && at[pos] == 0) at[pos] = i;
     }
-    first = trcFilePos[cc];
-    const int last = trcCount;
+    first = trcFilePos_[c];
+    const int last = trcCount_;
     // The file positions from `first` on are consecutive records: one request, as in date order.
     block.reserve(static_cast<size_t>(std::max(last - first + 1, 0)) * kRecordSize);
     for (int pos = first; pos <= last; ++pos) {
-      const int i = at[static_cast<size_t>(pos)];
-      const int j = pos <= 1 ? 0 : at[static_cast<size_t>(pos - 1)];
-      const auto ii = static_cast<size_t>(i);
-      t.trcBalance[ii] = step(t.trcBalance[static_cast<size_t>(j)], t.trcCheckNo[ii], t.trcAmount[ii]);
+      const int i = at[pos];
+      const int j = pos <= 1 ? 0 : at[pos - 1];
+      t.trcBalance[i] = balanceAfter(t.trcBalance[j], t.trcCheckNo[i], t.trcAmount[i]);
       appendElement(block, t, i);
       lastI = i;
     }
   }
   const int n = static_cast<int>(block.size() / kRecordSize);
-  if (int e = file.writeRecords(first + 1, block.data(), n)) return e;
+  if ((result.code = file.writeRecords(first + 1, block.data(), n))) return result;
   int count = 0;
-  if (int e = file.count(count)) return e;
-  trcCount = std::clamp(count, 0, kMaxTransactions);
-  yourBalance = t.trcBalance[static_cast<size_t>(dateOrder() ? trcCount : lastI)];
-  return 0;
+  if ((result.code = file.count(count))) return result;
+  trcCount_ = std::clamp(count, 0, kMaxTransactions);
+  yourBalance_ = t.trcBalance[dateOrder() ? trcCount_ : lastI];
+  return result;
 }
 
 Ledger::Rewrite Ledger::rewrite(std::vector<uint8_t> block) {
@@ -180,7 +222,7 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
   Rewrite result;
   long long size = 0;
   file.fileSize(size);
-  const int oldCount = static_cast<int>(static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize)));
+  const int oldCount = static_cast<int>(recordsFromSize(size));
   if (size == 0 || (insert && oldCount + 1 > kMaxRecords)) return result;
   file.close();
   // the whole data file in one block
@@ -211,7 +253,7 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
     for (int r = t + 1; r <= n; ++r) {
       TransactionRecord cur = unpackRecord(rec(block, r));
       const TransactionRecord prev = unpackRecord(rec(block, r - 1));
-      cur.balance = step(prev.balance, cur.checkNo, cur.amount);
+      cur.balance = balanceAfter(prev.balance, cur.checkNo, cur.amount);
       const RecordBytes b = packRecord(cur);
       std::copy(b.begin(), b.end(), rec(block, r));
     }
@@ -222,37 +264,36 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
 void Ledger::adoptRewritten() {
   const int n = static_cast<int>(rewritten_.size() / kRecordSize);
   for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc, r - 1);
-  trcCount = n - 1;
-  sortKey = SortKey::Date;
+  trcCount_ = n - 1;
+  sortKey_ = SortKey::Date;
   identityFilePos();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance_ = trc.trcBalance[trcCount_];
 }
 
 Ledger::Rewrite Ledger::sort(SortKey key, const Ordering& order) {
-  sortKey = key;
+  sortKey_ = key;
   if (key != SortKey::Date) {
-    order(trc, trcFilePos, trcCount);
+    order(trc, trcFilePos_, trcCount_);
     return Rewrite{};
   }
   // The arrays as they stand, in case the file keeps its old order and cannot be read again.
   unsorted_ = std::make_unique<Transactions>(trc);
-  unsortedPos_ = trcFilePos;
-  order(trc, trcFilePos, trcCount);
+  unsortedPos_ = trcFilePos_;
+  order(trc, trcFilePos_, trcCount_);
   const int records = std::min(recordCount(), kMaxRecords);
   if (records <= 0) return Rewrite{};
   file.close();
   std::vector<uint8_t> block;
   block.reserve(static_cast<size_t>(records) * kRecordSize);
   for (int r = 0; r < records; ++r) {
-    const auto k = static_cast<size_t>(r);
-    trc.trcBalance[k] = r == 0 ? trc.trcAmount[0] : step(trc.trcBalance[k - 1], trc.trcCheckNo[k], trc.trcAmount[k]);
+    trc.trcBalance[r] = r == 0 ? trc.trcAmount[0] : balanceAfter(trc.trcBalance[r - 1], trc.trcCheckNo[r], trc.trcAmount[r]);
     appendElement(block, trc, r);
   }
   Rewrite result = rewrite(std::move(block));
   if (result.replaced) {
     // The new file is in place and holds what the arrays hold.
     recount();
-    yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+    yourBalance_ = trc.trcBalance[trcCount_];
     identityFilePos();
   }
   return result;
@@ -289,10 +330,10 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   } else {
     appendElement(block, trc, 0);
   }
-  // yourBalance is what the file ends on, also for an opening record read by the reader's rule.
-  double balance = oldRecords > 0 ? yourBalance : trc.trcAmount[0];
+  // yourBalance_ is what the file ends on, also for an opening record read by the reader's rule.
+  double balance = oldRecords > 0 ? yourBalance_ : trc.trcAmount[0];
   for (TransactionRecord r : added) {
-    balance = step(balance, r.checkNo, r.amount);
+    balance = balanceAfter(balance, r.checkNo, r.amount);
     r.balance = balance;
     const RecordBytes b = packRecord(r);
     block.insert(block.end(), b.begin(), b.end());
@@ -316,17 +357,16 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
 
 void Ledger::putBackUnsorted() {
   if (!unsorted_) return;
-  for (int i = 0; i <= trcCount; ++i) {
-    const auto to = static_cast<size_t>(unsortedPos_[static_cast<size_t>(i)]);
-    const auto k = static_cast<size_t>(i);
-    trc.trcDate[to] = unsorted_->trcDate[k];
-    trc.trcCheckNo[to] = unsorted_->trcCheckNo[k];
-    trc.trcAmount[to] = unsorted_->trcAmount[k];
-    trc.trcPayee[to] = unsorted_->trcPayee[k];
-    trc.trcBalance[to] = unsorted_->trcBalance[k];
+  for (int i = 0; i <= trcCount_; ++i) {
+    const int to = unsortedPos_[i];
+    trc.trcDate[to] = unsorted_->trcDate[i];
+    trc.trcCheckNo[to] = unsorted_->trcCheckNo[i];
+    trc.trcAmount[to] = unsorted_->trcAmount[i];
+    trc.trcPayee[to] = unsorted_->trcPayee[i];
+    trc.trcBalance[to] = unsorted_->trcBalance[i];
   }
   identityFilePos();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance_ = trc.trcBalance[trcCount_];
 }
 
 int Ledger::reread() {
@@ -335,11 +375,11 @@ int Ledger::reread() {
   if (int e = readDataFile(dos_, progress, currentPath(), trc, records)) return e;
   // The arrays hold the file in its own order now, whether or not it opens again: the order
   // and the map say so, or a later store would go by the old map into another record.
-  sortKey = SortKey::Date;
+  sortKey_ = SortKey::Date;
   identityFilePos();
   if (int e = file.open(currentPath())) return e;
   recount();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance_ = trc.trcBalance[trcCount_];
   return 0;
 }
 
@@ -353,10 +393,10 @@ int Ledger::reload() {
   if (e == 0) e = file.open(currentPath());
   if (e != 0) return e;
   trc = *fresh;
-  sortKey = SortKey::Date;
+  sortKey_ = SortKey::Date;
   identityFilePos();
   recount();
-  yourBalance = trc.trcBalance[static_cast<size_t>(trcCount)];
+  yourBalance_ = trc.trcBalance[trcCount_];
   return 0;
 }
 

@@ -146,20 +146,19 @@ std::string loadForExport(const std::string& path, const std::optional<int>& cen
                     : (!base.empty() && std::isdigit(static_cast<unsigned char>(base[0])) ? base[0] - '0' : 0);
 
   for (int i = 0; i < in.records; ++i) {
-    const auto k = static_cast<size_t>(i);
     const std::string rec = "record " + std::to_string(i + 1);
-    if (!std::isfinite(in.trc.trcAmount[k]) || !std::isfinite(in.trc.trcBalance[k]) ||
-        std::fabs(in.trc.trcAmount[k]) >= 1e12 || std::fabs(in.trc.trcBalance[k]) >= 1e13)
+    if (!std::isfinite(in.trc.trcAmount[i]) || !std::isfinite(in.trc.trcBalance[i]) ||
+        std::fabs(in.trc.trcAmount[i]) >= 1e12 || std::fabs(in.trc.trcBalance[i]) >= 1e13)
       return path + ": damaged: " + rec + " holds an impossible amount or balance";
-    if (!validDate(in.trc.trcDate[k], fullYear(in.dataYear, century)) && !(i == 0 && in.trc.trcDate[k] == 0))
-      return path + ": damaged: " + rec + " holds the impossible date " + std::to_string(in.trc.trcDate[k]);
+    if (!validDate(in.trc.trcDate[i], fullYear(in.dataYear, century)) && !(i == 0 && in.trc.trcDate[i] == 0))
+      return path + ": damaged: " + rec + " holds the impossible date " + std::to_string(in.trc.trcDate[i]);
   }
   return "";
 }
 
 std::vector<bool> assertableBalances(const ExportInput& in) {
   const int n = in.records;
-  auto dateOf = [&](int i) { return i == 0 && in.trc.trcDate[0] == 0 ? 101 : in.trc.trcDate[static_cast<size_t>(i)]; };
+  auto dateOf = [&](int i) { return i == 0 && in.trc.trcDate[0] == 0 ? 101 : in.trc.trcDate[i]; };
   std::vector<int> suffixMin(static_cast<size_t>(n) + 1, 1 << 20);
   for (int i = n - 1; i >= 0; --i) suffixMin[static_cast<size_t>(i)] = std::min(suffixMin[static_cast<size_t>(i) + 1], dateOf(i));
   std::vector<bool> ok(static_cast<size_t>(n));
@@ -176,9 +175,8 @@ int firstBrokenBalance(const ExportInput& in) {
   const auto& t = in.trc;
   if (std::fabs(t.trcBalance[0] - t.trcAmount[0]) > 0.005) return 1;
   for (int i = 1; i < in.records; ++i) {
-    const auto k = static_cast<size_t>(i);
-    const double expect = t.trcCheckNo[k] <= 0 ? t.trcBalance[k - 1] + t.trcAmount[k] : t.trcBalance[k - 1] - t.trcAmount[k];
-    if (std::fabs(expect - t.trcBalance[k]) > 0.005) return i + 1;
+    const double expect = balanceAfter(t.trcBalance[i - 1], t.trcCheckNo[i], t.trcAmount[i]);
+    if (std::fabs(expect - t.trcBalance[i]) > 0.005) return i + 1;
   }
   return 0;
 }
@@ -197,30 +195,29 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
   if (!openText.empty()) out << " ; " << utf8Of(openText);
   const std::vector<bool> assertable = assertableBalances(in);
   auto balance = [&](int i) {
-    const std::string b = '$' + money(t.trcBalance[static_cast<size_t>(i)]);
+    const std::string b = '$' + money(t.trcBalance[i]);
     return assertable[static_cast<size_t>(i)] ? " = " + b : "  ; balance " + b + " (not asserted: out of date order)";
   };
   out << "\n    " << account << "    $" << money(t.trcAmount[0]) << balance(0) << "\n"
       << "    equity:opening balances\n\n";
 
   for (int i = 1; i < in.records; ++i) {
-    const auto k = static_cast<size_t>(i);
-    const std::string text = withoutMark(t.trcPayee[k]);
-    const bool deposit = t.trcCheckNo[k] <= 0;
+    const std::string text = withoutMark(t.trcPayee[i]);
+    const bool deposit = isDeposit(t.trcCheckNo[i]);
     const std::string code = categoryCodeOf(text);
-    out << isoDate(t.trcDate[k], year) << (reconciled(t.trcPayee[k]) ? " * " : " ") << "("
-        << (t.trcCheckNo[k] == 0 ? std::string("DEP") : std::to_string(t.trcCheckNo[k])) << ") " << safeDescription(text);
+    out << isoDate(t.trcDate[i], year) << (reconciled(t.trcPayee[i]) ? " * " : " ") << "("
+        << (t.trcCheckNo[i] == 0 ? std::string("DEP") : std::to_string(t.trcCheckNo[i])) << ") " << safeDescription(text);
     std::string note = "trc " + std::to_string(i);
     if (safeDescription(text) != utf8Of(text)) note += ", payee: " + utf8Of(text);
     out << "  ; " << note << "\n";
 
     std::string catAccount = "categories:" + (code.empty() ? std::string("uncategorized") : safeAccountPart(code));
-    out << "    " << catAccount << "    $" << money(deposit ? -t.trcAmount[k] : t.trcAmount[k]);
+    out << "    " << catAccount << "    $" << money(deposit ? -t.trcAmount[i] : t.trcAmount[i]);
     std::string comment;
     if (const std::string* line = mainLineFor(opt.categories, code)) comment = utf8Of(*line);
     if (!code.empty() && safeAccountPart(code) != code) comment += (comment.empty() ? "" : ", ") + ("code " + utf8Of(code));
     if (!comment.empty()) out << "  ; " << comment;
-    out << "\n    " << account << "    $" << money(deposit ? t.trcAmount[k] : -t.trcAmount[k]) << balance(i)
+    out << "\n    " << account << "    $" << money(deposit ? t.trcAmount[i] : -t.trcAmount[i]) << balance(i)
         << "\n\n";
   }
 }
@@ -230,13 +227,12 @@ void writeCsv(std::ostream& out, const ExportInput& in, const ExportOptions& opt
   const int year = fullYear(in.dataYear, opt.century);
   out << "number,date,check,deposit,amount,payee,category,reconciled,balance\r\n";
   for (int i = 0; i < in.records; ++i) {
-    const auto k = static_cast<size_t>(i);
-    const std::string text = withoutMark(t.trcPayee[k]);
-    const int date = (i == 0 && t.trcDate[k] == 0) ? 101 : t.trcDate[k];
-    out << i << ',' << isoDate(date, year) << ',' << t.trcCheckNo[k] << ',' << (t.trcCheckNo[k] <= 0 ? "yes" : "no")
-        << ',' << money(t.trcAmount[k]) << ',' << csvField(utf8Of(text)) << ','
-        << csvField(utf8Of(categoryCodeOf(text))) << ',' << (reconciled(t.trcPayee[k]) ? "yes" : "no") << ','
-        << money(t.trcBalance[k]) << "\r\n";
+    const std::string text = withoutMark(t.trcPayee[i]);
+    const int date = (i == 0 && t.trcDate[i] == 0) ? 101 : t.trcDate[i];
+    out << i << ',' << isoDate(date, year) << ',' << t.trcCheckNo[i] << ',' << (isDeposit(t.trcCheckNo[i]) ? "yes" : "no")
+        << ',' << money(t.trcAmount[i]) << ',' << csvField(utf8Of(text)) << ','
+        << csvField(utf8Of(categoryCodeOf(text))) << ',' << (reconciled(t.trcPayee[i]) ? "yes" : "no") << ','
+        << money(t.trcBalance[i]) << "\r\n";
   }
 }
 

@@ -45,8 +45,7 @@ std::string shownDate(const StatementLine& s) {
 }
 
 TransactionRecord recordOf(const Ledger& in, int i) {
-  const auto k = static_cast<size_t>(i);
-  return {in.trc.trcDate[k], in.trc.trcCheckNo[k], in.trc.trcAmount[k], in.trc.trcPayee[k], in.trc.trcBalance[k]};
+  return {in.trc.trcDate[i], in.trc.trcCheckNo[i], in.trc.trcAmount[i], in.trc.trcPayee[i], in.trc.trcBalance[i]};
 }
 
 }  // namespace
@@ -56,19 +55,18 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
   ImportPlan plan;
   std::vector<Candidate> pool;
   const auto& t = in.trc;
-  const int records = in.trcCount + 1;
+  const int records = in.trcCount() + 1;
   std::map<int, std::string> idOfTrc;  // the FITID each claimed transaction is
   for (const auto& [key, trc] : claims.trcOf)
     if (trc > 0) idOfTrc[trc] = key;
   for (int i = 1; i < records; ++i) {
-    const auto k = static_cast<size_t>(i);
-    const int date = t.trcDate[k];
+    const int date = t.trcDate[i];
     Candidate c;
     // A date the register let through matches by its check number only.
     c.day = validDate(year, false, date / 100, date % 100) ? daysFromCivil(year, date / 100, date % 100) : INT32_MIN / 2;
-    c.cents = centsOf(t.trcAmount[k]);
-    c.deposit = t.trcCheckNo[k] <= 0;
-    c.checkNo = t.trcCheckNo[k];
+    c.cents = centsOf(t.trcAmount[i]);
+    c.deposit = isDeposit(t.trcCheckNo[i]);
+    c.checkNo = t.trcCheckNo[i];
     c.hasOwnId = idOfTrc.count(i) > 0;
     c.trc = i;
     pool.push_back(c);
@@ -187,7 +185,7 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
   });
   int32_t lastCheck = 0;  // the nearest earlier check number, as the register proposes it
   for (int i = records - 1; i >= 1 && lastCheck == 0; --i)
-    if (t.trcCheckNo[static_cast<size_t>(i)] > 0) lastCheck = t.trcCheckNo[static_cast<size_t>(i)];
+    if (t.trcCheckNo[i] > 0) lastCheck = t.trcCheckNo[i];
   int next = records - 1;
   for (size_t idx : order) {
     PlanItem& item = plan.items[idx];
@@ -274,9 +272,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   // The lock the program takes on the file it has open keeps this one out, and while this
   // one holds it the program cannot open the file. The file is read as the program reads it.
   Ledger ledger(dos);
-  ledger.drive = "C:";
-  ledger.name = base;
-  if (const int e = ledger.openAsIs()) {
+  if (const int e = ledger.openAsIs("C:", base)) {
     if (e == doserr::kAccessDenied)
       err << "kobr-import: " << req.dataFile << " is in use (open in kobr?): close it there first; nothing written\n";
     else
@@ -295,10 +291,9 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
         << " bytes is not a whole number of records, at most " << kMaxRecords << ": nothing written\n";
     return 1;
   }
-  for (int i = 0; i <= ledger.trcCount; ++i) {
-    const auto k = static_cast<size_t>(i);
-    if (!std::isfinite(ledger.trc.trcAmount[k]) || !std::isfinite(ledger.trc.trcBalance[k]) ||
-        std::fabs(ledger.trc.trcAmount[k]) >= 1e12 || std::fabs(ledger.trc.trcBalance[k]) >= 1e13) {
+  for (int i = 0; i <= ledger.trcCount(); ++i) {
+    if (!std::isfinite(ledger.trc.trcAmount[i]) || !std::isfinite(ledger.trc.trcBalance[i]) ||
+        std::fabs(ledger.trc.trcAmount[i]) >= 1e12 || std::fabs(ledger.trc.trcBalance[i]) >= 1e13) {
       err << "kobr-import: " << req.dataFile << ": damaged: record " << i + 1
           << " holds an impossible amount or balance: nothing written\n";
       return 1;
@@ -316,7 +311,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
 
   const int year = fullYear(ledger.year, req.century);
   const ImportPlan plan = planImport(ledger, year, statements, claims, req.reconciled);
-  const int before = ledger.trcCount;
+  const int before = ledger.trcCount();
   const int after = before + static_cast<int>(plan.added.size());
   std::string refusal;
   if (after > kMaxTransactions)

@@ -19,7 +19,7 @@ using namespace reg;
 // ---------------------------------------------------------------------------------------------
 // the object
 
-Register::Register() : st_(std::make_unique<State>()) {}
+Register::Register() : st_(std::make_unique<Body>()) {}
 Register::~Register() = default;
 
 RegisterExit Register::run(Machine& m, Ledger& ledger, ScreenImage& save, bool resume) {
@@ -32,22 +32,21 @@ RegisterExit Register::run(Machine& m, Ledger& ledger, ScreenImage& save, bool r
 // ---------------------------------------------------------------------------------------------
 // visit and key loop
 
-RegisterExit Register::State::run(bool resume) {
+RegisterExit Register::Body::run(bool resume) {
   Screen& scr = m->scr;
   // The bytes a load or rewrite moved show at row 25 while it runs.
-  ledger->progress = bytesAtRow25(scr);
+  ledger->showProgress(bytesAtRow25(scr));
   if (resume && suspended) {
     scr.restoreScreen(*save);
   } else {
     // a fresh visit
     editField = EntryField::Date;
-    ledger->trcCount = std::clamp(ledger->trcCount, 0, kMaxTransactions);
     searchPhrase.clear();
     if (dateOrder()) {
       ledger->identityFilePos();
       computeBankBalance();
     }
-    curTrc = ledger->trcCount;
+    curTrc = ledger->trcCount();
     drawRegisterScreen(true);
   }
   suspended = false;
@@ -73,11 +72,11 @@ RegisterExit Register::State::run(bool resume) {
         break;
       case key::kDown: keyDown(); break;
       case key::kPgUp:
-        if (!(ledger->trcCount <= 8 && curTrc <= 8)) curTrc = std::max(curTrc - 9, 8);
+        if (!(ledger->trcCount() <= 8 && curTrc <= 8)) curTrc = std::max(curTrc - 9, 8);
         positionList();
         break;
       case key::kPgDn:
-        if (!(ledger->trcCount <= 8 && curTrc < 8)) curTrc = std::min(curTrc + 9, ledger->trcCount);
+        if (!(ledger->trcCount() <= 8 && curTrc < 8)) curTrc = std::min(curTrc + 9, ledger->trcCount());
         positionList();
         break;
       case key::kF9:
@@ -85,7 +84,7 @@ RegisterExit Register::State::run(bool resume) {
         positionList();
         break;
       case key::kF10:
-        curTrc = ledger->trcCount;
+        curTrc = ledger->trcCount();
         positionList();
         break;
       case key::kF1:
@@ -112,6 +111,6 @@ RegisterExit Register::State::run(bool resume) {
   }
 }
 
-int Register::State::fieldIndex() const { return static_cast<int>(editField); }
+int Register::Body::fieldIndex() const { return static_cast<int>(editField); }
 
 }  // namespace kobr

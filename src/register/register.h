@@ -26,11 +26,11 @@ class Register {
   // Alt-C saves the screen to `save`.
   RegisterExit run(Machine& m, Ledger& ledger, ScreenImage& save, bool resume);
 
-  struct State;  // the register's own working state
-  State& state() { return *st_; }
+  struct Body;  // the whole register: its state and every step it takes (register_state.h)
+  Body& body() { return *st_; }
 
  private:
-  std::unique_ptr<State> st_;
+  std::unique_ptr<Body> st_;
 };
 
 }  // namespace kobr

@@ -38,22 +38,22 @@ constexpr Piece kDateSortWarning[] = {
 
 }  // namespace
 
-bool Register::State::rereadFile() {
+bool Register::Body::rereadFile() {
   for (;;) {
     if (int e = ledger->reread()) {
       if (showFileError(e) == FileErrorChoice::Next) return false;
       continue;
     }
     computeBankBalance();
-    curTrc = std::min(curTrc, ledger->trcCount);
+    curTrc = std::min(curTrc, ledger->trcCount());
     return true;
   }
 }
 
-void Register::State::reloadRegister() {
-  curTrc = std::min(curTrc, ledger->trcCount);
-  if (ledger->trcCount <= 0) {
-    ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+void Register::Body::reloadRegister() {
+  curTrc = std::min(curTrc, ledger->trcCount());
+  if (ledger->trcCount() <= 0) {
+    ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
@@ -65,20 +65,19 @@ void Register::State::reloadRegister() {
     return;
   }
   computeBankBalance();
-  curTrc = std::min(curTrc, ledger->trcCount);
+  curTrc = std::min(curTrc, ledger->trcCount());
   drawRegisterScreen(true);
 }
 
-Register::State::FileErrorChoice Register::State::showFileError(int code) {
+Register::Body::FileErrorChoice Register::Body::showFileError(int code) {
   // The file is opened afresh after the box whatever the choice; closed first, so that Stop
   // leaves no handle behind.
   ledger->file.close();
   const ErrorChoice choice =
       showFileBox(*m, FileBox::RegisterFile, numberText(static_cast<long long>(code)) + "/" + dosErrorText(code));
   m->dos.closeAll();
-  ledger->file.open(ledger->currentPath());
-  ledger->recount();
-  curTrc = ledger->trcCount;
+  ledger->reopen();
+  curTrc = ledger->trcCount();
   drawRegisterScreen(false);
   // The callers go on with the file and redraw again: a date or check number proposed for
   // the entry line just now must not stay in the arrays and be taken for the stored one.
@@ -88,15 +87,15 @@ Register::State::FileErrorChoice Register::State::showFileError(int code) {
 
 // ---------------------------------------------------------------------------------------------
 
-void Register::State::insertOrDelete(bool insert) {
+void Register::Body::insertOrDelete(bool insert) {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
-  if (curTrc == 0 || ledger->trcCount == 0) {
-    ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+  if (curTrc == 0 || ledger->trcCount() == 0) {
+    ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
-  curTrc = std::min(curTrc, ledger->trcCount);
+  curTrc = std::min(curTrc, ledger->trcCount());
   if (!dateOrder()) {
     drawRegisterScreen(false);
     return;
@@ -148,7 +147,7 @@ void Register::State::insertOrDelete(bool insert) {
     // take them, so no later write goes by the old order into the new file.
     ledger->adoptRewritten();
     computeBankBalance();
-    curTrc = std::min(T, ledger->trcCount);
+    curTrc = std::min(T, ledger->trcCount());
   }
   drawRegisterScreen(true);
 }
@@ -156,16 +155,16 @@ void Register::State::insertOrDelete(bool insert) {
 // ---------------------------------------------------------------------------------------------
 // sort
 
-void Register::State::sortMenu() {
+void Register::Body::sortMenu() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
-  if (ledger->trcCount == 0) {
-    ledger->yourBalance = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
+  if (ledger->trcCount() == 0) {
+    ledger->refreshYourBalance();
     drawRegisterScreen(false);
     return;
   }
   const int entry = curTrc;
-  curTrc = std::min(curTrc, ledger->trcCount);
+  curTrc = std::min(curTrc, ledger->trcCount());
   scr.saveScreen(*save);
   auto back = [&] {
     scr.restoreScreen(*save);
@@ -213,7 +212,7 @@ void Register::State::sortMenu() {
   sortOn(chosen);
 }
 
-void Register::State::sortOn(SortKey key) {
+void Register::Body::sortOn(SortKey key) {
   statusWindow();
   const std::string name = sortKeyText(key);
   const int len = 17 + static_cast<int>(name.size());
@@ -256,7 +255,7 @@ void Register::State::sortOn(SortKey key) {
 // ---------------------------------------------------------------------------------------------
 // find, goto, reconcile
 
-void Register::State::findPhrase() {
+void Register::Body::findPhrase() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   // Back to the entry line: the field as stored, not the text typed before the dialog.
@@ -298,15 +297,14 @@ void Register::State::findPhrase() {
                        literal(Ink::Bright, padded), {0, 0, Ink::Text, "\""}});
   const Transactions& t = trc();
   auto fieldText = [&](int i) -> std::string {
-    const auto k = static_cast<size_t>(i);
-    if (editField == EntryField::Date) return std::to_string(t.trcDate[k]);
-    if (editField == EntryField::CheckNumber) return std::to_string(t.trcCheckNo[k]);
-    if (editField == EntryField::Amount) return formatPicture(kAmountPicture, t.trcAmount[k]);
-    return upper(t.trcPayee[k]);
+    if (editField == EntryField::Date) return std::to_string(t.trcDate[i]);
+    if (editField == EntryField::CheckNumber) return std::to_string(t.trcCheckNo[i]);
+    if (editField == EntryField::Amount) return formatPicture(kAmountPicture, t.trcAmount[i]);
+    return upper(t.trcPayee[i]);
   };
   int found = -1;
   const int from = forward ? curTrc + 1 : curTrc - 1;
-  const int to = forward ? ledger->trcCount : 1;
+  const int to = forward ? ledger->trcCount() : 1;
   const int dir = forward ? 1 : -1;
   for (int i = from; forward ? i <= to : i >= to; i += dir) {
     if (auto k = scr.pollKey(); k && k->ch == key::kEsc) {
@@ -331,7 +329,7 @@ void Register::State::findPhrase() {
   drawRegisterScreen(false);
 }
 
-void Register::State::gotoTransaction() {
+void Register::Body::gotoTransaction() {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   std::string text;
@@ -346,13 +344,13 @@ void Register::State::gotoTransaction() {
                 .fieldWidth = 4, .fieldRow = 23, .fieldCol = 26, .autoExit = 1});
     if (code == key::kEnter) {
       const double v = nearestEven(textValue(text));
-      if (v <= ledger->trcCount) {
+      if (v <= ledger->trcCount()) {
         curTrc = v < -1 ? -1 : static_cast<int>(v);
         drawRegisterScreen(false);
         return;
       }
-      curTrc = ledger->trcCount;
-      text = std::to_string(ledger->trcCount);
+      curTrc = ledger->trcCount();
+      text = std::to_string(ledger->trcCount());
       continue;
     }
     if (code == key::kEsc) {
@@ -367,10 +365,9 @@ void Register::State::gotoTransaction() {
   }
 }
 
-void Register::State::reconcile(bool mark) {
-  if (!dateOrder() || ledger->trcCount <= 0) return;
-  std::string& payee = trc().trcPayee[static_cast<size_t>(curTrc)];
-  const std::string before = payee;
+void Register::Body::reconcile(bool mark) {
+  if (!dateOrder() || ledger->trcCount() <= 0) return;
+  std::string& payee = trc().trcPayee[curTrc];
   std::string head = payee.substr(0, 27);
   head.resize(27, ' ');
   payee = head + (mark ? std::string(1, kReconciledMark) : std::string(" "));

@@ -13,6 +13,7 @@
 #include "core/numform.h"
 #include "core/strings.h"
 #include "register/register_draw.h"
+#include "register/register_steps.h"
 
 namespace kobr {
 
@@ -22,38 +23,50 @@ namespace {
 
 constexpr int32_t kMaxCheckNo = 99999999;
 
-double step(double before, int32_t checkNo, double amount) { return checkNo <= 0 ? before + amount : before - amount; }
+// Each write of the balances is its own step: the opening entry alone, a block in date order,
+// a block in a sorted order.
+int stepOf(Ledger::Rebalanced wrote) {
+  switch (wrote) {
+    case Ledger::Rebalanced::OpeningEntry: return kStepOpeningBalance;
+    case Ledger::Rebalanced::FileOrderBlock: return kStepCarrySorted;
+    case Ledger::Rebalanced::Nothing:
+    case Ledger::Rebalanced::DateOrderBlock: break;
+  }
+  return kStepCarryBalances;
+}
 
 }  // namespace
 
-void Register::State::rebalanceFrom(int c) {
+void Register::Body::rebalanceFrom(int c) {
   rebalanceRecords(c);
   editField = EntryField::IssuedTo;
   drawRegisterScreen(false);
 }
 
-bool Register::State::rebalanceRecords(int c) {
+bool Register::Body::rebalanceRecords(int c) {
   const Transactions& t = trc();
-  const int count = ledger->trcCount;
-  if (c > count) {
+  const Ledger::Rebalance plan = ledger->rebalancePlan(c);
+  if (plan.wrote == Ledger::Rebalanced::Nothing) {
     ledger->rebalanceFrom(c);  // an entry not yet in the file: only its balance
     if (dateOrder()) computeBankBalance();
     return true;
   }
-  // Each case its own step number: the opening entry alone, date order, a sorted order.
-  const int location = count == 0 ? 41 : dateOrder() ? 42 : 43;
-  const int from = dateOrder() ? c : ledger->trcFilePos[static_cast<size_t>(c)];
-  if (count != 0 && from < count) {
+  // More than the one record takes a moment: the status row says so.
+  if (plan.wrote != Ledger::Rebalanced::OpeningEntry && plan.records > 1) {
     statusWindow();
     printPieces(m->scr, m->colours,
                 {{24, 26, Ink::Blink, "--"}, {0, 0, Ink::Frame, " BALANCING "}, {0, 0, Ink::Blink, "-->"}, {0, 0, Ink::Text, "TRANSACTIONS"}});
   }
-  const bool written = runStep(*m, Module::Register, location, [&] {
-    if (int e = ledger->rebalanceFrom(c)) throw KobrError(basicCodeForDos(e), location);
+  Ledger::Rebalanced wrote = plan.wrote;
+  const bool written = runStep(*m, Module::Register, stepOf(plan.wrote), [&] {
+    const Ledger::Rebalance done = ledger->rebalanceFrom(c);
+    wrote = done.wrote;
+    if (done.code != 0) throw KobrError(basicCodeForDos(done.code), stepOf(done.wrote));
   });
-  if (written && location == 42) {
+  // In date order the entry line shows the balance the block gave this transaction.
+  if (written && wrote == Ledger::Rebalanced::DateOrderBlock) {
     printPieces(m->scr, m->colours,
-                {literalAt(kEntryRow, 70, Ink::Field, '$' + formatPicture(kBalancePicture, t.trcBalance[static_cast<size_t>(c)]))});
+                {literalAt(kEntryRow, 70, Ink::Field, '$' + formatPicture(kBalancePicture, t.trcBalance[c]))});
   }
   if (!written) rereadFile();  // the file may hold part of the change: take it as it stands
   // The opening amount and reconciled amounts make up the bank balance too.
@@ -61,10 +74,10 @@ bool Register::State::rebalanceRecords(int c) {
   return written;
 }
 
-bool Register::State::storeCurrentTransaction() {
+bool Register::Body::storeCurrentTransaction() {
   drawEntryLine();
-  const bool ok = runStep(*m, Module::Register, 40, [&] {
-    if (int e = ledger->store(curTrc)) throw KobrError(basicCodeForDos(e), 40);
+  const bool ok = runStep(*m, Module::Register, kStepStore, [&] {
+    if (int e = ledger->store(curTrc)) throw KobrError(basicCodeForDos(e), kStepStore);
   });
   if (!ok) {
     // Skipped: the arrays must not claim what the file does not hold.
@@ -73,12 +86,8 @@ bool Register::State::storeCurrentTransaction() {
     return false;
   }
   if (dateOrder()) {
-    const double last = trc().trcBalance[static_cast<size_t>(ledger->trcCount)];
     // A new entry stored after its amount carries a balance the header does not show yet.
-    if (last != ledger->yourBalance) {
-      ledger->yourBalance = last;
-      drawYourBalance();
-    }
+    if (ledger->refreshYourBalance()) drawYourBalance();
     // A changed check number can turn a reconciled deposit into a check.
     const double bank = bankBalance;
     computeBankBalance();
@@ -88,50 +97,49 @@ bool Register::State::storeCurrentTransaction() {
 }
 
 
-void Register::State::prepareField() {
+void Register::Body::prepareField() {
   Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (editField == EntryField::Date) {
-    savedDate = t.trcDate[k];
-    if (t.trcDate[k] == 0 && curTrc != 0) t.trcDate[k] = t.trcDate[k - 1];
+    savedDate = t.trcDate[curTrc];
+    if (t.trcDate[curTrc] == 0 && curTrc != 0) t.trcDate[curTrc] = t.trcDate[curTrc - 1];
     const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
     for (int col = 8; col <= 16; ++col) scr.writeCell(kEntryRow, col, ' ', fa);
-    const MonthDay md = monthDayOf(t.trcDate[k]);
+    const MonthDay md = monthDayOf(t.trcDate[curTrc]);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d%02d", md.month, md.day);
     editBuffer = buf;
   } else if (editField == EntryField::CheckNumber) {
-    savedCheckNo = t.trcCheckNo[k];
-    if (curTrc != 0 && curTrc >= ledger->trcCount) {
+    savedCheckNo = t.trcCheckNo[curTrc];
+    if (curTrc != 0 && curTrc >= ledger->trcCount()) {
       for (int i = curTrc - 1; i >= 1; --i) {
-        if (t.trcCheckNo[static_cast<size_t>(i)] > 0) {
-          const int32_t prev = t.trcCheckNo[static_cast<size_t>(i)];
-          t.trcCheckNo[k] = prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1;
+        if (t.trcCheckNo[i] > 0) {
+          const int32_t prev = t.trcCheckNo[i];
+          t.trcCheckNo[curTrc] = prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1;
           break;
         }
       }
     }
-    if (t.trcCheckNo[k] > kMaxCheckNo) {
+    if (t.trcCheckNo[curTrc] > kMaxCheckNo) {
       scr.beep();
       scr.put(kEntryRow, 18, c.fieldForeground, c.accentColor, "LIMIT!  ");
       scr.waitSeconds(3);
       scr.setColor(c.textColor, 0);
-      t.trcCheckNo[k] = kMaxCheckNo;
+      t.trcCheckNo[curTrc] = kMaxCheckNo;
     }
-    editBuffer = t.trcCheckNo[k] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[k]);
+    editBuffer = t.trcCheckNo[curTrc] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[curTrc]);
   } else if (editField == EntryField::Amount) {
-    editBuffer = formatPicture(kAmountPicture, t.trcAmount[k]);
+    editBuffer = formatPicture(kAmountPicture, t.trcAmount[curTrc]);
   } else {
-    editBuffer = upper(t.trcPayee[k]);
+    editBuffer = upper(t.trcPayee[curTrc]);
   }
 }
 
 // The editor draws its text over what the entry line shows; when an edit starts again with a
 // text of its own (after a key the register ignores, or on coming back from the category list)
 // nothing of the stored field may show beside it, so the field is cleared across its width.
-void Register::State::showWholeField() {
+void Register::Body::showWholeField() {
   const ColourScheme& c = m->colours;
   const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
   auto blank = [&](int from, int to) {
@@ -154,22 +162,21 @@ void Register::State::showWholeField() {
 // Any change made to the element only for showing the field (a date taken from above, a
 // proposed or capped check number) goes back when the field is left without Enter, so the
 // arrays keep agreeing with the file.
-void Register::State::withdrawProposal() {
-  const auto k = static_cast<size_t>(curTrc);
-  if (editField == EntryField::CheckNumber) trc().trcCheckNo[k] = savedCheckNo;
-  else if (editField == EntryField::Date) trc().trcDate[k] = savedDate;
+void Register::Body::withdrawProposal() {
+  if (editField == EntryField::CheckNumber) trc().trcCheckNo[curTrc] = savedCheckNo;
+  else if (editField == EntryField::Date) trc().trcDate[curTrc] = savedDate;
 }
 
-void Register::State::nextField() {
+void Register::Body::nextField() {
   editField = kFields[(fieldIndex() + 1) % 4].field;
   prepareField();
 }
 
-void Register::State::tabField() {
+void Register::Body::tabField() {
   if (editField == EntryField::Date) {
     printPieces(m->scr, m->colours, {literalAt(kEntryRow, 8, Ink::Field, ' ' + dateText(curTrc))});
-  } else if (editField == EntryField::CheckNumber && curTrc >= ledger->trcCount) {
-    const int32_t n = trc().trcCheckNo[static_cast<size_t>(curTrc)];
+  } else if (editField == EntryField::CheckNumber && curTrc >= ledger->trcCount()) {
+    const int32_t n = trc().trcCheckNo[curTrc];
     if (n == 0) printPieces(m->scr, m->colours, {{kEntryRow, 18, Ink::Field, "DEPOSIT"}});
     else printPieces(m->scr, m->colours, {literalAt(kEntryRow, 17, Ink::Field, numberText(static_cast<long long>(n)))});
   }
@@ -177,9 +184,8 @@ void Register::State::tabField() {
   nextField();
 }
 
-bool Register::State::acceptField() {
+void Register::Body::acceptField() {
   Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
   if (editField == EntryField::Date) {
     std::string text = trimRight(editBuffer);
     if (text.size() <= 2) {
@@ -189,94 +195,92 @@ bool Register::State::acceptField() {
       text = first + "0" + last;
     }
     const int16_t before = savedDate;
-    bool ok = runStep(*m, Module::Register, 30, [&] {
+    bool ok = runStep(*m, Module::Register, kStepDate, [&] {
       const double v = nearestEven(textValue(text));
-      if (!(v >= -32768 && v <= 32767)) throw KobrError(6, 30);
-      t.trcDate[k] = static_cast<int16_t>(v);
+      if (!(v >= -32768 && v <= 32767)) throw KobrError(6, kStepDate);
+      t.trcDate[curTrc] = static_cast<int16_t>(v);
     });
     if (!ok) {
-      t.trcDate[k] = before;
+      t.trcDate[curTrc] = before;
       drawEntryLine();
       prepareField();
-      return true;
+      return;
     }
-    if (!storeCurrentTransaction()) return false;
+    if (!storeCurrentTransaction()) return;
     nextField();
   } else if (editField == EntryField::CheckNumber) {
-    bool ok = runStep(*m, Module::Register, 31, [&] {
+    bool ok = runStep(*m, Module::Register, kStepCheckNo, [&] {
       const double v = nearestEven(textValue(editBuffer));
-      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, 31);
-      t.trcCheckNo[k] = static_cast<int32_t>(v);
+      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, kStepCheckNo);
+      t.trcCheckNo[curTrc] = static_cast<int32_t>(v);
     });
     if (!ok) {
-      t.trcCheckNo[k] = savedCheckNo;
+      t.trcCheckNo[curTrc] = savedCheckNo;
       drawEntryLine();
       prepareField();
-      return true;
+      return;
     }
     // A deposit that became a check (or back) changes every balance from here on.
-    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[k] > 0)) return storeCheckNoAndRebalance();
-    if (!storeCurrentTransaction()) return false;
+    if (curTrc != 0 && (savedCheckNo > 0) != (t.trcCheckNo[curTrc] > 0)) {
+      storeCheckNoAndRebalance();
+      return;
+    }
+    if (!storeCurrentTransaction()) return;
     nextField();
   } else if (editField == EntryField::Amount) {
     std::string text = editBuffer;
     const size_t pct = text.find_first_not_of(' ');
     if (pct != std::string::npos && text[pct] == '%') text.erase(pct, 1);  // an overflowing amount shown whole
-    const double before = t.trcAmount[k];
-    bool ok = runStep(*m, Module::Register, 32, [&] {
+    const double before = t.trcAmount[curTrc];
+    bool ok = runStep(*m, Module::Register, kStepAmount, [&] {
       const double v = textValue(text);
-      if (!std::isfinite(v)) throw KobrError(6, 32);
-      t.trcAmount[k] = v;
+      if (!std::isfinite(v)) throw KobrError(6, kStepAmount);
+      t.trcAmount[curTrc] = v;
     });
     if (!ok) {
-      t.trcAmount[k] = before;
+      t.trcAmount[curTrc] = before;
       prepareField();
-      return true;
+      return;
     }
     // the entry line with the new amount, then the balances
     drawEntryLine();
     rebalanceFrom(curTrc);
   } else {
-    t.trcPayee[k] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
-    if (!storeCurrentTransaction()) return false;
+    t.trcPayee[curTrc] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
+    if (!storeCurrentTransaction()) return;
     editField = EntryField::Date;
     keyDown();
   }
-  return true;
 }
 
 // The check number's sign decides whether the amount adds or subtracts: the balances from this
 // transaction on are computed again and written with it, and the screen shows the new ones.
-bool Register::State::storeCheckNoAndRebalance() {
-  Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
-  if (curTrc > ledger->trcCount) {
+void Register::Body::storeCheckNoAndRebalance() {
+  if (curTrc > ledger->trcCount()) {
     // A new entry is the last one: its own balance follows, and storing it appends it.
-    t.trcBalance[k] = step(t.trcBalance[k - 1], t.trcCheckNo[k], t.trcAmount[k]);
-    if (!storeCurrentTransaction()) return false;
+    ledger->rebalanceFrom(curTrc);
+    if (!storeCurrentTransaction()) return;
   } else {
     drawEntryLine();
     rebalanceRecords(curTrc);
   }
   editField = EntryField::Amount;
   drawRegisterScreen(false);
-  return true;
 }
 
-void Register::State::newEntry() {
+void Register::Body::newEntry() {
   Transactions& t = trc();
-  const auto k = static_cast<size_t>(curTrc);
-  t.trcDate[k] = t.trcDate[k - 1];
-  t.trcCheckNo[k] = 0;
-  t.trcAmount[k] = 0;
-  t.trcPayee[k].clear();
-  t.trcBalance[k] = t.trcBalance[k - 1] + 0;
+  t.trcDate[curTrc] = t.trcDate[curTrc - 1];
+  t.trcCheckNo[curTrc] = 0;
+  t.trcAmount[curTrc] = 0;
+  t.trcPayee[curTrc].clear();
+  t.trcBalance[curTrc] = t.trcBalance[curTrc - 1] + 0;
 }
 
-void Register::State::keyDown() {
+void Register::Body::keyDown() {
   const int next = curTrc + 1;
   if (!dateOrder()) {
-    curTrc = std::min(next, ledger->trcCount);
+    curTrc = std::min(next, ledger->trcCount());
     positionList();
     return;
   }
@@ -289,13 +293,13 @@ void Register::State::keyDown() {
     prepareField();
     return;
   }
-  if (next > ledger->trcCount + 1) {
+  if (next > ledger->trcCount() + 1) {
     drawHelpRows();
     prepareField();
     return;
   }
   curTrc = next;
-  if (next == ledger->trcCount + 1) newEntry();
+  if (next == ledger->trcCount() + 1) newEntry();
   positionList();
 }
 

@@ -28,14 +28,13 @@ constexpr const char* kHeading =
 
 }  // namespace
 
-void Register::State::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
+void Register::Body::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
 
-std::string Register::State::dateText(int i) const {
-  return kobr::dateText(trc().trcDate[static_cast<size_t>(i)], ledger->year);
+std::string Register::Body::dateText(int i) const {
+  return kobr::dateText(trc().trcDate[i], ledger->year);
 }
 
-void Register::State::drawTransactionLine(int row, int i) {
-  const auto k = static_cast<size_t>(i);
+void Register::Body::drawTransactionLine(int row, int i) {
   std::string line(80, ' ');
   auto place = [&](int col, const std::string& text) {
     for (size_t n = 0; n < text.size() && col - 1 + static_cast<int>(n) < 80; ++n)
@@ -43,27 +42,27 @@ void Register::State::drawTransactionLine(int row, int i) {
   };
   place(1, numberText(static_cast<long long>(i)));
   place(9, dateText(i));
-  if (trc().trcCheckNo[k] == 0) place(18, "DEPOSIT");
-  else place(17, numberText(static_cast<long long>(trc().trcCheckNo[k])));
+  if (trc().trcCheckNo[i] == 0) place(18, "DEPOSIT");
+  else place(17, numberText(static_cast<long long>(trc().trcCheckNo[i])));
   // From the amount on the line runs on: an amount wider than its picture pushes the rest right.
-  std::string tail = '$' + formatPicture(kAmountPicture, trc().trcAmount[k]);
+  std::string tail = '$' + formatPicture(kAmountPicture, trc().trcAmount[i]);
   tail += "   ";
-  std::string payee = trc().trcPayee[k].substr(0, kPayeeSize);
+  std::string payee = trc().trcPayee[i].substr(0, kPayeeSize);
   payee.resize(kPayeeSize, ' ');
-  tail += payee + " $" + formatPicture(kBalancePicture, trc().trcBalance[k]);
+  tail += payee + " $" + formatPicture(kBalancePicture, trc().trcBalance[i]);
   place(28, tail);
   m->scr.writeCells(row, 1, line, textAttribute(m->colours.fieldForeground, m->colours.fieldBackground));
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawEntryLine() { drawTransactionLine(kEntryRow, curTrc); }
+void Register::Body::drawEntryLine() { drawTransactionLine(kEntryRow, curTrc); }
 
-void Register::State::drawHelpRows() {
+void Register::Body::drawHelpRows() {
   printPieces(m->scr, m->colours, kHelpRows);
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawRegisterScreen(bool clear) {
+void Register::Body::drawRegisterScreen(bool clear) {
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (clear) {
@@ -80,7 +79,7 @@ void Register::State::drawRegisterScreen(bool clear) {
   for (int col = 1; col <= 14; ++col) scr.writeCell(2, col, 0xC4, fa);
   scr.writeCell(2, 15, 0xD9, fa);
   scr.writeCell(1, 15, 0xB3, fa);
-  std::string key = sortKeyText(ledger->sortKey);
+  std::string key = sortKeyText(ledger->sortKey());
   if (key.size() < 9) key = std::string(9 - key.size(), ' ') + key;
   printPieces(scr, c, {{1, 61, Ink::Prompt, "SORTED ON "}, literal(Ink::Bright, key)});
   scr.writeCell(1, 60, 0xB3, fa);
@@ -95,7 +94,7 @@ void Register::State::drawRegisterScreen(bool clear) {
     printPieces(scr, c, {kReconcileHint});
   } else {
     clearRow(scr, c, 1, 27, 53);
-    printPieces(scr, c, {{1, 30, Ink::Bright, "BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance))});
+    printPieces(scr, c, {{1, 30, Ink::Bright, "BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
     clearRow(scr, c, 2, 27, 53);
     printPieces(scr, c, {{3, 1, Ink::Text, kHeading}, literalAt(4, 1, Ink::Text, std::string(80, '\xC4'))});
     clearRow(scr, c, 22);
@@ -104,26 +103,26 @@ void Register::State::drawRegisterScreen(bool clear) {
   positionList();
 }
 
-void Register::State::drawYourBalance() {
+void Register::Body::drawYourBalance() {
   printPieces(m->scr, m->colours,
-              {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance))});
+              {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawBankBalance() {
+void Register::Body::drawBankBalance() {
   printPieces(m->scr, m->colours,
               {{2, 27, Ink::Bright, "BANK BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, bankBalance))});
   m->scr.setColor(m->colours.textColor, 0);
 }
 
-void Register::State::drawList(int first, int last, int firstRow) {
+void Register::Body::drawList(int first, int last, int firstRow) {
   for (int i = first, row = firstRow; i <= last; ++i, row += 2) drawTransactionLine(row, i);
 }
 
-void Register::State::positionList() {
+void Register::Body::positionList() {
   if (curTrc == 0 && !dateOrder()) curTrc = 1;
   if (curTrc < 8) {
-    if (curTrc < 0) curTrc = dateOrder() || ledger->trcCount == 0 ? 0 : 1;
+    if (curTrc < 0) curTrc = dateOrder() || ledger->trcCount() == 0 ? 0 : 1;
     const int firstRow = 21 - 2 * curTrc;
     for (int row = 5; row <= firstRow - 2; ++row) clearRow(m->scr, m->colours, row);
     drawList(0, curTrc, firstRow);

@@ -1,6 +1,6 @@
 #pragma once
-// The register's working state and its operations. Kept in a header of its own so that tests
-// can set up a state directly (a permuted order, a full file) and check single operations.
+// The whole register: its working state and its operations. Kept in a header of its own so that
+// tests can set up a state directly (a permuted order, a full file) and check single operations.
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,7 @@ constexpr const char* entryFieldName(EntryField f) {
   return "";
 }
 
-struct Register::State {
+struct Register::Body {
   // --- what a visit is handed (bound at every run call) ---
   Machine* m = nullptr;
   Ledger* ledger = nullptr;
@@ -72,8 +72,8 @@ struct Register::State {
   void prepareField();
   void showWholeField();               // before every edit of the field
   void nextField();
-  bool acceptField();                  // Enter; false when the visit's cursor already moved
-  bool storeCheckNoAndRebalance();
+  void acceptField();                  // Enter
+  void storeCheckNoAndRebalance();
   void withdrawProposal();
   void tabField();
   void keyDown();

@@ -34,7 +34,7 @@ void exchangeSort(int s, int n, const std::function<bool(int, int)>& after,
 namespace {
 
 void swapElements(Transactions& t, FilePositions* pos, int a, int b) {
-  const auto x = static_cast<size_t>(a), y = static_cast<size_t>(b);
+  const int x = a, y = b;
   std::swap(t.trcDate[x], t.trcDate[y]);
   std::swap(t.trcCheckNo[x], t.trcCheckNo[y]);
   std::swap(t.trcAmount[x], t.trcAmount[y]);
@@ -49,12 +49,12 @@ void sortTransactions(Transactions& t, FilePositions& positions, int n, SortKey 
   const bool byDateKey = key == SortKey::Date;
   FilePositions* pos = byDateKey ? nullptr : &positions;
   auto exchange = [&](int a, int b) { swapElements(t, pos, a, b); };
-  auto byDate = [&](int a, int b) { return t.trcDate[static_cast<size_t>(a)] > t.trcDate[static_cast<size_t>(b)]; };
-  auto byCheck = [&](int a, int b) { return t.trcCheckNo[static_cast<size_t>(a)] > t.trcCheckNo[static_cast<size_t>(b)]; };
-  auto byAmount = [&](int a, int b) { return t.trcAmount[static_cast<size_t>(a)] > t.trcAmount[static_cast<size_t>(b)]; };
+  auto byDate = [&](int a, int b) { return t.trcDate[a] > t.trcDate[b]; };
+  auto byCheck = [&](int a, int b) { return t.trcCheckNo[a] > t.trcCheckNo[b]; };
+  auto byAmount = [&](int a, int b) { return t.trcAmount[a] > t.trcAmount[b]; };
   auto byPayee = [&](int a, int b) {
-    const std::string& x = t.trcPayee[static_cast<size_t>(a)];
-    const std::string& y = t.trcPayee[static_cast<size_t>(b)];
+    const std::string& x = t.trcPayee[a];
+    const std::string& y = t.trcPayee[b];
     return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(), [](char u, char v) {
       return static_cast<unsigned char>(u) < static_cast<unsigned char>(v);
     });
@@ -62,7 +62,7 @@ void sortTransactions(Transactions& t, FilePositions& positions, int n, SortKey 
   // The first run of deposits (check number 0) starting at `from`, ordered by date.
   auto depositsByDate = [&](int from) {
     int k = 0;
-    while (from + k <= n && t.trcCheckNo[static_cast<size_t>(from + k)] == 0) ++k;
+    while (from + k <= n && t.trcCheckNo[from + k] == 0) ++k;
     if (k > 1) exchangeSort(from - 1, k, byDate, exchange);
   };
 
@@ -72,8 +72,8 @@ void sortTransactions(Transactions& t, FilePositions& positions, int n, SortKey 
     // 1/1 on is grouped, dates past the last day of the year included.
     for (int i = 1; i <= n;) {
       int j = i;
-      while (j + 1 <= n && t.trcDate[static_cast<size_t>(j + 1)] == t.trcDate[static_cast<size_t>(i)]) ++j;
-      if (t.trcDate[static_cast<size_t>(i)] >= 101 && j > i) exchangeSort(i - 1, j - i + 1, byCheck, exchange);
+      while (j + 1 <= n && t.trcDate[j + 1] == t.trcDate[i]) ++j;
+      if (t.trcDate[i] >= 101 && j > i) exchangeSort(i - 1, j - i + 1, byCheck, exchange);
       i = j + 1;
     }
   } else if (key == SortKey::CheckNumber) {
@@ -85,7 +85,7 @@ void sortTransactions(Transactions& t, FilePositions& positions, int n, SortKey 
     exchangeSort(0, n, byPayee, exchange);
     // Group by the first character (the category letter) and order each group by check number.
     auto firstChar = [&](int i) {
-      const std::string& s = t.trcPayee[static_cast<size_t>(i)];
+      const std::string& s = t.trcPayee[i];
       return s.empty() ? -1 : upper(static_cast<uint8_t>(s[0]));
     };
     std::vector<int> codes{32};
@@ -111,7 +111,7 @@ void sortTransactions(Transactions& t, FilePositions& positions, int n, SortKey 
       if (count[static_cast<size_t>(code)] > 1)
         exchangeSort(start[static_cast<size_t>(code)] - 1, count[static_cast<size_t>(code)], byCheck, exchange);
     for (int i = 1; i <= n; ++i)
-      if (t.trcCheckNo[static_cast<size_t>(i)] == 0) {
+      if (t.trcCheckNo[i] == 0) {
         depositsByDate(i);
         break;
       }

@@ -163,7 +163,7 @@ class ReportSetup {
     ink(Ink::Field);
     s_.printText(title);
     draw(kChecking);
-    narrowPeriod(ledger_.trc, ledger_.trcCount, st_.reportPeriodStart, st_.reportPeriodEnd);
+    narrowPeriod(ledger_.trc, ledger_.trcCount(), st_.reportPeriodStart, st_.reportPeriodEnd);
     st_.periodText = periodTextOf(st_.reportPeriodStart, st_.reportPeriodEnd, ledger_.year);
     s_.locate(10, 21);
     ink(Ink::Prompt);

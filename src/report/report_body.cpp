@@ -28,7 +28,7 @@ void narrowPeriod(const Transactions& trc, int trcCount, int16_t& start, int16_t
   const int hi = std::min<int>(end, kDatePresenceSize - 1);
   const int n = std::clamp(trcCount, 0, kArraySize - 1);
   for (int i = 1; i <= n; ++i) {
-    const int d = trc.trcDate[static_cast<size_t>(i)];
+    const int d = trc.trcDate[i];
     if (d >= lo && d <= hi) datePresence[static_cast<size_t>(d)] = 1;
   }
   for (int d = lo; d <= hi; ++d)
@@ -110,10 +110,9 @@ class PartMatcher {
     keys_.reserve(static_cast<size_t>(n + 1) * kPayeeSize);
     entries_.reserve(static_cast<size_t>(n + 1));
     for (int i = 0; i <= n; ++i) {
-      const auto k = static_cast<size_t>(i);
-      const int d = trc.trcDate[k];
+      const int d = trc.trcDate[i];
       if (d < start || d > end) continue;
-      std::string_view key = trc.trcPayee[k];
+      std::string_view key = trc.trcPayee[i];
       if (main_) {
         const size_t dash = key.find('-');
         if (dash == std::string_view::npos) continue;
@@ -199,9 +198,9 @@ void reportPart(Machine& m, const Report::State& st, const Transactions& trc, in
       if (escPendingWithin(m, i - unpolled + 1)) throw ReportStopped{};
       unpolled = i + 1;
       if (st.longForm()) out.detailLine(i);
-      const double amount = trc.trcAmount[static_cast<size_t>(i)];
+      const double amount = trc.trcAmount[i];
       categoryTotal += amount;
-      if (trc.trcCheckNo[static_cast<size_t>(i)] <= 0) categoryIncome += amount;
+      if (trc.trcCheckNo[i] <= 0) categoryIncome += amount;
     }
     if (escPendingWithin(m, n - unpolled + 1)) throw ReportStopped{};
     out.categoryTotal(categoryTotal);
@@ -218,7 +217,7 @@ void reportPart(Machine& m, const Report::State& st, const Transactions& trc, in
 
 void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
                    ReportLayout& out) {
-  const auto part = [&](ReportPartKind kind) { reportPart(m, st, ledger.trc, ledger.trcCount, cat, out, kind); };
+  const auto part = [&](ReportPartKind kind) { reportPart(m, st, ledger.trc, ledger.trcCount(), cat, out, kind); };
   if (st.categoryChoice == CategoryChoice::Sub) {
     part(ReportPartKind::Sub);
     return;

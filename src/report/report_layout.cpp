@@ -142,21 +142,20 @@ size_t pageEndMark(std::string_view row) {
 // thousands. Its longest: blanks to column 45, then a check number, "--", a date, "----", an
 // amount, the payee and its blanks (28 + 28).
 std::string_view DetailLine::compose(const Transactions& trc, int slot, int dataYear, int printedBefore) {
-  if (printedBefore == 0 && composeAtOwnColumns(trc, static_cast<size_t>(slot), dataYear)) return {text_, size_};
+  if (printedBefore == 0 && composeAtOwnColumns(trc, slot, dataYear)) return {text_, size_};
   static_assert(sizeof text_ >= 45 + kMaxPictureText + 2 + kMaxDateText + 4 + kMaxPictureText + 2 * kPayeeSize);
-  const auto i = static_cast<size_t>(slot);
   size_ = 0;
   column_ = printedBefore;
-  if (trc.trcCheckNo[i] <= 0) printable(8, "DEPOSIT");
-  else number(7, kCheckPicture, static_cast<double>(trc.trcCheckNo[i]));
+  if (trc.trcCheckNo[slot] <= 0) printable(8, "DEPOSIT");
+  else number(7, kCheckPicture, static_cast<double>(trc.trcCheckNo[slot]));
   printable(16, "--");
   padTo(19);
-  const char* end = putDateText(text_ + size_, trc.trcDate[i], dataYear);
+  const char* end = putDateText(text_ + size_, trc.trcDate[slot], dataYear);
   column_ += static_cast<int>(end - (text_ + size_));
   size_ = static_cast<size_t>(end - text_);
   printable(28, "----");
-  number(33, kAmountPicture, trc.trcAmount[i]);
-  const std::string_view payee = std::string_view(trc.trcPayee[i]).substr(0, kPayeeSize);
+  number(33, kAmountPicture, trc.trcAmount[slot]);
+  const std::string_view payee = std::string_view(trc.trcPayee[slot]).substr(0, kPayeeSize);
   padTo(46);
   std::memcpy(text_ + size_, payee.data(), payee.size());
   size_ += payee.size();
@@ -169,7 +168,7 @@ std::string_view DetailLine::compose(const Transactions& trc, int slot, int data
 
 // The usual line on a fresh line: each item is no longer than the room before the next
 // item's column, so every item stands at its own column, in a line of 45 + 28 characters.
-bool DetailLine::composeAtOwnColumns(const Transactions& trc, size_t i, int dataYear) {
+bool DetailLine::composeAtOwnColumns(const Transactions& trc, int i, int dataYear) {
   constexpr size_t kLength = 45 + kPayeeSize;
   std::memset(text_, ' ', kLength);
   if (trc.trcCheckNo[i] <= 0) std::memcpy(text_ + 7, "DEPOSIT", 7);

@@ -164,7 +164,7 @@ class DetailLine {
   std::string_view compose(const Transactions& trc, int slot, int dataYear, int printedBefore);
 
  private:
-  bool composeAtOwnColumns(const Transactions& trc, size_t i, int dataYear);
+  bool composeAtOwnColumns(const Transactions& trc, int i, int dataYear);
   void padTo(int column);
   void printable(int column, std::string_view text);  // a text with no control byte
   void number(int column, const NumberPicture& picture, double value);

@@ -33,27 +33,26 @@ void tabTo(std::string& s, int col) {
 
 std::string listingLineText(const Ledger& ledger, int i) {
   const Transactions& t = ledger.trc;
-  const auto k = static_cast<size_t>(i);
-  const MonthDay date = monthDayOf(t.trcDate[k]);
+  const MonthDay date = monthDayOf(t.trcDate[i]);
 
   std::string s = numberText(static_cast<long long>(i));
   tabTo(s, 8);
   s += formatPicture("##", date.month);
   s += formatPicture("/##", date.day);
   s += formatPicture("/##", ledger.year);
-  if (t.trcCheckNo[k] == 0) {
+  if (t.trcCheckNo[i] == 0) {
     tabTo(s, 18);
     s += "DEPOSIT";
   } else {
     tabTo(s, 17);
-    s += numberText(static_cast<long long>(t.trcCheckNo[k]));
+    s += numberText(static_cast<long long>(t.trcCheckNo[i]));
   }
   tabTo(s, 28);
-  s += '$' + formatPicture("######.##", t.trcAmount[k]);
+  s += '$' + formatPicture("######.##", t.trcAmount[i]);
   tabTo(s, 41);
-  s += t.trcPayee[k];
+  s += t.trcPayee[i];
   tabTo(s, 70);
-  s += '$' + formatPicture("######.## ", t.trcBalance[k]);
+  s += '$' + formatPicture("######.## ", t.trcBalance[i]);
   return s;
 }
 
@@ -94,7 +93,7 @@ void Listing::setUp() {
   s.clearScreen();
   s.put(1, 30, kBrightColor, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printText(formatPicture(" ######.## ", ledger_.yourBalance));
+  s.printText(formatPicture(" ######.## ", ledger_.yourBalance()));
   s.setColor(c.textColor, 0);
   s.printLine();
   s.printLine();
@@ -120,7 +119,7 @@ void Listing::cutShort() {
   }
   st_.outputMode = OutputMode::ScreenOnly;
   if (st_.listKind != 0) {
-    st_.listIndex = ledger_.trcCount;
+    st_.listIndex = ledger_.trcCount();
     st_.listKind = 0;
     st_.moreAnswer.clear();
   }
@@ -142,7 +141,7 @@ void Listing::oneLine() {
 
   ++st_.screenLines;
   ++st_.printLines;
-  if (st_.listKind == 1) st_.searchTotal += ledger_.trc.trcAmount[static_cast<size_t>(i)];
+  if (st_.listKind == 1) st_.searchTotal += ledger_.trc.trcAmount[i];
 
   if (st_.printLines >= kPrinterPage && printing()) {
     printItem(kStepListingNewPage, std::string("\f") + kPrinterColumnHeader + kCrLf + kCrLf);

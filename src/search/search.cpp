@@ -160,8 +160,8 @@ class Session {
     clear();
     st_.foundAny = false;
     st_.listKind = kind;
-    for (int i = 1; i <= ledger_.trcCount; ++i) {
-      if (!match(static_cast<size_t>(i))) continue;
+    for (int i = 1; i <= ledger_.trcCount(); ++i) {
+      if (!match(i)) continue;
       st_.listIndex = i;
       if (!st_.foundAny)
         listing_.startListing();
@@ -332,7 +332,7 @@ bool Session::chooseSearchText() {
 
 void Session::runCategorySearch() {
   const Transactions& t = ledger_.trc;
-  searchAll(1, [&](size_t i) {
+  searchAll(1, [&](int i) {
     return periodStart <= t.trcDate[i] && t.trcDate[i] <= periodEnd && payeeMatches(t.trcPayee[i], searchText);
   });
   if (!st_.foundAny) {
@@ -356,7 +356,7 @@ Next Session::searchByDate() {
   searchDate = clampInt(v, -99999, 99999);
 
   const Transactions& t = ledger_.trc;
-  searchAll(2, [&](size_t i) { return t.trcDate[i] == searchDate; });
+  searchAll(2, [&](int i) { return t.trcDate[i] == searchDate; });
   if (!st_.foundAny)
     messageLine({{22, 14, Ink::Text, "THAT DATE HAS NOT YET BEEN ENTERED IN FILE "},
                  literal(Ink::Bright, ledger_.path)});
@@ -378,10 +378,10 @@ Next Session::searchByCheckNo() {
 
     const Transactions& t = ledger_.trc;
     int first = 0, second = 0;
-    for (int i = 1; i <= ledger_.trcCount && first == 0; ++i)
-      if (t.trcCheckNo[static_cast<size_t>(i)] == searchCheckNo) first = i;
-    for (int i = first + 1; first != 0 && i <= ledger_.trcCount && second == 0; ++i)
-      if (t.trcCheckNo[static_cast<size_t>(i)] == searchCheckNo) second = i;
+    for (int i = 1; i <= ledger_.trcCount() && first == 0; ++i)
+      if (t.trcCheckNo[i] == searchCheckNo) first = i;
+    for (int i = first + 1; first != 0 && i <= ledger_.trcCount() && second == 0; ++i)
+      if (t.trcCheckNo[i] == searchCheckNo) second = i;
 
     if (first == 0 && second == 0) {
       messageLine({{22, 17, Ink::Text, "CHECK# "},
@@ -400,14 +400,14 @@ Next Session::searchByCheckNo() {
 // --- the list menu's choices ---
 
 Next Session::listAll() {
-  listing_.listRange(0, ledger_.trcCount);
+  listing_.listRange(0, ledger_.trcCount());
   closingPrompt();
   return Next::ListMenu;
 }
 
 void Session::limitMessage() {
   messageLine({{22, 15, Ink::Text, "THE LAST TRANSACTION IS "},
-               literal(Ink::Bright, numberText(static_cast<long long>(ledger_.trcCount))),
+               literal(Ink::Bright, numberText(static_cast<long long>(ledger_.trcCount()))),
                {0, 0, Ink::Text, " IN FILE "},
                literal(Ink::Bright, ledger_.path)});
 }
@@ -420,7 +420,7 @@ Next Session::listByNumbers() {
     long long v = 0;
     if (!numberField(10, 50, 4, v)) return Next::ListMenu;
     if (v < 0) return Next::ListMenu;
-    if (v > ledger_.trcCount) {
+    if (v > ledger_.trcCount()) {
       limitMessage();
       continue;
     }
@@ -430,7 +430,7 @@ Next Session::listByNumbers() {
       write({{13, 25, Ink::Text, "ENTER~  END~  TRANSACTION#:"}});
       if (!numberField(13, 50, 4, v)) break;  // the start number is asked again
       if (v < 0) return Next::ListMenu;
-      if (v > ledger_.trcCount) {
+      if (v > ledger_.trcCount()) {
         limitMessage();
         continue;
       }
@@ -457,7 +457,7 @@ Next Session::listByDates() {
     break;
   }
   const Transactions& t = ledger_.trc;
-  searchAll(3, [&](size_t i) { return rangeStartDate <= t.trcDate[i] && t.trcDate[i] <= rangeEndDate; });
+  searchAll(3, [&](int i) { return rangeStartDate <= t.trcDate[i] && t.trcDate[i] <= rangeEndDate; });
   if (!st_.foundAny)
     messageLine({{22, 14, Ink::Text, "THOSE DATES HAVE NOT YET BEEN ENTERED IN FILE "},
                  literal(Ink::Bright, ledger_.path)});

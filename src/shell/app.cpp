@@ -13,12 +13,7 @@ namespace kobr {
 
 Place resetTransactions(Machine&, Kobr18& k) {
   k.categoryState = CategoryState::Running;
-  k.ledger.name.clear();
-  k.ledger.sortKey = SortKey::Date;
-  k.ledger.loaded = false;
-  k.ledger.trcCount = 0;
-  k.ledger.yourBalance = 0;
-  k.ledger.trc.clear();
+  k.ledger.reset();
   return Place::DataFileSelection;
 }
 

@@ -1,5 +1,5 @@
-// The main menu (KOBRCR18's screen), its dispatch, and the glue around it: opening the chosen
-// data file, the register round trip and the external commands.
+// The main menu (KOBRCR18's screen), its dispatch, and the glue around it: the register round
+// trip and the external commands.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -11,7 +11,6 @@
 #include "core/numform.h"
 #include "core/strings.h"
 #include "core/text.h"
-#include "datafile/fileselect.h"
 #include "report/report.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -47,7 +46,7 @@ void drawMainMenu(Machine& m, const Kobr18& k) {
   s.clearScreen();
   s.put(1, 30, kBrightColor, 0, "BALANCE: $ ");
   s.setColor(c.fieldForeground, c.fieldBackground);
-  s.printLine(formatPicture(" ######.## ", k.ledger.yourBalance));
+  s.printLine(formatPicture(" ######.## ", k.ledger.yourBalance()));
   s.setColor(c.textColor, 0);
 
   s.drawWindow(12, 6, 68, 19, "", Border::Double, 0, c.frameColor, 0);
@@ -104,31 +103,7 @@ void openRestoreMessageRow(Machine& m) {
   printPieces(m.scr, m.colours, kRestoreQuestion);
 }
 
-// ---- opening the chosen data file ------------------------------------------------------------
-
-// The main module's table lacks some codes a DOS failure maps to; the box shows one it has.
-[[noreturn]] void dosFailure(int dosCode, int location) { throw KobrError(mainModuleCode(dosCode), location); }
-
 }  // namespace
-
-void openDataFile(Machine&, Kobr18& k) {
-  bool openingEntry = false;
-  if (int e = k.ledger.open(&openingEntry)) dosFailure(e, openingEntry ? kStepWriteOpeningEntry : kStepOpenDataFile);
-}
-
-Place dataFileSelection(Machine& m, Kobr18& k) {
-  if (selectDataFile(m, k.ledger, k.previousDrive) != FileChoice::Loaded) {
-    // The file in use may have been renamed before a load failed: what is shown as the current
-    // file, and the year its name gives, follow the name it has now.
-    if (k.ledger.loaded) {
-      k.ledger.path = dataFilePathOf(k.ledger.drive, k.ledger.name);
-      k.ledger.year = dataYearOf(k.ledger.name);
-    }
-    return Place::MainMenu;
-  }
-  runStep(m, Module::Main, kStepOpenDataFile, [&] { openDataFile(m, k); });
-  return Place::Register;
-}
 
 Place registerChoice(Machine& m, Kobr18& k) {
   if (!k.ledger.loaded) {
@@ -144,8 +119,7 @@ Place registerChoice(Machine& m, Kobr18& k) {
     }
   } catch (const BackToMainMenu&) {
     // Left through an error box: the count follows the file.
-    if (k.ledger.file.isOpen() && k.ledger.file.count(k.ledger.trcCount) == 0)
-      k.ledger.trcCount = std::min(k.ledger.trcCount, kMaxTransactions);
+    if (k.ledger.file.isOpen()) k.ledger.recount();
     throw;
   }
   return Place::MainMenu;
@@ -171,10 +145,9 @@ Place mainMenu(Machine& m, Kobr18& k) {
     }
     if (ch == 'R') {
       if (!confirmRestore(m)) return Place::MainMenu;
-      k.ledger.file.close();
+      // Closed: no choice may use the file, even if the command fails to start.
+      k.ledger.close();
       m.dos.closeAll();
-      k.ledger.name.clear();
-      k.ledger.loaded = false;  // closed: no choice may use the file, even if the command fails to start
       openRestoreMessageRow(m);
       runExternalCommand(m, "KOBRRSTR", kStepRestore, kRestoreMessageCol);
       // The restore puts category files back as well: the loaded set follows them, or the

@@ -97,13 +97,36 @@ TEST(RecordPacking, AnyFiftyBytesSurviveUnpackAndPack) {
   }
 }
 
+// The arrays take the transaction number as it is; a number outside them stops a debug build
+// at the faulty index instead of reading or writing past the end.
+TEST(TransactionArrays, AnIndexOutsideStopsADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the index is checked in debug builds only";
+#else
+  Transactions t;
+  t.trcAmount[kArraySize - 1] = 2;
+  t.trcDate[0] = 101;
+  EXPECT_EQ(t.trcAmount[kArraySize - 1], 2);
+  EXPECT_EQ(t.trcDate[0], 101);
+  const Transactions& shown = t;
+  EXPECT_DEATH(t.trcAmount[kArraySize] = 1, "");
+  EXPECT_DEATH(t.trcDate[-1] = 1, "");
+  EXPECT_DEATH(static_cast<void>(shown.trcPayee[kArraySize].size()), "");
+  EXPECT_DEATH(static_cast<void>(shown.trcBalance[-1]), "");
+#endif
+}
+
 TEST(DataFileCount, FollowsTheSizeRoundedHalfToEven) {
   struct Case {
     long long size;
+    long long records;
     int count;
-  } cases[] = {{0, 0}, {24, 0}, {25, 0}, {50, 0}, {74, 0}, {75, 1}, {100, 1},
-               {125, 1}, {126, 2}, {175, 3}, {50050, 1000}, {60000, 1199}};
-  for (const auto& c : cases) EXPECT_EQ(countFromSize(c.size), c.count) << c.size;
+  } cases[] = {{0, 0, 0},     {24, 0, 0},  {25, 0, 0},  {50, 1, 0},  {74, 1, 0},          {75, 2, 1},
+               {100, 2, 1},   {125, 2, 1}, {126, 3, 2}, {175, 4, 3}, {50050, 1001, 1000}, {60000, 1200, 1199}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(recordsFromSize(c.size), c.records) << c.size;
+    EXPECT_EQ(countFromSize(c.size), c.count) << c.size;
+  }
 }
 
 TEST(ReadDataFile, RecordCountsAndPartialRecords) {

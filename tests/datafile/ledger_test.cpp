@@ -1,4 +1,5 @@
 // The Ledger's operations on a real file layer: what each leaves in the file and in the arrays.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -63,10 +64,10 @@ struct LedgerRig {
   // Each element equals the record it lives in (through the position map).
   void expectArraysMatchFile() const {
     const auto recs = records();
-    ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount + 1);
-    for (int i = 0; i <= ledger.trcCount; ++i) {
+    ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount() + 1);
+    for (int i = 0; i <= ledger.trcCount(); ++i) {
       const RecordBytes want = packElement(ledger.trc, i);
-      const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos[static_cast<size_t>(i)])]);
+      const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos()[i])]);
       EXPECT_EQ(want, got) << "element " << i;
     }
   }
@@ -88,7 +89,7 @@ TEST(Ledger, OpenTakesYearAndPathFromTheNameAndGivesAnEmptyFileItsOpeningRecord)
   EXPECT_FALSE(openingEntry);
   EXPECT_EQ(r.ledger.year, 89);
   EXPECT_EQ(r.ledger.path, "C:89HOME.DAT");
-  EXPECT_EQ(r.ledger.trcCount, 0);
+  EXPECT_EQ(r.ledger.trcCount(), 0);
   EXPECT_TRUE(r.ledger.loaded);
   EXPECT_EQ(r.t.readFile(r.t.drive("C") / "89HOME.DAT").size(), static_cast<size_t>(kRecordSize));
 
@@ -139,9 +140,9 @@ TEST(Ledger, InsertAndDeleteRewriteTheFileAroundOneTransaction) {
     r.expectRunningBalances();
     // When the new file cannot be read back, the records written are what the arrays take.
     r.ledger.adoptRewritten();
-    EXPECT_EQ(r.ledger.trcCount, static_cast<int>(c.payees.size()));
+    EXPECT_EQ(r.ledger.trcCount(), static_cast<int>(c.payees.size()));
     r.expectArraysMatchFile();
-    EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+    EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
   }
 }
 
@@ -176,15 +177,150 @@ TEST(Ledger, RebalanceInASortedOrderWritesTheFileFromThatTransactionsRecord) {
   ASSERT_EQ(r.t.readFile(r.path()).size(), 5u * kRecordSize);  // an in-memory order: the file stays
   // F-FOOD (record 3) is element 2 by amount (5, 20, 50, 70); its amount changes.
   ASSERT_EQ(r.ledger.trc.trcPayee[2].substr(0, 6), "F-FOOD");
-  ASSERT_EQ(r.ledger.trcFilePos[2], 2);
+  ASSERT_EQ(r.ledger.trcFilePos()[2], 2);
   r.ledger.trc.trcAmount[2] = 30;
-  ASSERT_EQ(r.ledger.rebalanceFrom(2), 0);
+  ASSERT_EQ(r.ledger.rebalanceFrom(2).code, 0);
   const auto recs = r.records();
   EXPECT_EQ(recs[2].amount, 30);
   EXPECT_DOUBLE_EQ(recs[4].balance, 100 + 50 - 30 - 5 - 70);
   r.expectRunningBalances();
   r.expectArraysMatchFile();
-  EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+  EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
+}
+
+// What rebalanceFrom says it wrote is what changed in the file: the amount of element c is
+// changed first, so its record and every one after it in the file differ once written.
+TEST(Ledger, RebalanceSaysWhatItWrote) {
+  using R = Ledger::Rebalanced;
+  struct Case {
+    const char* what;
+    std::vector<Rec> recs;
+    std::optional<SortKey> sortKey;  // none: the file's own order
+    int c;
+    R wrote;
+    int records;
+  } cases[] = {
+      {"a new entry past the file", kThree, std::nullopt, 4, R::Nothing, 0},
+      {"the opening entry of an empty file", {}, std::nullopt, 0, R::OpeningEntry, 1},
+      {"date order from the second", kThree, std::nullopt, 2, R::DateOrderBlock, 2},
+      {"date order, the last alone", kThree, std::nullopt, 3, R::DateOrderBlock, 1},
+      // by amount 5, 20, 50: element 1 is G-GAS, record 4, the file's last
+      {"sorted, the file's last record", kThree, SortKey::Amount, 1, R::FileOrderBlock, 1},
+      // element 3 is A-PAY, record 2: records 2 to 4
+      {"sorted, a record near the start", kThree, SortKey::Amount, 3, R::FileOrderBlock, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LedgerRig r;
+    if (!k.recs.empty()) r.write(100, k.recs);  // none: the load creates the file
+    r.load();
+    if (k.sortKey) r.ledger.sort(*k.sortKey, orderBy(*k.sortKey));
+    const auto before = r.records();
+    r.ledger.trc.trcAmount[k.c] += 1;
+    const Ledger::Rebalance plan = r.ledger.rebalancePlan(k.c);
+    const Ledger::Rebalance done = r.ledger.rebalanceFrom(k.c);
+    EXPECT_EQ(done.code, 0);
+    EXPECT_EQ(done.wrote, k.wrote);
+    EXPECT_EQ(done.records, k.records);
+    EXPECT_EQ(plan.wrote, done.wrote);
+    EXPECT_EQ(plan.records, done.records);
+    const auto recs = r.records();
+    ASSERT_EQ(recs.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < recs.size(); ++i) changed += packRecord(recs[i]) != packRecord(before[i]);
+    EXPECT_EQ(changed, k.records);
+    if (k.wrote != R::Nothing) r.expectArraysMatchFile();
+  }
+}
+
+// The operations the shell uses where it once set fields one by one: each leaves the names,
+// the count, the positions and the balance agreeing.
+TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
+  const FilePositions positions = r.ledger.trcFilePos();
+  std::filesystem::rename(r.path(), r.t.drive("C") / "91HOME.DAT");
+  r.ledger.choose("C:", "91HOME");
+  r.ledger.followRename();
+  EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
+  EXPECT_EQ(r.ledger.path, r.ledger.currentPath());
+  EXPECT_EQ(r.ledger.year, 91);
+  EXPECT_EQ(r.ledger.trcCount(), 3);
+  EXPECT_EQ(r.ledger.trcFilePos(), positions);
+  ASSERT_EQ(r.ledger.recount(), 0);  // the open file is the renamed one
+  EXPECT_EQ(r.ledger.trcCount(), 3);
+
+  // A file no longer in use has no path or year to follow.
+  r.ledger.close();
+  r.ledger.choose("C:", "92WORK");
+  r.ledger.followRename();
+  EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
+  EXPECT_EQ(r.ledger.year, 91);
+}
+
+TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));  // positions permuted
+  r.ledger.close();
+  EXPECT_FALSE(r.ledger.file.isOpen());
+  EXPECT_FALSE(r.ledger.loaded);
+  EXPECT_EQ(r.ledger.name, "");
+  EXPECT_EQ(r.ledger.trc.trcPayee[1].substr(0, 5), "G-GAS");  // the arrays stay
+
+  r.ledger.reset();
+  EXPECT_FALSE(r.ledger.loaded);
+  EXPECT_EQ(r.ledger.name, "");
+  EXPECT_EQ(r.ledger.trcCount(), 0);
+  EXPECT_EQ(r.ledger.yourBalance(), 0);
+  EXPECT_TRUE(r.ledger.dateOrder());
+  EXPECT_EQ(r.ledger.trc.trcPayee[1], "");
+  EXPECT_EQ(r.ledger.trc.trcAmount[0], 0);
+  for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
+}
+
+// After a box closed every file: the count follows the file once it opens again, and only then.
+TEST(Ledger, ReopenCountsTheFileOnlyWhenItOpens) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.file.close();
+  r.write(100, {kThree[0], kThree[1]});  // meanwhile the file lost a record
+  r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "open" ? EACCES : 0; });
+  EXPECT_NE(r.ledger.reopen(), 0);
+  EXPECT_FALSE(r.ledger.file.isOpen());
+  EXPECT_EQ(r.ledger.trcCount(), 3);
+  r.t.dos.setFaultHook(nullptr);
+  ASSERT_EQ(r.ledger.reopen(), 0);
+  EXPECT_TRUE(r.ledger.file.isOpen());
+  EXPECT_EQ(r.ledger.trcCount(), 2);
+}
+
+// A ledger no file backs still holds no more transactions than the arrays, and no fewer than none.
+TEST(Ledger, AnInMemoryCountStaysWithinTheArrays) {
+  struct Case {
+    int given, held;
+  } cases[] = {{-3, 0}, {0, 0}, {5, 5}, {kMaxTransactions, kMaxTransactions}, {kMaxTransactions + 1, kMaxTransactions}};
+  for (const Case& c : cases) {
+    LedgerRig r;
+    r.ledger.holdInMemory(c.given);
+    EXPECT_EQ(r.ledger.trcCount(), c.held) << c.given;
+    EXPECT_FALSE(r.ledger.file.isOpen()) << c.given;
+  }
+}
+
+TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  EXPECT_FALSE(r.ledger.refreshYourBalance());
+  r.ledger.trc.trcBalance[3] = 12.5;
+  EXPECT_TRUE(r.ledger.refreshYourBalance());
+  EXPECT_EQ(r.ledger.yourBalance(), 12.5);
+  EXPECT_FALSE(r.ledger.refreshYourBalance());
 }
 
 TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
@@ -200,20 +336,20 @@ TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
   for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(recs[k + 1].payee.substr(0, order[k].size()), order[k]);
   r.expectRunningBalances();
   r.expectArraysMatchFile();
-  EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance);
+  EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance);
 
   // Sorted in memory, then a reload that cannot read: order, arrays and map stay as they were.
   r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
-  const FilePositions sortedPos = r.ledger.trcFilePos;
+  const FilePositions sortedPos = r.ledger.trcFilePos();
   const Transactions sorted = r.ledger.trc;
   r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "read" ? 5 : 0; });
   EXPECT_NE(r.ledger.reload(), 0);
-  EXPECT_EQ(r.ledger.sortKey, SortKey::Amount);
-  EXPECT_EQ(r.ledger.trcFilePos, sortedPos);
+  EXPECT_EQ(r.ledger.sortKey(), SortKey::Amount);
+  EXPECT_EQ(r.ledger.trcFilePos(), sortedPos);
   EXPECT_EQ(r.ledger.trc.trcPayee, sorted.trcPayee);
   r.t.dos.setFaultHook(nullptr);
   EXPECT_EQ(r.ledger.reload(), 0);
-  EXPECT_EQ(r.ledger.sortKey, SortKey::Date);
+  EXPECT_EQ(r.ledger.sortKey(), SortKey::Date);
   r.expectArraysMatchFile();
 }
 
@@ -230,7 +366,7 @@ TEST(Ledger, ARereadThatCannotOpenTheFileAgainLeavesTheArraysInFileOrder) {
   EXPECT_NE(r.ledger.reread(), 0);
   r.t.dos.setFaultHook(nullptr);
   ASSERT_EQ(r.ledger.file.open(r.ledger.currentPath()), 0);  // as the error box does
-  EXPECT_EQ(r.ledger.sortKey, SortKey::Date);
+  EXPECT_EQ(r.ledger.sortKey(), SortKey::Date);
   r.expectArraysMatchFile();
   // and a store after it goes to the element's own record (by amount, element 1 was G-GAS)
   r.ledger.trc.trcAmount[1] = 51;
@@ -297,7 +433,7 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
     ASSERT_EQ(r.ledger.openAsIs(), 0) << c.what;
     EXPECT_EQ(r.ledger.year, 88);
     EXPECT_EQ(r.t.readFile(r.path()), c.file) << c.what << ": opened as it is, nothing written";
-    const int before = r.ledger.trcCount;
+    const int before = r.ledger.trcCount();
     const Transactions opening = r.ledger.trc;
     const Ledger::Rewrite done = r.ledger.append(added);
     ASSERT_EQ(done.code, 0) << c.what;
@@ -318,13 +454,13 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
       EXPECT_EQ(recs[first + k].checkNo, added[k].checkNo);
       EXPECT_EQ(recs[first + k].payee.substr(0, added[k].payee.size()), added[k].payee);
     }
-    EXPECT_EQ(r.ledger.trcCount, before + static_cast<int>(added.size())) << c.what;
-    EXPECT_DOUBLE_EQ(r.ledger.yourBalance, recs.back().balance) << c.what;
+    EXPECT_EQ(r.ledger.trcCount(), before + static_cast<int>(added.size())) << c.what;
+    EXPECT_DOUBLE_EQ(r.ledger.yourBalance(), recs.back().balance) << c.what;
     // The arrays hold the new file as the reader would read it.
     Transactions reread;
     int records = 0;
     ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", reread, records), 0);
-    for (int i = 0; i <= r.ledger.trcCount; ++i) EXPECT_EQ(packElement(r.ledger.trc, i), packElement(reread, i)) << c.what << " element " << i;
+    for (int i = 0; i <= r.ledger.trcCount(); ++i) EXPECT_EQ(packElement(r.ledger.trc, i), packElement(reread, i)) << c.what << " element " << i;
     EXPECT_EQ(r.ledger.trc.trcDate[0], opening.trcDate[0]) << c.what;
   }
 }
@@ -365,7 +501,7 @@ TEST(Ledger, AnAppendThatFailsAtAnyFileCallLeavesTheOldFileOrTheWholeNewOne) {
       } else {
         EXPECT_EQ(now, old) << "call " << at;
         EXPECT_NE(done.code, 0) << "call " << at << ": a failure reported as success";
-        EXPECT_EQ(r.ledger.trcCount, 3) << "call " << at;
+        EXPECT_EQ(r.ledger.trcCount(), 3) << "call " << at;
         // still locked: the program cannot take the file meanwhile
         DataFile other(r.t.dos);
         EXPECT_EQ(other.open("C:88CHECK.DAT"), doserr::kAccessDenied) << "call " << at;
@@ -389,7 +525,7 @@ TEST(Ledger, AnAppendPastAThousandTransactionsOrOntoATornFileWritesNothing) {
   EXPECT_FALSE(over.wrote);
   EXPECT_EQ(r.t.readFile(r.path()), before);
   EXPECT_TRUE(r.ledger.append({{201, 0, 1, "A", 0}}).replaced);
-  EXPECT_EQ(r.ledger.trcCount, kMaxTransactions);
+  EXPECT_EQ(r.ledger.trcCount(), kMaxTransactions);
 
   LedgerRig torn;
   torn.write(100, kThree);

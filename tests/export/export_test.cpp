@@ -156,7 +156,7 @@ TEST_F(ExportTest, ClearedBalanceIsTheRegistersBankBalance) {
     ASSERT_EQ(loadForExport(path, std::nullopt, in), "");
     Ledger ledger(t.dos);
     ledger.trc = in.trc;
-    ledger.trcCount = in.records - 1;
+    ledger.holdInMemory(in.records - 1);
     const double bank = ledger.bankBalance();
 
     const auto h = runCommand("hledger -f " + file("bank.journal") + " bal -C -E -N assets:checking -O csv");
@@ -232,7 +232,7 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
   ASSERT_EQ(loadForExport(file("26BIG.DAT"), std::nullopt, in), "");
   Ledger ledger(t.dos);
   ledger.trc = in.trc;
-  ledger.trcCount = in.records - 1;
+  ledger.holdInMemory(in.records - 1);
   ledger.year = 26;
   ledger.path = "C:26BIG.DAT";
   for (const char* code : codes) {

@@ -39,9 +39,9 @@ struct World {
   }
   std::string bytes() const { return f.read("88CHECK.DAT"); }
   std::string arraysProblem() {
-    const bool dateOrder = r.k->ledger.sortKey == SortKey::Date;
-    return test::fileVersusArrays(bytes(), r.k->ledger.trc, r.k->ledger.trcCount,
-                                  dateOrder ? nullptr : &r.k->ledger.trcFilePos);
+    const bool dateOrder = r.k->ledger.sortKey() == SortKey::Date;
+    return test::fileVersusArrays(bytes(), r.k->ledger.trc, r.k->ledger.trcCount(),
+                                  dateOrder ? nullptr : &r.k->ledger.trcFilePos());
   }
 
   test::Flow f;

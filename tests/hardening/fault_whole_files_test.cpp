@@ -148,13 +148,12 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
     k.ledger.trc.trcDate[0] = 101;
     k.ledger.trc.trcAmount[0] = 100;
     for (int i = 1; i <= 40; ++i) {
-      const auto j = static_cast<size_t>(i);
-      k.ledger.trc.trcDate[j] = static_cast<int16_t>(101 + i);
-      k.ledger.trc.trcCheckNo[j] = i;
-      k.ledger.trc.trcAmount[j] = i;
-      k.ledger.trc.trcPayee[j] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
+      k.ledger.trc.trcDate[i] = static_cast<int16_t>(101 + i);
+      k.ledger.trc.trcCheckNo[i] = i;
+      k.ledger.trc.trcAmount[i] = i;
+      k.ledger.trc.trcPayee[i] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
     }
-    k.ledger.trcCount = 40;
+    k.ledger.holdInMemory(40);
     k.ledger.year = 88;
     k.ledger.path = "C:88CHECK.DAT";
   };

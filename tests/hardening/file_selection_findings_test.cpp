@@ -47,7 +47,7 @@ TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) 
   EXPECT_EQ(r.k->ledger.path, "C:90WORK.DAT");
   EXPECT_EQ(r.k->ledger.year, 90);
   // The arrays still hold the file, which is still open under its new name.
-  EXPECT_EQ(test::fileVersusArrays(f.read("90WORK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount, nullptr), "");
+  EXPECT_EQ(test::fileVersusArrays(f.read("90WORK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount(), nullptr), "");
 }
 
 // A new file whose opening entry cannot be written, the box left with Menu: the file counts as

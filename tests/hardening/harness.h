@@ -130,14 +130,14 @@ inline RecordBytes readersOpening(const uint8_t* record) {
 // opening entry may also be the opening record as the reader takes it.
 // Returns what is wrong, or "" when all agrees.
 inline std::string fileVersusArrays(const std::string& bytes, const Transactions& t, int trcCount,
-                                    const std::array<int16_t, kArraySize>* filePos) {
+                                    const TrcArray<int16_t>* filePos) {
   if (bytes.size() % kRecordSize != 0) return "the file is " + std::to_string(bytes.size()) + " bytes: not whole records";
   const int records = static_cast<int>(bytes.size() / kRecordSize);
   if (records != trcCount + 1)
     return "the file holds " + std::to_string(records) + " records, trcCount is " + std::to_string(trcCount);
   std::vector<int> at(static_cast<size_t>(records), -1);
   for (int i = 0; i <= trcCount; ++i) {
-    const int p = filePos ? (*filePos)[static_cast<size_t>(i)] : i;
+    const int p = filePos ? (*filePos)[i] : i;
     if (p < 0 || p > trcCount || at[static_cast<size_t>(p)] != -1)
       return "the file-position mapping is not a permutation at element " + std::to_string(i);
     at[static_cast<size_t>(p)] = i;

@@ -28,7 +28,7 @@ struct Visit {
     con.type(keys);
     registerChoice(r.m, *r.k);
   }
-  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount, nullptr); }
+  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount(), nullptr); }
   test::Flow f;
   HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r;

@@ -352,7 +352,7 @@ struct Soak {
     if (r.dos.openHandles() > (k.ledger.file.isOpen() ? 1 : 0))
       fail(std::to_string(r.dos.openHandles()) + " files open while waiting for a key");
     // Counted apart from the comparisons below, so a wait that should compare and does not shows.
-    Register::State& st = k.reg.state();
+    Register::Body& st = k.reg.body();
     const bool comparable = place == Place::MainMenu || (place == Place::Register && st.m != nullptr);
     fileWaits += comparable && k.ledger.loaded && k.ledger.file.isOpen();
     if (!k.ledger.loaded || !k.ledger.file.isOpen()) {
@@ -386,30 +386,30 @@ struct Soak {
       return;  // its count follows the size rounded, not the records it holds
     }
     // The state to compare with: the main module's between visits, the register's during one.
-    const bool dateOrder = k.ledger.sortKey == SortKey::Date;
+    const bool dateOrder = k.ledger.sortKey() == SortKey::Date;
     if (place == Place::MainMenu) {
       checkCategoryFiles();
-      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos); !p.empty())
+      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos()); !p.empty())
         fail("at the main menu (open file " + path + ", chosen " + k.ledger.drive + k.ledger.name + "): " + p);
       ++fileChecks;
     } else if (place == Place::Register && st.m != nullptr) {
       // While a field is edited the entry may show a proposed date or check number that goes
       // back unless the field is accepted: compare the entry as it stands without it.
       Transactions& t = k.ledger.trc;
-      const auto c = static_cast<size_t>(std::clamp(st.curTrc, 0, kArraySize - 1));
+      const int c = std::clamp(st.curTrc, 0, kArraySize - 1);
       const int16_t date = t.trcDate[c];
       const int32_t check = t.trcCheckNo[c];
       const bool editing = con.cursor().row == 21 && con.cursor().visible;
-      std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos);
+      std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
       if (!p.empty() && editing) {
         if (st.editField == EntryField::Date) t.trcDate[c] = st.savedDate;
         if (st.editField == EntryField::CheckNumber) t.trcCheckNo[c] = st.savedCheckNo;
-        p = test::fileVersusArrays(bytes, t, k.ledger.trcCount, dateOrder ? nullptr : &k.ledger.trcFilePos);
+        p = test::fileVersusArrays(bytes, t, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
         t.trcDate[c] = date;
         t.trcCheckNo[c] = check;
       }
       if (!p.empty())
-        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount) +
+        fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount()) +
              ", field " + entryFieldName(st.editField) + "): " + p);
       ++fileChecks;
     }

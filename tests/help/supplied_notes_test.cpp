@@ -108,8 +108,7 @@ int mentions(const std::string& name) {
 }
 
 // The step numbers each module's box can show, as the sources define them: the step constants
-// (kStep...) of the folders' step tables whose steps run under that box, and the register's
-// numbers written at its steps.
+// (kStep...) of the folders' step tables whose steps run under that box.
 std::map<std::string, std::set<int>> programStepNumbers() {
   const std::string src = std::string(KOBR_SOURCE_DIR) + "/src/";
   const std::map<std::string, std::vector<std::string>> filesOfBox = {
@@ -118,6 +117,7 @@ std::map<std::string, std::set<int>> programStepNumbers() {
       {"[KOBRPRNT SUB-MODULE ERROR]", {"report/report_steps.h"}},
       {"[HELPTEXT SUB-MODULE ERROR]", {"help/help_steps.h"}},
       {"[INPUT STRING SUB-MODULE ERROR]", {"core/core_steps.h"}},
+      {"[KOBR INPUT/EDIT SUB-MODULE ERROR]", {"register/register_steps.h"}},
   };
   std::map<std::string, std::set<int>> out;
   const std::regex constant(R"(\b(kStep\w*)\s*=\s*(\d+))");
@@ -128,17 +128,6 @@ std::map<std::string, std::set<int>> programStepNumbers() {
       for (std::sregex_iterator it(text.begin(), text.end(), constant), end; it != end; ++it)
         if (mentions((*it)[1]) > 2) out[box].insert(std::stoi((*it)[2]));
     }
-
-  // The register numbers its steps where it runs them.
-  const std::string reg = slurp(src + "register/register_entry.cpp");
-  const std::regex atStep(R"(Module::Register,\s*(\d+))"), chosen(R"(int location = ([^;]*);)"), choice(R"([?:]\s*(\d+))");
-  for (std::sregex_iterator it(reg.begin(), reg.end(), atStep), end; it != end; ++it)
-    out["[KOBR INPUT/EDIT SUB-MODULE ERROR]"].insert(std::stoi((*it)[1]));
-  for (std::sregex_iterator it(reg.begin(), reg.end(), chosen), end; it != end; ++it) {
-    const std::string e = (*it)[1];
-    for (std::sregex_iterator c(e.begin(), e.end(), choice), stop; c != stop; ++c)
-      out["[KOBR INPUT/EDIT SUB-MODULE ERROR]"].insert(std::stoi((*c)[1]));
-  }
   return out;
 }
 

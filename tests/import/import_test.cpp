@@ -133,7 +133,7 @@ TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
   Drives drives(dir_.string(), dir_.string(), dir_.string(), dir_.string());
   Dos dos(drives);
   Ledger in(dos);
-  in.trcCount = 4;
+  in.holdInMemory(4);
   in.trc.trcAmount[0] = in.trc.trcBalance[0] = 100;
   const struct {
     int16_t date;
@@ -141,9 +141,9 @@ TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
     double amount;
   } existing[] = {{110, 500, 20.00}, {110, 0, 20.00}, {120, 501, 7.25}, {120, 502, 7.25}};
   for (int i = 0; i < 4; ++i) {
-    in.trc.trcDate[static_cast<size_t>(i + 1)] = existing[i].date;
-    in.trc.trcCheckNo[static_cast<size_t>(i + 1)] = existing[i].check;
-    in.trc.trcAmount[static_cast<size_t>(i + 1)] = existing[i].amount;
+    in.trc.trcDate[i + 1] = existing[i].date;
+    in.trc.trcCheckNo[i + 1] = existing[i].check;
+    in.trc.trcAmount[i + 1] = existing[i].amount;
   }
   struct Case {
     int month, day;

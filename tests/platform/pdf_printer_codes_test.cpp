@@ -98,10 +98,10 @@ struct TwoChecks {
   Ledger ledger{t.dos};
   TwoChecks() {
     ledger.year = 26;
-    ledger.trcCount = 2;
+    ledger.holdInMemory(2);
     auto& trc = ledger.trc;
     trc.trcAmount[0] = trc.trcBalance[0] = 1000;
-    for (size_t i : {1u, 2u}) {
+    for (int i : {1, 2}) {
       trc.trcDate[i] = 105;
       trc.trcCheckNo[i] = static_cast<int32_t>(100 + i);
       trc.trcAmount[i] = 45.2;

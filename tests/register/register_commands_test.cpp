@@ -148,7 +148,7 @@ struct Row {
 
 void expectOrder(const RegisterRig& r, const std::vector<Row>& want, const std::string& what) {
   for (size_t i = 0; i < want.size(); ++i) {
-    const size_t k = i + 1;
+    const int k = static_cast<int>(i) + 1;
     EXPECT_EQ(r.trc.trcDate[k], want[i].date) << what << " element " << k;
     EXPECT_EQ(r.trc.trcCheckNo[k], want[i].checkNo) << what << " element " << k;
     EXPECT_EQ(r.trc.trcAmount[k], want[i].amount) << what << " element " << k;
@@ -167,7 +167,7 @@ TEST(RegisterSort, DateWithTheSameDayByCheckNumberRewritesTheFile) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>1Y<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::Date);
+  EXPECT_EQ(r.sortKey(), SortKey::Date);
   expectOrder(r,
               {{101, 0, 3, "I-INT"},
                {105, 0, 700, "I-PAY"},
@@ -180,7 +180,7 @@ TEST(RegisterSort, DateWithTheSameDayByCheckNumberRewritesTheFile) {
               "date sort");
   r.expectFileMatchesArrays(8);
   r.expectRunningBalances();
-  EXPECT_DOUBLE_EQ(r.yourBalance, 1000 + 3 + 700 - 10 - 25 - 30 + 500 - 15 - 40);
+  EXPECT_DOUBLE_EQ(r.yourBalance(), 1000 + 3 + 700 - 10 - 25 - 30 + 500 - 15 - 40);
   EXPECT_FALSE(std::filesystem::exists(r.t.drive("C") / "TEMP.DAT"));
 }
 
@@ -190,7 +190,7 @@ TEST(RegisterSort, CheckNumberWithTheLeadingDepositsByDate) {
   r.open();
   const std::string before = r.bytes();
   r.run("<A-S>2<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::CheckNumber);
+  EXPECT_EQ(r.sortKey(), SortKey::CheckNumber);
   expectOrder(r,
               {{101, 0, 3, "I-INT"},
                {105, 0, 700, "I-PAY"},
@@ -210,7 +210,7 @@ TEST(RegisterSort, AmountLeavesTheFileAndEditsGoToTheRightRecords) {
   r.open();
   const std::string before = r.bytes();
   r.run("<A-S>3<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::Amount);
+  EXPECT_EQ(r.sortKey(), SortKey::Amount);
   EXPECT_EQ(r.bytes(), before);
   EXPECT_EQ(r.trc.trcAmount[1], 3);
   EXPECT_EQ(r.trc.trcAmount[8], 700);
@@ -222,8 +222,8 @@ TEST(RegisterSort, AmountLeavesTheFileAndEditsGoToTheRightRecords) {
   const auto recs = r.records();
   EXPECT_DOUBLE_EQ(recs[4].amount, 800);
   r.expectRunningBalances();
-  EXPECT_EQ(r.sortKey, SortKey::Amount);
-  EXPECT_DOUBLE_EQ(r.yourBalance, recs[8].balance);
+  EXPECT_EQ(r.sortKey(), SortKey::Amount);
+  EXPECT_DOUBLE_EQ(r.yourBalance(), recs[8].balance);
   // every element still matches the record its position names
   r.run("<A-R><Esc>");
   r.expectFileMatchesArrays(8);
@@ -234,7 +234,7 @@ TEST(RegisterSort, PayeeByCategoryThenCheckNumber) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>4<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::IssuedTo);
+  EXPECT_EQ(r.sortKey(), SortKey::IssuedTo);
   expectOrder(r,
               {{105, 1001, 10, "A-MART"},
                {105, 1003, 25, "A-FOOD"},
@@ -252,10 +252,10 @@ TEST(RegisterSort, CancelledDateSortKeepsTheOrder) {
   r.writeFile(1000, kMixed);
   r.open();
   r.run("<A-S>3<A-S>1xN<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::Amount);
+  EXPECT_EQ(r.sortKey(), SortKey::Amount);
   EXPECT_EQ(r.trc.trcAmount[1], 3);
   r.run("<A-S><Esc><A-S><Enter><Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::Amount);
+  EXPECT_EQ(r.sortKey(), SortKey::Amount);
 }
 
 TEST(RegisterSort, MenuAndStatusTexts) {
@@ -295,7 +295,7 @@ TEST(RegisterSort, TheHeaderNamesTheKeyOfEachChoice) {
     r.writeFile(1000, kMixed);
     r.open();
     r.run(std::string(c.keys) + "<Esc>");
-    EXPECT_EQ(r.sortKey, c.key);
+    EXPECT_EQ(r.sortKey(), c.key);
     EXPECT_EQ(r.t.text(1, 61, 19), c.header);
   }
 }

@@ -206,7 +206,7 @@ TEST(RegisterCheckNumber, ADepositTurnedIntoACheckRebalances) {
     double bank = recs[0].amount;
     for (size_t k = 1; k < recs.size(); ++k)
       if (recs[k].payee.find(kReconciledMark) != std::string::npos) bank += recs[k].checkNo <= 0 ? recs[k].amount : -recs[k].amount;
-    EXPECT_DOUBLE_EQ(r.yourBalance, recs.back().balance) << c.name;
+    EXPECT_DOUBLE_EQ(r.yourBalance(), recs.back().balance) << c.name;
     EXPECT_EQ(r.t.text(1, 27, 27), "YOUR BALANCE: $ " + headerAmount(recs.back().balance)) << c.name;
     EXPECT_EQ(r.t.text(2, 27, 27), "BANK BALANCE: $ " + headerAmount(bank)) << c.name;
   }

@@ -78,7 +78,7 @@ TEST(RegisterScreen, OtherOrderHeaderAndOverflowingAmount) {
   r.writeFile(0, {{105, 0, 1234567.89, "A-BIG"}, {106, 5, 1, "B-SMALL"}});
   r.open();
   r.run("<A-S>3<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::Amount);
+  EXPECT_EQ(r.sortKey(), SortKey::Amount);
   EXPECT_EQ(r.t.text(1, 27, 27), "   BALANCE: $  %1234566.89 ");
   EXPECT_EQ(r.t.text(1, 71, 9), "   AMOUNT");
   EXPECT_EQ(r.row(3), " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ");
@@ -137,7 +137,7 @@ TEST(RegisterEntry, ANewCheckbookFieldByField) {
   EXPECT_DOUBLE_EQ(recs[1].amount, 100.00);
   EXPECT_DOUBLE_EQ(recs[1].balance, 100.00);
   EXPECT_EQ(recs[1].payee, pad28("A-SALARY"));
-  EXPECT_DOUBLE_EQ(r.yourBalance, 100.00);
+  EXPECT_DOUBLE_EQ(r.yourBalance(), 100.00);
   r.expectFileMatchesArrays(1);
   // a check on a second entry: the amount is taken away
   r.run("<Down>1226<C-y>7<Enter>2550<Enter>b-food<Enter><Esc>");
@@ -261,7 +261,7 @@ TEST(RegisterEntry, AmountOfAnUnstoredEntryWritesNothingButKeepsTheRunningBalanc
   r.expectRunningBalances();
   EXPECT_DOUBLE_EQ(r.records()[2].balance, 35.00);
   // the header follows the balance the store made the last one
-  EXPECT_DOUBLE_EQ(r.yourBalance, 35.00);
+  EXPECT_DOUBLE_EQ(r.yourBalance(), 35.00);
   EXPECT_EQ(r.t.text(1, 27, 27), "YOUR BALANCE: $      35.00 ");
   // the same when F1 is what stores such an entry
   RegisterRig f;
@@ -279,7 +279,7 @@ TEST(RegisterEntry, OpeningAmountOnAnEmptyFileIsTheBalance) {
   r.run("<Tab><Tab>50000<Enter><Esc>");
   ASSERT_EQ(r.records().size(), 1u);
   EXPECT_DOUBLE_EQ(r.records()[0].balance, 500.00);
-  EXPECT_DOUBLE_EQ(r.yourBalance, 500.00);
+  EXPECT_DOUBLE_EQ(r.yourBalance(), 500.00);
   EXPECT_EQ(r.t.text(1, 27, 27), "YOUR BALANCE: $     500.00 ");
   EXPECT_EQ(r.t.text(2, 27, 27), "BANK BALANCE: $     500.00 ");
 }
@@ -299,10 +299,8 @@ TEST(RegisterEntry, AFileLongerThanTheArraysCountsAsFull) {
   RegisterRig r;
   r.writeFile(0, manyTransactions(1100));
   const std::string before = r.bytes();
-  int records = 0;
-  ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", r.trc, records), 0);
-  ASSERT_EQ(r.file.open("C:88CHECK.DAT"), 0);
-  r.count = 1100;  // as counted from the size
+  r.open();  // 1100 as counted from the size, held as the arrays' 1000
+  ASSERT_EQ(r.ledger.trcCount(), 1000);
   r.run("<C-y>1231<Down><Esc>");
   EXPECT_EQ(r.count, 1000);
   EXPECT_EQ(std::stoi(r.t.text(21, 1, 6)), 1000);
@@ -401,10 +399,10 @@ TEST(RegisterReload, AfterACheckNumberSortReturnsToFileOrder) {
   r.writeFile(10, {{105, 9, 1, "A-X"}, {106, 3, 2, "B-Y"}, {107, 0, 3, "C-Z"}});
   r.open();
   r.run("<A-S>2<Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::CheckNumber);
+  EXPECT_EQ(r.sortKey(), SortKey::CheckNumber);
   EXPECT_EQ(r.trc.trcCheckNo[1], 0);
   r.run("<A-R><Esc>");
-  EXPECT_EQ(r.sortKey, SortKey::Date);
+  EXPECT_EQ(r.sortKey(), SortKey::Date);
   EXPECT_EQ(r.t.text(2, 27, 16), "BANK BALANCE: $ ");
   r.expectFileMatchesArrays(3);
   EXPECT_EQ(r.t.text(1, 71, 9), "     DATE");

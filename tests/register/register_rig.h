@@ -31,11 +31,11 @@ struct RegisterRig {
   Ledger ledger{t.dos};
   Transactions& trc = ledger.trc;
   DataFile& file = ledger.file;
-  double& yourBalance = ledger.yourBalance;
-  SortKey& sortKey = ledger.sortKey;
+  double yourBalance() const { return ledger.yourBalance(); }
+  SortKey sortKey() const { return ledger.sortKey(); }
   Register reg;
   int keyCode = 0;  // the key the last visit ended with
-  int count = 0;    // the count handed to a fresh visit; after one, trcCount (or curTrc after Alt-C)
+  int count = 0;    // after open or a visit, trcCount (or curTrc after Alt-C)
   ScreenImage save{};
 
   std::filesystem::path dataPath() const { return t.drive("C") / "88CHECK.DAT"; }
@@ -62,7 +62,7 @@ struct RegisterRig {
     int records = 0;
     ASSERT_EQ(readDataFile(t.dos, nullptr, "C:88CHECK.DAT", trc, records), 0);
     ASSERT_EQ(ledger.open(), 0);
-    count = ledger.trcCount;
+    count = ledger.trcCount();
   }
 
   // One visit with these keys; the script should end the visit (Esc, Alt-M or Alt-C).
@@ -70,13 +70,12 @@ struct RegisterRig {
   void run(const std::string& keys, int entryKey = 0) {
     t.type(keys);
     const bool resume = entryKey == key::kAltC;
-    if (!resume) ledger.trcCount = count;
     switch (reg.run(t.m, ledger, save, resume)) {
       case RegisterExit::Escape: keyCode = key::kEsc; break;
       case RegisterExit::MainMenu: keyCode = key::kAltM; break;
       case RegisterExit::CategoryList: keyCode = key::kAltC; break;
     }
-    count = keyCode == key::kAltC ? reg.state().curTrc : ledger.trcCount;
+    count = keyCode == key::kAltC ? reg.body().curTrc : ledger.trcCount();
   }
 
   std::string bytes() const { return t.readFile(dataPath()); }

@@ -242,8 +242,8 @@ TEST_F(Accumulation, LookedUpSlotsAreThoseTheMatchingRulesTake) {
         if (name.find_first_not_of(' ') == std::string::npos) continue;
         std::string lines;
         for (int i = 0; i <= trcCount; ++i) {
-          const int d = trc.trcDate[static_cast<size_t>(i)];
-          const std::string& payee = trc.trcPayee[static_cast<size_t>(i)];
+          const int d = trc.trcDate[i];
+          const std::string& payee = trc.trcPayee[i];
           if (d >= 110 && d <= 150 && (main ? matchesMainCategory(payee, name) : matchesSubCategory(payee, name)))
             lines += "LINE " + std::to_string(i) + "\n";
         }

@@ -49,12 +49,11 @@ struct ReportWorld : ::testing::Test {
 
   // Transaction slot i (0 is the opening entry); the payee is stored blank-padded as on disk.
   void setTrc(int i, int date, int checkNo, double amount, std::string payee) {
-    const auto k = static_cast<size_t>(i);
-    trc.trcDate[k] = static_cast<int16_t>(date);
-    trc.trcCheckNo[k] = checkNo;
-    trc.trcAmount[k] = amount;
+    trc.trcDate[i] = static_cast<int16_t>(date);
+    trc.trcCheckNo[i] = checkNo;
+    trc.trcAmount[i] = amount;
     payee.resize(28, ' ');
-    trc.trcPayee[k] = payee;
+    trc.trcPayee[i] = payee;
   }
   void setMain(int k, const std::string& name) {
     cat.setMainLine(k, name);
@@ -108,7 +107,15 @@ struct ReportWorld : ::testing::Test {
   CategoryTable cat;
   Ledger ledger{dos};  // the data file C:90HOME.DAT as the report reads it
   Transactions& trc = ledger.trc;
-  int& trcCount = ledger.trcCount;
+  // The count the report reads: set as the tests' in-memory ledger holds it.
+  struct Count {
+    Ledger& ledger;
+    Count& operator=(int n) {
+      ledger.holdInMemory(n);
+      return *this;
+    }
+    operator int() const { return ledger.trcCount(); }
+  } trcCount{ledger};
   Report::State st;
 };
 

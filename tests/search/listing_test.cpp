@@ -47,11 +47,11 @@ TEST(ListingLine, ColumnsOfEachKindOfTransaction) {
   };
   for (const Case& c : cases) {
     SearchWorld w;
-    w.trc.trcDate[static_cast<size_t>(c.i)] = static_cast<int16_t>(c.date);
-    w.trc.trcCheckNo[static_cast<size_t>(c.i)] = c.checkNo;
-    w.trc.trcAmount[static_cast<size_t>(c.i)] = c.amount;
-    w.trc.trcPayee[static_cast<size_t>(c.i)] = c.payee;
-    w.trc.trcBalance[static_cast<size_t>(c.i)] = c.balance;
+    w.trc.trcDate[c.i] = static_cast<int16_t>(c.date);
+    w.trc.trcCheckNo[c.i] = c.checkNo;
+    w.trc.trcAmount[c.i] = c.amount;
+    w.trc.trcPayee[c.i] = c.payee;
+    w.trc.trcBalance[c.i] = c.balance;
     EXPECT_EQ(listingLineText(w.ledger, c.i), c.line) << "transaction " << c.i;
   }
 }

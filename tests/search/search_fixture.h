@@ -45,8 +45,8 @@ struct SearchWorld {
       bal += x.checkNo > 0 ? -x.amount : x.amount;
       trc.trcBalance[i] = bal;
     }
-    ledger.trcCount = i;
-    ledger.yourBalance = bal;
+    ledger.holdInMemory(i);
+    ledger.refreshYourBalance();  // bal: the last balance
   }
   // n checks, transaction k: date 0200 + k, check number 100 + k, amount k, payee "B-SHOP k".
   void loadChecks(int n) {

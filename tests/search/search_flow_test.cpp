@@ -50,7 +50,7 @@ TEST(SearchFromMainMenu, ListAllOfAnOpenedFileOnThePrinter) {
   r.k->ledger.drive = "C:";
   r.k->ledger.name = "90HOME";
   openDataFile(r.m, *r.k);
-  ASSERT_EQ(r.k->ledger.trcCount, 2);
+  ASSERT_EQ(r.k->ledger.trcCount(), 2);
 
   f.console.type("241P.<Esc>");
   EXPECT_EQ(mainMenu(r.m, *r.k), Place::MainMenu);

@@ -86,7 +86,8 @@ TEST(MainMenuScreen, CellByCell) {
   for (const Case& c : cases) {
     test::Flow f(c.color);
     test::Rig r(f);
-    r.k->ledger.yourBalance = c.balance;
+    r.k->ledger.trc.trcBalance[0] = c.balance;  // the balance the file ends on
+    r.k->ledger.refreshYourBalance();
     r.k->ledger.name = c.name;
     r.k->ledger.path = c.path;
     SCOPED_TRACE(c.shown);
@@ -212,7 +213,7 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
     SCOPED_TRACE(c.keys);
     // No file chosen yet: open the file as the selection would have left it.
     openDataFile(r.m, *r.k);
-    ASSERT_EQ(r.k->ledger.yourBalance, 42);
+    ASSERT_EQ(r.k->ledger.yourBalance(), 42);
     const Place p = mainMenu(r.m, *r.k);
     if (c.restored) {
       EXPECT_EQ(p, Place::ResetTransactions);
@@ -228,7 +229,7 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
       EXPECT_TRUE(f.commands.lines.empty());
       EXPECT_TRUE(r.k->ledger.file.isOpen());
       EXPECT_EQ(r.k->ledger.name, "89HOME");
-      EXPECT_EQ(r.k->ledger.yourBalance, 42);
+      EXPECT_EQ(r.k->ledger.yourBalance(), 42);
     }
   }
 }
@@ -267,19 +268,19 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     f.write(std::string(c.name) + ".DAT", std::string(static_cast<size_t>(c.bytes), 'x'));
     r.k->ledger.drive = "C:";
     r.k->ledger.name = c.name;
-    r.k->ledger.sortKey = SortKey::Amount;
+    r.k->ledger.sort(SortKey::Amount, [](Transactions&, FilePositions&, int) {});  // only the key
     r.k->ledger.trc.trcDate[0] = 101;
     r.k->ledger.trc.trcAmount[0] = 12.5;
     r.k->ledger.trc.trcBalance[0] = 12.5;
-    r.k->ledger.trc.trcBalance[static_cast<size_t>(c.count)] = c.count == 0 ? 12.5 : 99.25;
+    r.k->ledger.trc.trcBalance[c.count] = c.count == 0 ? 12.5 : 99.25;
     SCOPED_TRACE(c.name);
     openDataFile(r.m, *r.k);
     EXPECT_EQ(r.k->ledger.year, c.year);
     EXPECT_EQ(r.k->ledger.path, std::string("C:") + c.name + ".DAT");
-    EXPECT_EQ(r.k->ledger.trcCount, c.count);
+    EXPECT_EQ(r.k->ledger.trcCount(), c.count);
     EXPECT_TRUE(r.k->ledger.loaded);
-    EXPECT_EQ(r.k->ledger.sortKey, SortKey::Date);
-    EXPECT_EQ(r.k->ledger.yourBalance, c.count == 0 ? 12.5 : 99.25);
+    EXPECT_EQ(r.k->ledger.sortKey(), SortKey::Date);
+    EXPECT_EQ(r.k->ledger.yourBalance(), c.count == 0 ? 12.5 : 99.25);
     const std::string after = f.read(std::string(c.name) + ".DAT");
     ASSERT_EQ(static_cast<int>(after.size()), c.bytesAfter);
     if (c.count == 0) {
@@ -314,19 +315,20 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   Kobr18& k = *r.k;
   k.categoryState = CategoryState::FirstLoad;
   k.ledger.name = "89HOME";
-  k.ledger.sortKey = SortKey::CheckNumber;
+  k.ledger.sort(SortKey::CheckNumber, [](Transactions&, FilePositions&, int) {});  // only the key
   k.ledger.loaded = true;
-  k.ledger.trcCount = 5;
-  k.ledger.yourBalance = 10;
+  k.ledger.holdInMemory(5);
+  k.ledger.trc.trcBalance[5] = 10;  // the balance the file ends on
+  k.ledger.refreshYourBalance();
   k.ledger.trc.trcAmount[1001] = 3;
   k.ledger.trc.trcPayee[7] = "A-FOOD";
   EXPECT_EQ(resetTransactions(r.m, k), Place::DataFileSelection);
   EXPECT_EQ(k.categoryState, CategoryState::Running);
   EXPECT_TRUE(k.ledger.name.empty());
-  EXPECT_EQ(k.ledger.sortKey, SortKey::Date);
+  EXPECT_EQ(k.ledger.sortKey(), SortKey::Date);
   EXPECT_FALSE(k.ledger.loaded);
-  EXPECT_EQ(k.ledger.trcCount, 0);
-  EXPECT_EQ(k.ledger.yourBalance, 0);
+  EXPECT_EQ(k.ledger.trcCount(), 0);
+  EXPECT_EQ(k.ledger.yourBalance(), 0);
   EXPECT_EQ(k.ledger.trc.trcAmount[1001], 0);
   EXPECT_TRUE(k.ledger.trc.trcPayee[7].empty());
 
@@ -378,7 +380,7 @@ TEST(OpenDataFile, FailureGoesToTheMainBoxWithRetryAndMenu) {
     EXPECT_EQ(r.k->ledger.file.isOpen(), c.loaded);
     if (c.loaded) {
       EXPECT_EQ(p, Place::Register);
-      EXPECT_EQ(r.k->ledger.trcCount, 1);
+      EXPECT_EQ(r.k->ledger.trcCount(), 1);
     }
     EXPECT_GE(f.console.beeps(), 1);
     if (!c.loaded) {  // Menu leaves the box on the screen for the main menu to replace

@@ -20,6 +20,7 @@
 #include "core/steps.h"
 #include "datafile/datafile_steps.h"
 #include "help/help_steps.h"
+#include "register/register_steps.h"
 #include "report/report_steps.h"
 #include "search/search_steps.h"
 #include "shell/shell_steps.h"
@@ -38,6 +39,7 @@ const StepTable kAllStepTables[] = {
     kDataFileStepTable,
     kHelpStepTable,
     kInputStepTable,
+    kRegisterStepTable,
 };
 
 const Module kAllBoxes[] = {Module::Main, Module::DataFile, Module::Register, Module::Report, Module::Help,
