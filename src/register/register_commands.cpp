@@ -20,6 +20,7 @@ using namespace reg;
 namespace {
 
 // The sort menu inside its window, and the warning before a date sort.
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kSortMenu[] = {
     {9, 30, Ink::Bright, "[KEY FIELDS TO SORT]"},
     {11, 33, Ink::Text, "~1~ = Sort on ~DATE~"},
@@ -35,6 +36,7 @@ constexpr Piece kDateSortWarning[] = {
     {14, 35, Ink::Prompt, "Data File to Disk!"},
     {16, 35, Ink::Prompt, "Are You Sure? (~Y/N~)"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,11 +17,13 @@ using namespace reg;
 namespace {
 
 // Key help, rows 23-25, each exactly 80 columns.
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kHelpRows[] = {
     {23, 1, Ink::Prompt, "~F9/F10~ = First/Last Trc# * ~Tab~ = Next Input * ~Alt-R~ = Reload * ~Alt-F~ = Find Info"},
     {24, 1, Ink::Prompt, "~Alt-I/D~ = Ins/Del Trc#  *  ~Alt-C~ = Cat.List  *  ~Alt-S~ = Sort Trc#  *  ~Esc~ = Menu"},
     {25, 1, Ink::Prompt, "~Alt-G~ = Goto Trc# * ~\x18/\x19~ = Edit New/Existing Trc# * ~PgUp/PgDn~ = List Trc# Screens"},
 };
+// clang-format on
 
 constexpr const char* kHeading =
     " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";

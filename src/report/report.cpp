@@ -22,10 +22,12 @@ constexpr Piece kViewQuestion = {10, 6, Ink::Prompt,
                                  "A Report File Exists on disk...Would You Like to View the File? (~Y/N~)"};
 
 // The checking screen.
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kChecking[] = {
     {8, 35, Ink::Text, "by CATEGORY"},
     {10, 26, Ink::Prompt, "Checking"}, {0, 0, Ink::Blink, " -->"}, {0, 0, Ink::Prompt, "~ START~ and~ END~ Dates"},
 };
+// clang-format on
 
 // Sets the choice from an upper-cased key; false for a key that is not one of its answers.
 template <class Answer, std::optional<Answer> (*ofKey)(char), Answer Report::State::*setting>
@@ -55,10 +57,12 @@ constexpr Piece kEpsonQuestion = {19, 20, Ink::Text, "Is your Printer~ Epson Com
 constexpr int kEpsonAnswerCol = 61;
 constexpr Piece kPrinterReady = {19, 23, Ink::Text, "Do you have Printer Ready ? <~Y/N~>:"};
 constexpr int kReadyAnswerCol = 57;
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kPrintingLines[] = {
     {22, 26, Ink::Accent, "Press <~ESC~> Key to Stop Printing"},
     {24, 36, Ink::Blink, "PRINTING"},
 };
+// clang-format on
 
 // Leaving the report from a question (Esc, or "N" at the printer-ready question).
 struct LeaveQuestion {};

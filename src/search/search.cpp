@@ -38,6 +38,7 @@ struct MenuScreen {
   int answerRow, answerCol;
 };
 
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kSearchMenuLines[] = {
     {7, 26, Ink::Text, "~1~ = Search by Category/Name"},
     {8, 26, Ink::Text, "~2~ = Search by Date"},
@@ -46,8 +47,10 @@ constexpr Piece kSearchMenuLines[] = {
     {11, 26, Ink::Text, "~5~ = EXIT to Main Menu"},
     {13, 30, Ink::Prompt, "Enter (~1-5~):"},
 };
+// clang-format on
 constexpr MenuScreen kSearchMenu = {24, 6, 53, 14, kSearchMenuLines, 13, 42};
 
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kListMenuLines[] = {
     {9, 29, Ink::Text, "~1~ = List All Transactions"},
     {10, 29, Ink::Text, "~2~ = List Transactions By # to #"},
@@ -55,6 +58,7 @@ constexpr Piece kListMenuLines[] = {
     {12, 29, Ink::Text, "~4~ = EXIT to Search/List Menu"},
     {14, 33, Ink::Prompt, "Enter (~1-4~):"},
 };
+// clang-format on
 constexpr MenuScreen kListMenu = {28, 8, 67, 15, kListMenuLines, 14, 45};
 
 void drawMenu(Screen& scr, const MenuScreen& menu, int frameColor, int textColor, int fieldForeground,

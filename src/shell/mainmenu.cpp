@@ -23,6 +23,7 @@ namespace {
 // ---- the menu screen ------------------------------------------------------------------
 
 // Column 14; the key in 15, the rest in textColor, " New" and " Existing" in accentColor.
+// clang-format off: one piece a line, as the screen has them
 constexpr Piece kChoices[] = {
     {7, 14, Ink::Text, "~1~ = Enter New/Edit Existing Trc# * Insert/Delete/Sort"},
     {8, 14, Ink::Text, "~2~ = Search/List Transactions"},
@@ -37,6 +38,7 @@ constexpr Piece kChoices[] = {
     // followed by the answer cell
     {18, 20, Ink::Prompt, "Enter Choice (~1-7/B,R~) or (~E~)nd:"},
 };
+// clang-format on
 constexpr int kAnswerRow = 18, kAnswerCol = 52;
 
 void drawMainMenu(Machine& m, const Kobr18& k) {
