@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -310,6 +312,166 @@ TEST(Ledger, AnInMemoryCountStaysWithinTheArrays) {
     EXPECT_EQ(r.ledger.trcCount(), c.held) << c.given;
     EXPECT_FALSE(r.ledger.fileOpen()) << c.given;
   }
+}
+
+// Four elements whose every field differs from every other's, as a held ledger's arrays.
+Transactions distinctArrays() {
+  Transactions t;
+  for (int i = 0; i <= 4; ++i) {
+    t.trcDate[i] = static_cast<int16_t>(101 + i);
+    t.trcCheckNo[i] = 200 + i;
+    t.trcAmount[i] = 10.0 + i;
+    t.trcPayee[i] = "P-" + std::to_string(i);
+    t.trcBalance[i] = 1000.0 + i;
+  }
+  return t;
+}
+
+// What a ledger held in memory is: the arrays given, the count kept within them, the path and
+// year its name gives, loaded with no file behind it, in date order with each element its own
+// record, ending on its last element's balance, whatever the ledger was before.
+TEST(Ledger, HoldingInMemoryBuildsTheWholeLedgerFromTheArraysAndTheName) {
+  struct Case {
+    const char* drive;
+    const char* name;
+    int given;
+    const char* path;
+    int year, held;
+  } cases[] = {
+      {"C:", "90HOME", 3, "C:90HOME.DAT", 90, 3},
+      {"A:", "HOME", 0, "A:HOME.DAT", 0, 0},
+      {"B:", "7X  ", -2, "B:7X.DAT", 7, 0},
+      {"C:", "26BIG", kMaxTransactions + 1, "C:26BIG.DAT", 26, kMaxTransactions},
+  };
+  Transactions t = distinctArrays();
+  t.trcBalance[kMaxTransactions] = -7.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Before: a file open, sorted by amount, its own count and balance.
+    LedgerRig r;
+    r.write(100, kThree);
+    r.load();
+    r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
+    ASSERT_NE(r.ledger.trcFilePos()[1], 1);
+    r.ledger.holdInMemory(t, c.given, c.drive, c.name);
+    EXPECT_EQ(r.ledger.trcCount(), c.held);
+    EXPECT_EQ(r.ledger.drive(), c.drive);
+    EXPECT_EQ(r.ledger.name(), c.name);
+    EXPECT_EQ(r.ledger.path(), c.path);
+    EXPECT_EQ(r.ledger.year(), c.year);
+    EXPECT_TRUE(r.ledger.loaded());
+    EXPECT_FALSE(r.ledger.fileOpen());
+    EXPECT_EQ(r.t.dos.openHandles(), 0);
+    EXPECT_TRUE(r.ledger.dateOrder());
+    for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
+    EXPECT_EQ(r.ledger.yourBalance(), t.trcBalance[c.held]);
+    for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(packElement(r.ledger.trc(), i), packElement(t, i)) << "element " << i;
+  }
+}
+
+// Each setter changes its one field of its one element: no other field, element, count,
+// balance or file.
+TEST(Ledger, AFieldSetterChangesOnlyThatFieldOfThatElement) {
+  struct Case {
+    const char* what;
+    std::function<void(Ledger&)> set;
+    std::function<void(Transactions&)> want;
+  } cases[] = {
+      {"date", [](Ledger& l) { l.setDate(2, 1225); }, [](Transactions& t) { t.trcDate[2] = 1225; }},
+      {"check number", [](Ledger& l) { l.setCheckNo(2, -9); }, [](Transactions& t) { t.trcCheckNo[2] = -9; }},
+      {"amount", [](Ledger& l) { l.setAmount(2, 99.5); }, [](Transactions& t) { t.trcAmount[2] = 99.5; }},
+      {"payee", [](Ledger& l) { l.setPayee(2, "Z-NEW"); }, [](Transactions& t) { t.trcPayee[2] = "Z-NEW"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LedgerRig r;
+    Transactions want = distinctArrays();
+    r.ledger.holdInMemory(want, 3, "C:", "88CHECK");
+    c.set(r.ledger);
+    c.want(want);
+    for (int i = 0; i <= 4; ++i) EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(want, i)) << "element " << i;
+    EXPECT_EQ(r.ledger.trcCount(), 3);
+    EXPECT_EQ(r.ledger.yourBalance(), 1003);
+    EXPECT_FALSE(r.ledger.fileOpen());
+  }
+}
+
+// A new entry after the last: blank but for the date and balance of the one before it (a
+// negative zero balance carried as zero), nothing else changed and not counted until stored.
+TEST(Ledger, ANewEntryIsBlankWithTheDateAndBalanceBeforeIt) {
+  for (const auto& [before, carried] : {std::pair{1003.0, 1003.0}, std::pair{-0.0, 0.0}}) {
+    SCOPED_TRACE(before);
+    LedgerRig r;
+    Transactions t = distinctArrays();
+    t.trcBalance[3] = before;
+    r.ledger.holdInMemory(t, 3, "C:", "88CHECK");
+    r.ledger.startEntry(4);
+    Transactions want = t;
+    want.trcDate[4] = 104;
+    want.trcCheckNo[4] = 0;
+    want.trcAmount[4] = 0;
+    want.trcPayee[4] = "";
+    want.trcBalance[4] = carried;
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(want, i)) << "element " << i;
+    EXPECT_EQ(r.ledger.trc().trcPayee[4], "");
+    EXPECT_FALSE(std::signbit(r.ledger.trc().trcBalance[4]));
+    EXPECT_EQ(r.ledger.trcCount(), 3);
+  }
+}
+
+// Aligning the positions puts a date order back on the identity (a date sort with no record to
+// rewrite leaves the map as the ordering made it); a sorted order keeps its map.
+TEST(Ledger, AligningFilePositionsResetsOnlyADateOrdersMap) {
+  const auto reverse = [](Transactions&, FilePositions& pos, int n) {
+    for (int i = 1; i <= n; ++i) pos[i] = static_cast<int16_t>(n + 1 - i);
+  };
+  for (const SortKey key : {SortKey::Date, SortKey::Amount}) {
+    SCOPED_TRACE(sortKeyText(key));
+    LedgerRig r;
+    r.ledger.holdInMemory(distinctArrays(), 3, "C:", "88CHECK");
+    r.ledger.sort(key, reverse);
+    ASSERT_EQ(r.ledger.trcFilePos()[1], 3);
+    const FilePositions sorted = r.ledger.trcFilePos();
+    r.ledger.alignFilePositions();
+    if (key == SortKey::Date) {
+      for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
+    } else {
+      EXPECT_EQ(r.ledger.trcFilePos(), sorted);
+    }
+  }
+}
+
+// Closing the record file keeps it the file in use, to be reopened; close gives it up.
+TEST(Ledger, ClosingTheRecordFileKeepsTheFileInUse) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.closeFile();
+  EXPECT_FALSE(r.ledger.fileOpen());
+  EXPECT_EQ(r.t.dos.openHandles(), 0);
+  EXPECT_TRUE(r.ledger.loaded());
+  EXPECT_EQ(r.ledger.name(), "88CHECK");
+  EXPECT_EQ(r.ledger.path(), "C:88CHECK.DAT");
+  EXPECT_EQ(r.ledger.trcCount(), 3);
+  ASSERT_EQ(r.ledger.reopen(), 0);
+  EXPECT_TRUE(r.ledger.fileOpen());
+  r.expectArraysMatchFile();
+}
+
+// A held ledger can be shown as of a year its name does not give; one a file backs keeps the
+// year of its name.
+TEST(Ledger, AYearApartFromTheNameOnlyForALedgerNoFileBacks) {
+  LedgerRig held;
+  held.ledger.holdInMemory(distinctArrays(), 3, "C:", "9^}");
+  held.ledger.holdUnderYear(90);
+  EXPECT_EQ(held.ledger.year(), 90);
+  EXPECT_EQ(held.ledger.path(), "C:9^}.DAT");
+
+  LedgerRig opened;
+  opened.write(100, kThree);
+  opened.load();
+  opened.ledger.holdUnderYear(90);
+  EXPECT_EQ(opened.ledger.year(), 88);
 }
 
 TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
