@@ -24,11 +24,10 @@ namespace fs = std::filesystem;
 
 struct Bench {
   Bench() : dir(makeDir()), drives(dir.string(), dir.string(), dir.string(), dir.string()) {
-    ledger.name = "88BENCH";
-    ledger.year = 88;
+    ledger.choose("C:", "88BENCH");
   }
   ~Bench() {
-    file.close();
+    ledger.closeFile();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -57,13 +56,11 @@ struct Bench {
     restore();
   }
   void restore() {
-    file.close();
+    ledger.closeFile();
     std::ofstream(dir / "88BENCH.DAT", std::ios::binary | std::ios::trunc) << original;
     int records = 0;
-    readDataFile(dos, nullptr, "C:88BENCH.DAT", trc, records);
-    file.open("C:88BENCH.DAT");
-    ledger.recount();
-    ledger.refreshYourBalance();
+    ledger.loadArrays("C:88BENCH.DAT", nullptr, records);
+    ledger.open();  // as the main module opens a chosen file
   }
   void visit(const std::string& keys) {
     con.type(keys);
@@ -82,8 +79,6 @@ struct Bench {
   test::FakeCommands commands;  // runs nothing
   Machine m{scr, dos, printer, commands, colourSchemeFor(true)};
   Ledger ledger{dos};
-  Transactions& trc = ledger.trc;
-  DataFile& file = ledger.file;
   Register reg;
   ScreenImage save{};
   std::string original;
@@ -94,7 +89,7 @@ void BM_LoadAndDraw1001Records(benchmark::State& state) {
   b.writeFile(1000);
   for (auto _ : state) {
     int records = 0;
-    readDataFile(b.dos, nullptr, "C:88BENCH.DAT", b.trc, records);
+    b.ledger.loadArrays("C:88BENCH.DAT", nullptr, records);
     b.ledger.recount();
     b.visit("<Esc>");
     benchmark::DoNotOptimize(b.con.cells());

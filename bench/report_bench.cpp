@@ -39,10 +39,7 @@ struct ReportBench {
       cat.setSubLine(k, code + "SUB");
     }
     cat.mainCategoryCount = cat.subCategoryCount = kCategoryLines;
-    ledger.year = 90;
-    ledger.path = "C:90HOME.DAT";
-    ledger.holdInMemory(kMaxTransactions);
-    Transactions& trc = ledger.trc;
+    Transactions trc;
     std::mt19937 rng(7);
     for (int i = 1; i <= kMaxTransactions; ++i) {
       trc.trcDate[i] = static_cast<int16_t>(100 * (1 + i % 12) + 1 + i % 28);
@@ -52,6 +49,7 @@ struct ReportBench {
       payee.resize(kPayeeSize, ' ');
       trc.trcPayee[i] = payee;
     }
+    ledger.holdInMemory(trc, kMaxTransactions, "C:", "90HOME");
     st.categoryChoice = CategoryChoice::Both;
     st.reportForm = ReportForm::Long;
     st.epsonAnswer = EpsonAnswer::Yes;

@@ -48,7 +48,7 @@ class FileSelection {
  public:
   FileSelection(Machine& m, Ledger& ledger, std::string& previousDrive)
       : m_(m), scr_(m.scr), c_(m.colours), ledger_(ledger), previousDrive_(previousDrive),
-        dataDrive_(ledger.drive), dataName_(ledger.name) {}
+        dataDrive_(ledger.drive()), dataName_(ledger.name()) {}
 
   FileChoice run() {
     // The drive and name as the selection leaves them go to the ledger however it ends, also

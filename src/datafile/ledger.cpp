@@ -31,31 +31,55 @@ void Ledger::identityFilePos() {
 }
 
 void Ledger::reset() {
-  name.clear();
+  name_.clear();
   sortKey_ = SortKey::Date;
-  loaded = false;
+  loaded_ = false;
   trcCount_ = 0;
   yourBalance_ = 0;
-  trc.clear();
+  trc_.clear();
   identityFilePos();
 }
 
 void Ledger::close() {
-  file.close();
-  name.clear();
-  loaded = false;
+  file_.close();
+  name_.clear();
+  loaded_ = false;
 }
 
 void Ledger::followRename() {
-  if (!loaded) return;
-  path = currentPath();
-  year = dataYearOf(name);
+  if (!loaded_) return;
+  path_ = currentPath();
+  year_ = dataYearOf(name_);
 }
 
-void Ledger::holdInMemory(int count) { trcCount_ = std::clamp(count, 0, kMaxTransactions); }
+void Ledger::alignFilePositions() {
+  if (dateOrder()) identityFilePos();
+}
+
+void Ledger::startEntry(int i) {
+  Transactions& t = trc_;
+  t.trcDate[i] = t.trcDate[i - 1];
+  t.trcCheckNo[i] = 0;
+  t.trcAmount[i] = 0;
+  t.trcPayee[i].clear();
+  t.trcBalance[i] = t.trcBalance[i - 1] + 0;
+}
+
+void Ledger::holdInMemory(const Transactions& t, int count, const std::string& newDrive, const std::string& newName) {
+  file_.close();
+  trc_ = t;
+  trcCount_ = std::clamp(count, 0, kMaxTransactions);
+  choose(newDrive, newName);
+  path_ = currentPath();
+  year_ = dataYearOf(name_);
+  loaded_ = true;
+  sortKey_ = SortKey::Date;
+  identityFilePos();
+  yourBalance_ = trc_.trcBalance[trcCount_];
+}
 
 bool Ledger::refreshYourBalance() {
-  const double last = trc.trcBalance[trcCount_];
+  const double last = trc_.trcBalance[trcCount_];
   if (last == yourBalance_) return false;
   yourBalance_ = last;
   return true;
@@ -63,43 +87,43 @@ bool Ledger::refreshYourBalance() {
 
 int Ledger::open(bool* openingEntry) {
   if (openingEntry) *openingEntry = false;
-  year = dataYearOf(name);
-  path = currentPath();
+  year_ = dataYearOf(name_);
+  path_ = currentPath();
   // Until the file is open for records there is nothing the register could write to.
-  loaded = false;
-  if (int e = file.open(path)) return e;
-  if (int e = file.count(trcCount_)) return e;
+  loaded_ = false;
+  if (int e = file_.open(path_)) return e;
+  if (int e = file_.count(trcCount_)) return e;
   // The arrays hold no more than the readers load; a longer file must not index past them.
   trcCount_ = std::min(trcCount_, kMaxTransactions);
   if (trcCount_ <= 0) {
     trcCount_ = 0;
-    if (int e = file.writeTransaction(trc, 0, 1, trcCount_)) {
+    if (int e = file_.writeTransaction(trc_, 0, 1, trcCount_)) {
       if (openingEntry) *openingEntry = true;
       return e;
     }
   }
   // Loaded only once the file holds at least its opening record.
-  loaded = true;
-  yourBalance_ = trc.trcBalance[trcCount_];
+  loaded_ = true;
+  yourBalance_ = trc_.trcBalance[trcCount_];
   sortKey_ = SortKey::Date;
   identityFilePos();
   return 0;
 }
 
 int Ledger::openAsIs() {
-  year = dataYearOf(name);
-  path = currentPath();
-  loaded = false;
+  year_ = dataYearOf(name_);
+  path_ = currentPath();
+  loaded_ = false;
   // The lock first, so that nothing changes the file between the read and the write after it.
-  if (int e = file.open(path)) return e;
+  if (int e = file_.open(path_)) return e;
   int records = 0;
-  if (int e = readDataFile(dos_, progress, path, trc, records)) {
-    file.close();
+  if (int e = readDataFile(dos_, progress_, path_, trc_, records)) {
+    file_.close();
     return e;
   }
   trcCount_ = std::clamp(records - 1, 0, kMaxTransactions);
-  loaded = records >= 1;
-  yourBalance_ = trc.trcBalance[trcCount_];
+  loaded_ = records >= 1;
+  yourBalance_ = trc_.trcBalance[trcCount_];
   sortKey_ = SortKey::Date;
   identityFilePos();
   return 0;
@@ -107,30 +131,30 @@ int Ledger::openAsIs() {
 
 int Ledger::recount() {
   int n = trcCount_;
-  if (int e = file.count(n)) return e;
+  if (int e = file_.count(n)) return e;
   trcCount_ = std::clamp(n, 0, kMaxTransactions);
   return 0;
 }
 
 int Ledger::recordCount() {
   long long size = 0;
-  file.fileSize(size);
+  file_.fileSize(size);
   return static_cast<int>(recordsFromSize(size));
 }
 
 int Ledger::store(int i) {
   const int r = dateOrder() ? i + 1 : trcFilePos_[i] + 1;
   int count = trcCount_;
-  if (int e = file.writeTransaction(trc, i, r, count)) return e;
+  if (int e = file_.writeTransaction(trc_, i, r, count)) return e;
   trcCount_ = std::clamp(count, 0, kMaxTransactions);
   return 0;
 }
 
 double Ledger::bankBalance() const {
-  double b = trc.trcAmount[0];
+  double b = trc_.trcAmount[0];
   for (int i = 1; i <= trcCount_; ++i) {
-    if (trc.trcPayee[i].find(kReconciledMark) == std::string::npos) continue;
-    b = balanceAfter(b, trc.trcCheckNo[i], trc.trcAmount[i]);
+    if (trc_.trcPayee[i].find(kReconciledMark) == std::string::npos) continue;
+    b = balanceAfter(b, trc_.trcCheckNo[i], trc_.trcAmount[i]);
   }
   return b;
 }
@@ -152,7 +176,7 @@ Ledger::Rebalance Ledger::rebalancePlan(int c) const {
 
 Ledger::Rebalance Ledger::rebalanceFrom(int c) {
   Rebalance result = rebalancePlan(c);
-  Transactions& t = trc;
+  Transactions& t = trc_;
   switch (result.wrote) {
     case Rebalanced::Nothing:
       // An entry not yet in the file: its balance follows the one above it; nothing is written
@@ -162,7 +186,7 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     case Rebalanced::OpeningEntry:
       // Only the opening entry is stored: its balance is its amount, written at once.
       t.trcBalance[0] = t.trcAmount[0];
-      if ((result.code = file.writeTransaction(t, 0, 1, trcCount_))) return result;
+      if ((result.code = file_.writeTransaction(t, 0, 1, trcCount_))) return result;
       yourBalance_ = t.trcBalance[0];
       return result;
     case Rebalanced::DateOrderBlock:
@@ -199,9 +223,9 @@ Ledger::Rebalance Ledger::rebalanceFrom(int c) {
     }
   }
   const int n = static_cast<int>(block.size() / kRecordSize);
-  if ((result.code = file.writeRecords(first + 1, block.data(), n))) return result;
+  if ((result.code = file_.writeRecords(first + 1, block.data(), n))) return result;
   int count = 0;
-  if ((result.code = file.count(count))) return result;
+  if ((result.code = file_.count(count))) return result;
   trcCount_ = std::clamp(count, 0, kMaxTransactions);
   yourBalance_ = t.trcBalance[dateOrder() ? trcCount_ : lastI];
   return result;
@@ -211,7 +235,7 @@ Ledger::Rewrite Ledger::rewrite(std::vector<uint8_t> block) {
   Rewrite r;
   r.wrote = true;
   rewritten_ = std::move(block);
-  r.code = rewriteDataFile(dos_, progress, file, drive, name, rewritten_, &r.replaced);
+  r.code = rewriteDataFile(dos_, progress_, file_, drive_, name_, rewritten_, &r.replaced);
   return r;
 }
 
@@ -221,15 +245,15 @@ Ledger::Rewrite Ledger::deleteAt(int t) { return insertOrDelete(t, false); }
 Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
   Rewrite result;
   long long size = 0;
-  file.fileSize(size);
+  file_.fileSize(size);
   const int oldCount = static_cast<int>(recordsFromSize(size));
   if (size == 0 || (insert && oldCount + 1 > kMaxRecords)) return result;
-  file.close();
+  file_.close();
   // the whole data file in one block
   std::vector<uint8_t> block;
   WholeFileRead how;
   how.limit = oldCount * kRecordSize;
-  how.progress = progress;
+  how.progress = progress_;
   if (const int err = readWholeFile(dos_, currentPath(), block, how)) {
     result.code = err;
     return result;
@@ -263,37 +287,37 @@ Ledger::Rewrite Ledger::insertOrDelete(int t, bool insert) {
 
 void Ledger::adoptRewritten() {
   const int n = static_cast<int>(rewritten_.size() / kRecordSize);
-  for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc, r - 1);
+  for (int r = 1; r <= n; ++r) unpackElement(rec(rewritten_, r), trc_, r - 1);
   trcCount_ = n - 1;
   sortKey_ = SortKey::Date;
   identityFilePos();
-  yourBalance_ = trc.trcBalance[trcCount_];
+  yourBalance_ = trc_.trcBalance[trcCount_];
 }
 
 Ledger::Rewrite Ledger::sort(SortKey key, const Ordering& order) {
   sortKey_ = key;
   if (key != SortKey::Date) {
-    order(trc, trcFilePos_, trcCount_);
+    order(trc_, trcFilePos_, trcCount_);
     return Rewrite{};
   }
   // The arrays as they stand, in case the file keeps its old order and cannot be read again.
-  unsorted_ = std::make_unique<Transactions>(trc);
+  unsorted_ = std::make_unique<Transactions>(trc_);
   unsortedPos_ = trcFilePos_;
-  order(trc, trcFilePos_, trcCount_);
+  order(trc_, trcFilePos_, trcCount_);
   const int records = std::min(recordCount(), kMaxRecords);
   if (records <= 0) return Rewrite{};
-  file.close();
+  file_.close();
   std::vector<uint8_t> block;
   block.reserve(static_cast<size_t>(records) * kRecordSize);
   for (int r = 0; r < records; ++r) {
-    trc.trcBalance[r] = r == 0 ? trc.trcAmount[0] : balanceAfter(trc.trcBalance[r - 1], trc.trcCheckNo[r], trc.trcAmount[r]);
-    appendElement(block, trc, r);
+    trc_.trcBalance[r] = r == 0 ? trc_.trcAmount[0] : balanceAfter(trc_.trcBalance[r - 1], trc_.trcCheckNo[r], trc_.trcAmount[r]);
+    appendElement(block, trc_, r);
   }
   Rewrite result = rewrite(std::move(block));
   if (result.replaced) {
     // The new file is in place and holds what the arrays hold.
     recount();
-    yourBalance_ = trc.trcBalance[trcCount_];
+    yourBalance_ = trc_.trcBalance[trcCount_];
     identityFilePos();
   }
   return result;
@@ -303,7 +327,7 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   Rewrite result;
   if (added.empty()) return result;
   long long size = 0;
-  if (int e = file.fileSize(size)) {
+  if (int e = file_.fileSize(size)) {
     result.code = e;
     return result;
   }
@@ -319,7 +343,7 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   if (oldRecords > 0) {
     WholeFileRead how;
     how.limit = static_cast<int32_t>(block.size());
-    how.progress = progress;
+    how.progress = progress_;
     const size_t wanted = block.size();
     int err = readWholeFile(dos_, currentPath(), block, how);
     if (err == 0 && block.size() != wanted) err = doserr::kShort;
@@ -328,10 +352,10 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
       return result;
     }
   } else {
-    appendElement(block, trc, 0);
+    appendElement(block, trc_, 0);
   }
   // yourBalance_ is what the file ends on, also for an opening record read by the reader's rule.
-  double balance = oldRecords > 0 ? yourBalance_ : trc.trcAmount[0];
+  double balance = oldRecords > 0 ? yourBalance_ : trc_.trcAmount[0];
   for (TransactionRecord r : added) {
     balance = balanceAfter(balance, r.checkNo, r.amount);
     r.balance = balance;
@@ -339,17 +363,17 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
     block.insert(block.end(), b.begin(), b.end());
   }
   const bool hadOpening = oldRecords > 0;
-  TransactionRecord opening{trc.trcDate[0], trc.trcCheckNo[0], trc.trcAmount[0], trc.trcPayee[0], trc.trcBalance[0]};
+  TransactionRecord opening{trc_.trcDate[0], trc_.trcCheckNo[0], trc_.trcAmount[0], trc_.trcPayee[0], trc_.trcBalance[0]};
   result = rewrite(std::move(block));
   if (result.replaced) {
     adoptRewritten();
     // The opening record kept its bytes, so the reader's reading of it still holds.
     if (hadOpening) {
-      trc.trcDate[0] = opening.date;
-      trc.trcCheckNo[0] = opening.checkNo;
-      trc.trcAmount[0] = opening.amount;
-      trc.trcPayee[0] = opening.payee;
-      trc.trcBalance[0] = opening.balance;
+      trc_.trcDate[0] = opening.date;
+      trc_.trcCheckNo[0] = opening.checkNo;
+      trc_.trcAmount[0] = opening.amount;
+      trc_.trcPayee[0] = opening.payee;
+      trc_.trcBalance[0] = opening.balance;
     }
   }
   return result;
@@ -359,44 +383,44 @@ void Ledger::putBackUnsorted() {
   if (!unsorted_) return;
   for (int i = 0; i <= trcCount_; ++i) {
     const int to = unsortedPos_[i];
-    trc.trcDate[to] = unsorted_->trcDate[i];
-    trc.trcCheckNo[to] = unsorted_->trcCheckNo[i];
-    trc.trcAmount[to] = unsorted_->trcAmount[i];
-    trc.trcPayee[to] = unsorted_->trcPayee[i];
-    trc.trcBalance[to] = unsorted_->trcBalance[i];
+    trc_.trcDate[to] = unsorted_->trcDate[i];
+    trc_.trcCheckNo[to] = unsorted_->trcCheckNo[i];
+    trc_.trcAmount[to] = unsorted_->trcAmount[i];
+    trc_.trcPayee[to] = unsorted_->trcPayee[i];
+    trc_.trcBalance[to] = unsorted_->trcBalance[i];
   }
   identityFilePos();
-  yourBalance_ = trc.trcBalance[trcCount_];
+  yourBalance_ = trc_.trcBalance[trcCount_];
 }
 
 int Ledger::reread() {
   int records = 0;
-  file.close();
-  if (int e = readDataFile(dos_, progress, currentPath(), trc, records)) return e;
+  file_.close();
+  if (int e = readDataFile(dos_, progress_, currentPath(), trc_, records)) return e;
   // The arrays hold the file in its own order now, whether or not it opens again: the order
   // and the map say so, or a later store would go by the old map into another record.
   sortKey_ = SortKey::Date;
   identityFilePos();
-  if (int e = file.open(currentPath())) return e;
+  if (int e = file_.open(currentPath())) return e;
   recount();
-  yourBalance_ = trc.trcBalance[trcCount_];
+  yourBalance_ = trc_.trcBalance[trcCount_];
   return 0;
 }
 
 int Ledger::reload() {
-  file.close();
+  file_.close();
   int records = 0;
   // The arrays are replaced only by a whole, successful read; the order switches back to the
   // file's only then, so a failed reload never leaves permuted arrays writing by identity.
-  auto fresh = std::make_unique<Transactions>(trc);
-  int e = readDataFile(dos_, progress, currentPath(), *fresh, records);
-  if (e == 0) e = file.open(currentPath());
+  auto fresh = std::make_unique<Transactions>(trc_);
+  int e = readDataFile(dos_, progress_, currentPath(), *fresh, records);
+  if (e == 0) e = file_.open(currentPath());
   if (e != 0) return e;
-  trc = *fresh;
+  trc_ = *fresh;
   sortKey_ = SortKey::Date;
   identityFilePos();
   recount();
-  yourBalance_ = trc.trcBalance[trcCount_];
+  yourBalance_ = trc_.trcBalance[trcCount_];
   return 0;
 }
 

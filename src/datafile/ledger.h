@@ -20,21 +20,27 @@ int dataYearOf(const std::string& dataName);
 
 // The open data file and the transactions read from it: the arrays, their count, where each
 // element lives in the file, and the balance the file ends on. Every operation returns 0 or the
-// DOS code and draws nothing; the bytes a whole-file read or rewrite moved go to `progress`.
+// DOS code and draws nothing; the bytes a whole-file read or rewrite moved go where showProgress
+// says.
 class Ledger {
  public:
-  explicit Ledger(Dos& dos) : file(dos), dos_(dos) {}
+  explicit Ledger(Dos& dos) : file_(dos), dos_(dos) {}
   Ledger(const Ledger&) = delete;
   Ledger& operator=(const Ledger&) = delete;
 
-  Transactions trc;
-  std::string drive = "C:";
-  std::string name;
-  std::string path;             // drive + name + ".DAT", as it was when the file was opened
-  int year = 0;
-  bool loaded = false;          // open for records and holding at least its opening record
-  DataFile file;                // the open data file, record access
-  ByteProgress progress;
+  // The arrays, the file chosen (its drive and name), the path and year as they were when it
+  // was opened, and whether it is loaded (holding at least its opening record, open for
+  // records or held in memory): read here, changed only by the operations below, so that the
+  // count, the names, the positions and the file follow each other.
+  const Transactions& trc() const { return trc_; }
+  const std::string& drive() const { return drive_; }
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  int year() const { return year_; }
+  bool loaded() const { return loaded_; }
+  // Whether the record file is open, and its size in bytes (0 or the DOS code).
+  bool fileOpen() const { return file_.isOpen(); }
+  int fileSize(long long& size) { return file_.fileSize(size); }
 
   // The transactions the file holds after the opening entry (0 .. kMaxTransactions), the
   // balance the file ends on (what the headers show), the order the arrays are in, and where
@@ -44,13 +50,28 @@ class Ledger {
   SortKey sortKey() const { return sortKey_; }
   const FilePositions& trcFilePos() const { return trcFilePos_; }
   bool dateOrder() const { return sortKey_ == SortKey::Date; }
-  void identityFilePos();
+  // In date order every element is its own record, whatever a date sort of a file without
+  // records left in the map: the map is the identity again. A sorted order keeps its map.
+  void alignFilePositions();
+
+  // One field of element i as the register's entry line edits it; nothing else changes (the
+  // balances follow through rebalanceFrom, the file through store).
+  void setDate(int i, int16_t date) { trc_.trcDate[i] = date; }
+  void setCheckNo(int i, int32_t checkNo) { trc_.trcCheckNo[i] = checkNo; }
+  void setAmount(int i, double amount) { trc_.trcAmount[i] = amount; }
+  void setPayee(int i, std::string payee) { trc_.trcPayee[i] = std::move(payee); }
+  // Element i (the one after the last) a blank new entry: the date and balance of the one
+  // before it, no check number, amount or payee. Not in the file until it is stored.
+  void startEntry(int i);
 
   // No file in use and nothing in the arrays: no name, not loaded, no transactions, a zero
   // balance, date order. The drive stays (the next selection starts from it).
   void reset();
   // The record file closed and no longer in use (no name, not loaded); the arrays stay.
   void close();
+  // The record file closed but still the one in use (before a box closes every file, or the
+  // program ends): the names, the arrays and the count stay, for reopen.
+  void closeFile() { file_.close(); }
   // After the file in use was renamed: the path shown and the year follow the name it has now.
   // Only a loaded file has a path and year to follow; the count and positions are the file's
   // still, as the rename moved no record.
@@ -58,20 +79,30 @@ class Ledger {
   // The arrays read from the data file at `from` (the file selection's load, before open);
   // nothing else changes. 0 or the DOS code; `records` gets the records read.
   int loadArrays(const std::string& from, const ByteProgress& shown, int& records) {
-    return readDataFile(dos_, shown, from, trc, records);
+    return readDataFile(dos_, shown, from, trc_, records);
   }
+  // The same arrays handed over as such a read leaves them (a test's own, before open);
+  // nothing else changes.
+  void loadArrays(const Transactions& t) { trc_ = t; }
   // The file the selection chose (its drive and name), before open.
   void choose(const std::string& newDrive, const std::string& newName) {
-    drive = newDrive;
-    name = newName;
+    drive_ = newDrive;
+    name_ = newName;
   }
-  // The arrays as they stand taken as `count` transactions (kept within the arrays) that no
-  // file backs: the ledger a test or a benchmark hands the search and the report.
-  void holdInMemory(int count);
+  // `t` taken as `count` transactions (kept within the arrays) of the file newDrive + newName
+  // that no file backs: the ledger a test or a benchmark hands the search and the report.
+  // Loaded, with the path and year its name gives, in date order, ending on the balance of its
+  // last element; any record file open is closed.
+  void holdInMemory(const Transactions& t, int count, const std::string& newDrive, const std::string& newName);
+  // A ledger held in memory shown as of `year`, which its name does not give (a test's name
+  // of characters no year begins with). Nothing changes while a file backs the ledger.
+  void holdUnderYear(int year) {
+    if (!file_.isOpen()) year_ = year;
+  }
   // The balance the file ends on, from the arrays' last element; true when it changed.
   bool refreshYourBalance();
   // drive + name + ".DAT" as the names stand now.
-  std::string currentPath() const { return dataFilePathOf(drive, name); }
+  std::string currentPath() const { return dataFilePathOf(drive_, name_); }
 
   // The file drive + name, for records: year and path follow the name, trcCount the size; a
   // file without records gets its opening record (`openingEntry` then tells that this write
@@ -92,11 +123,11 @@ class Ledger {
   // The file drive + name open for records again (after a box closed every file), and counted:
   // the count follows the file only when it opens. The arrays stay.
   int reopen() {
-    if (int e = file.open(currentPath())) return e;
+    if (int e = file_.open(currentPath())) return e;
     return recount();
   }
   // Where the bytes a whole-file read or rewrite moved are told from now on.
-  void showProgress(ByteProgress shown) { progress = std::move(shown); }
+  void showProgress(ByteProgress shown) { progress_ = std::move(shown); }
   // Records in the file (its size / 50, rounded half to even).
   int recordCount();
 
@@ -160,9 +191,18 @@ class Ledger {
   int reload();
 
  private:
+  void identityFilePos();
   Rewrite rewrite(std::vector<uint8_t> block);
   Rewrite insertOrDelete(int t, bool insert);
 
+  Transactions trc_;
+  std::string drive_ = "C:";
+  std::string name_;
+  std::string path_;  // drive + name + ".DAT", as it was when the file was opened
+  int year_ = 0;
+  bool loaded_ = false;
+  DataFile file_;     // the open data file, record access
+  ByteProgress progress_;
   Dos& dos_;
   int trcCount_ = 0;
   double yourBalance_ = 0;

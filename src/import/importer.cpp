@@ -45,7 +45,8 @@ std::string shownDate(const StatementLine& s) {
 }
 
 TransactionRecord recordOf(const Ledger& in, int i) {
-  return {in.trc.trcDate[i], in.trc.trcCheckNo[i], in.trc.trcAmount[i], in.trc.trcPayee[i], in.trc.trcBalance[i]};
+  const Transactions& t = in.trc();
+  return {t.trcDate[i], t.trcCheckNo[i], t.trcAmount[i], t.trcPayee[i], t.trcBalance[i]};
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
                       const IdClaims& claims, bool reconciled) {
   ImportPlan plan;
   std::vector<Candidate> pool;
-  const auto& t = in.trc;
+  const auto& t = in.trc();
   const int records = in.trcCount() + 1;
   std::map<int, std::string> idOfTrc;  // the FITID each claimed transaction is
   for (const auto& [key, trc] : claims.trcOf)
@@ -282,7 +283,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   // A date the register let through (it checks none) only keeps that transaction from
   // matching; what would make the appended records wrong refuses.
   long long size = 0;
-  if (const int e = ledger.file.fileSize(size)) {
+  if (const int e = ledger.fileSize(size)) {
     err << "kobr-import: " << req.dataFile << ": " << dosErrorText(e) << "\n";
     return 1;
   }
@@ -292,8 +293,8 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     return 1;
   }
   for (int i = 0; i <= ledger.trcCount(); ++i) {
-    if (!std::isfinite(ledger.trc.trcAmount[i]) || !std::isfinite(ledger.trc.trcBalance[i]) ||
-        std::fabs(ledger.trc.trcAmount[i]) >= 1e12 || std::fabs(ledger.trc.trcBalance[i]) >= 1e13) {
+    if (!std::isfinite(ledger.trc().trcAmount[i]) || !std::isfinite(ledger.trc().trcBalance[i]) ||
+        std::fabs(ledger.trc().trcAmount[i]) >= 1e12 || std::fabs(ledger.trc().trcBalance[i]) >= 1e13) {
       err << "kobr-import: " << req.dataFile << ": damaged: record " << i + 1
           << " holds an impossible amount or balance: nothing written\n";
       return 1;
@@ -309,7 +310,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   const std::string idText(idBytes.begin(), idBytes.end());
   const IdClaims claims = claimIds(ledger, parseIdFile(idText));
 
-  const int year = fullYear(ledger.year, req.century);
+  const int year = fullYear(ledger.year(), req.century);
   const ImportPlan plan = planImport(ledger, year, statements, claims, req.reconciled);
   const int before = ledger.trcCount();
   const int after = before + static_cast<int>(plan.added.size());

@@ -137,14 +137,14 @@ IdClaims claimIds(const Ledger& in, const std::vector<KnownId>& ids) {
   };
   std::vector<Pair> pairs;
   std::vector<std::string> payees(static_cast<size_t>(in.trcCount()) + 1);
-  for (int i = 1; i <= in.trcCount(); ++i) payees[static_cast<size_t>(i)] = barePayee(in.trc.trcPayee[i]);
+  for (int i = 1; i <= in.trcCount(); ++i) payees[static_cast<size_t>(i)] = barePayee(in.trc().trcPayee[i]);
   for (size_t n = 0; n < ids.size(); ++n) {
     const KnownId& k = ids[n];
     claims.trcOf[k.key] = 0;
     for (int i = 1; i <= in.trcCount(); ++i) {
-      const int score = (in.trc.trcDate[i] == k.date) + (centsOf(in.trc.trcAmount[i]) == k.cents) +
-                        (payees[i] == k.payee) + (k.checkNo > 0 && in.trc.trcCheckNo[i] == k.checkNo);
-      if (score >= 2) pairs.push_back({score, std::abs(in.trc.trcDate[i] - k.date), n, i});
+      const int score = (in.trc().trcDate[i] == k.date) + (centsOf(in.trc().trcAmount[i]) == k.cents) +
+                        (payees[i] == k.payee) + (k.checkNo > 0 && in.trc().trcCheckNo[i] == k.checkNo);
+      if (score >= 2) pairs.push_back({score, std::abs(in.trc().trcDate[i] - k.date), n, i});
     }
   }
   // The closest agreements first, so an edited transaction is claimed only by what is left.

@@ -42,10 +42,8 @@ RegisterExit Register::Body::run(bool resume) {
     // a fresh visit
     editField = EntryField::Date;
     searchPhrase.clear();
-    if (dateOrder()) {
-      ledger->identityFilePos();
-      computeBankBalance();
-    }
+    ledger->alignFilePositions();
+    if (dateOrder()) computeBankBalance();
     curTrc = ledger->trcCount();
     drawRegisterScreen(true);
   }

@@ -74,7 +74,7 @@ void Register::Body::reloadRegister() {
 Register::Body::FileErrorChoice Register::Body::showFileError(int code) {
   // The file is opened afresh after the box whatever the choice; closed first, so that Stop
   // leaves no handle behind.
-  ledger->file.close();
+  ledger->closeFile();
   const ErrorChoice choice =
       showFileBox(*m, FileBox::RegisterFile, numberText(static_cast<long long>(code)) + "/" + dosErrorText(code));
   m->dos.closeAll();
@@ -369,10 +369,9 @@ void Register::Body::gotoTransaction() {
 
 void Register::Body::reconcile(bool mark) {
   if (!dateOrder() || ledger->trcCount() <= 0) return;
-  std::string& payee = trc().trcPayee[curTrc];
-  std::string head = payee.substr(0, 27);
+  std::string head = trc().trcPayee[curTrc].substr(0, 27);
   head.resize(27, ' ');
-  payee = head + (mark ? std::string(1, kReconciledMark) : std::string(" "));
+  ledger->setPayee(curTrc, head + (mark ? std::string(1, kReconciledMark) : std::string(" ")));
   if (!storeCurrentTransaction()) return;
   statusWindow();
   printPieces(m->scr, m->colours,

@@ -98,12 +98,12 @@ bool Register::Body::storeCurrentTransaction() {
 
 
 void Register::Body::prepareField() {
-  Transactions& t = trc();
+  const Transactions& t = trc();
   Screen& scr = m->scr;
   const ColourScheme& c = m->colours;
   if (editField == EntryField::Date) {
     savedDate = t.trcDate[curTrc];
-    if (t.trcDate[curTrc] == 0 && curTrc != 0) t.trcDate[curTrc] = t.trcDate[curTrc - 1];
+    if (t.trcDate[curTrc] == 0 && curTrc != 0) ledger->setDate(curTrc, t.trcDate[curTrc - 1]);
     const uint8_t fa = textAttribute(c.fieldForeground, c.fieldBackground);
     for (int col = 8; col <= 16; ++col) scr.writeCell(kEntryRow, col, ' ', fa);
     const MonthDay md = monthDayOf(t.trcDate[curTrc]);
@@ -116,7 +116,7 @@ void Register::Body::prepareField() {
       for (int i = curTrc - 1; i >= 1; --i) {
         if (t.trcCheckNo[i] > 0) {
           const int32_t prev = t.trcCheckNo[i];
-          t.trcCheckNo[curTrc] = prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1;
+          ledger->setCheckNo(curTrc, prev == std::numeric_limits<int32_t>::max() ? prev : prev + 1);
           break;
         }
       }
@@ -126,7 +126,7 @@ void Register::Body::prepareField() {
       scr.put(kEntryRow, 18, c.fieldForeground, c.accentColor, "LIMIT!  ");
       scr.waitSeconds(3);
       scr.setColor(c.textColor, 0);
-      t.trcCheckNo[curTrc] = kMaxCheckNo;
+      ledger->setCheckNo(curTrc, kMaxCheckNo);
     }
     editBuffer = t.trcCheckNo[curTrc] <= 0 ? "DEPOSIT" : std::to_string(t.trcCheckNo[curTrc]);
   } else if (editField == EntryField::Amount) {
@@ -163,8 +163,8 @@ void Register::Body::showWholeField() {
 // proposed or capped check number) goes back when the field is left without Enter, so the
 // arrays keep agreeing with the file.
 void Register::Body::withdrawProposal() {
-  if (editField == EntryField::CheckNumber) trc().trcCheckNo[curTrc] = savedCheckNo;
-  else if (editField == EntryField::Date) trc().trcDate[curTrc] = savedDate;
+  if (editField == EntryField::CheckNumber) ledger->setCheckNo(curTrc, savedCheckNo);
+  else if (editField == EntryField::Date) ledger->setDate(curTrc, savedDate);
 }
 
 void Register::Body::nextField() {
@@ -185,7 +185,7 @@ void Register::Body::tabField() {
 }
 
 void Register::Body::acceptField() {
-  Transactions& t = trc();
+  const Transactions& t = trc();
   if (editField == EntryField::Date) {
     std::string text = trimRight(editBuffer);
     if (text.size() <= 2) {
@@ -198,10 +198,10 @@ void Register::Body::acceptField() {
     bool ok = runStep(*m, Module::Register, kStepDate, [&] {
       const double v = nearestEven(textValue(text));
       if (!(v >= -32768 && v <= 32767)) throw KobrError(6, kStepDate);
-      t.trcDate[curTrc] = static_cast<int16_t>(v);
+      ledger->setDate(curTrc, static_cast<int16_t>(v));
     });
     if (!ok) {
-      t.trcDate[curTrc] = before;
+      ledger->setDate(curTrc, before);
       drawEntryLine();
       prepareField();
       return;
@@ -212,10 +212,10 @@ void Register::Body::acceptField() {
     bool ok = runStep(*m, Module::Register, kStepCheckNo, [&] {
       const double v = nearestEven(textValue(editBuffer));
       if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw KobrError(6, kStepCheckNo);
-      t.trcCheckNo[curTrc] = static_cast<int32_t>(v);
+      ledger->setCheckNo(curTrc, static_cast<int32_t>(v));
     });
     if (!ok) {
-      t.trcCheckNo[curTrc] = savedCheckNo;
+      ledger->setCheckNo(curTrc, savedCheckNo);
       drawEntryLine();
       prepareField();
       return;
@@ -235,10 +235,10 @@ void Register::Body::acceptField() {
     bool ok = runStep(*m, Module::Register, kStepAmount, [&] {
       const double v = textValue(text);
       if (!std::isfinite(v)) throw KobrError(6, kStepAmount);
-      t.trcAmount[curTrc] = v;
+      ledger->setAmount(curTrc, v);
     });
     if (!ok) {
-      t.trcAmount[curTrc] = before;
+      ledger->setAmount(curTrc, before);
       prepareField();
       return;
     }
@@ -246,7 +246,7 @@ void Register::Body::acceptField() {
     drawEntryLine();
     rebalanceFrom(curTrc);
   } else {
-    t.trcPayee[curTrc] = upper(trimRight(editBuffer)).substr(0, kPayeeSize);
+    ledger->setPayee(curTrc, upper(trimRight(editBuffer)).substr(0, kPayeeSize));
     if (!storeCurrentTransaction()) return;
     editField = EntryField::Date;
     keyDown();
@@ -268,14 +268,7 @@ void Register::Body::storeCheckNoAndRebalance() {
   drawRegisterScreen(false);
 }
 
-void Register::Body::newEntry() {
-  Transactions& t = trc();
-  t.trcDate[curTrc] = t.trcDate[curTrc - 1];
-  t.trcCheckNo[curTrc] = 0;
-  t.trcAmount[curTrc] = 0;
-  t.trcPayee[curTrc].clear();
-  t.trcBalance[curTrc] = t.trcBalance[curTrc - 1] + 0;
-}
+void Register::Body::newEntry() { ledger->startEntry(curTrc); }
 
 void Register::Body::keyDown() {
   const int next = curTrc + 1;

@@ -33,7 +33,7 @@ constexpr const char* kHeading =
 void Register::Body::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
 
 std::string Register::Body::dateText(int i) const {
-  return kobr::dateText(trc().trcDate[i], ledger->year);
+  return kobr::dateText(trc().trcDate[i], ledger->year());
 }
 
 void Register::Body::drawTransactionLine(int row, int i) {
@@ -72,9 +72,9 @@ void Register::Body::drawRegisterScreen(bool clear) {
     scr.clearScreen();
   }
   // row 1: the file name
-  const std::string name = trimRight(ledger->name);
+  const std::string name = trimRight(ledger->name());
   const std::string file =
-      ledger->drive + name + std::string(static_cast<size_t>(std::max(0, 8 - static_cast<int>(ledger->name.size()))), ' ') + ".DAT";
+      ledger->drive() + name + std::string(static_cast<size_t>(std::max(0, 8 - static_cast<int>(ledger->name().size()))), ' ') + ".DAT";
   printPieces(scr, c, {literalAt(1, 1, Ink::Bright, file)});
   // the frame lines around it and around the sort key
   const uint8_t fa = textAttribute(c.frameColor, 0);

@@ -45,8 +45,7 @@ struct Register::Body {
 
   // --- model: the ledger's operations under the register's error boxes ---
   bool dateOrder() const { return ledger->dateOrder(); }
-  Transactions& trc() { return ledger->trc; }
-  const Transactions& trc() const { return ledger->trc; }
+  const Transactions& trc() const { return ledger->trc(); }
   void computeBankBalance() { bankBalance = ledger->bankBalance(); }
   void rebalanceFrom(int c);           // after an amount: balances, then ISSUED TO and a redraw
   bool rebalanceRecords(int c);        // the balances from c on, computed and written

@@ -167,8 +167,8 @@ class ReportSetup {
     ink(Ink::Field);
     s_.printText(title);
     draw(kChecking);
-    narrowPeriod(ledger_.trc, ledger_.trcCount(), st_.reportPeriodStart, st_.reportPeriodEnd);
-    st_.periodText = periodTextOf(st_.reportPeriodStart, st_.reportPeriodEnd, ledger_.year);
+    narrowPeriod(ledger_.trc(), ledger_.trcCount(), st_.reportPeriodStart, st_.reportPeriodEnd);
+    st_.periodText = periodTextOf(st_.reportPeriodStart, st_.reportPeriodEnd, ledger_.year());
     s_.locate(10, 21);
     ink(Ink::Prompt);
     s_.printText("for the PERIOD of ");

@@ -217,7 +217,7 @@ void reportPart(Machine& m, const Report::State& st, const Transactions& trc, in
 
 void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
                    ReportLayout& out) {
-  const auto part = [&](ReportPartKind kind) { reportPart(m, st, ledger.trc, ledger.trcCount(), cat, out, kind); };
+  const auto part = [&](ReportPartKind kind) { reportPart(m, st, ledger.trc(), ledger.trcCount(), cat, out, kind); };
   if (st.categoryChoice == CategoryChoice::Sub) {
     part(ReportPartKind::Sub);
     return;

@@ -100,7 +100,7 @@ struct HeaderTexts {
 HeaderTexts headerTexts(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
                         ReportPartKind part) {
   HeaderTexts h;
-  h.fileName = "FILE NAME: " + trimRight(ledger.path);
+  h.fileName = "FILE NAME: " + trimRight(ledger.path());
   const std::tm now = m.scr.console().clock().localNow();
   h.date = "PRINTOUT DATE: " + two(now.tm_mon + 1) + "-" + two(now.tm_mday) + "-" + two(now.tm_year + 1900);
   h.time = "PRINTOUT TIME: " + two(now.tm_hour) + ":" + two(now.tm_min) + ":" + two(now.tm_sec);
@@ -268,7 +268,7 @@ void PrinterLayout::categoryHeading(const std::string& name) {
 
 void PrinterLayout::detailLine(int slot) {
   step_ = kStepPrintDetail;
-  line(line_.compose(ledger_.trc, slot, ledger_.year, m_.printer.column()));
+  line(line_.compose(ledger_.trc(), slot, ledger_.year(), m_.printer.column()));
 }
 
 void PrinterLayout::categoryTotal(double categoryTotal) {
@@ -403,7 +403,7 @@ void ScreenLayout::categoryHeading(const std::string& name) {
 }
 
 void ScreenLayout::detailLine(int slot) {
-  write(line_.compose(ledger_.trc, slot, ledger_.year, 0));
+  write(line_.compose(ledger_.trc(), slot, ledger_.year(), 0));
   nextRow();
 }
 

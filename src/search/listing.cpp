@@ -32,14 +32,14 @@ void tabTo(std::string& s, int col) {
 }  // namespace
 
 std::string listingLineText(const Ledger& ledger, int i) {
-  const Transactions& t = ledger.trc;
+  const Transactions& t = ledger.trc();
   const MonthDay date = monthDayOf(t.trcDate[i]);
 
   std::string s = numberText(static_cast<long long>(i));
   tabTo(s, 8);
   s += formatPicture("##", date.month);
   s += formatPicture("/##", date.day);
-  s += formatPicture("/##", ledger.year);
+  s += formatPicture("/##", ledger.year());
   if (t.trcCheckNo[i] == 0) {
     tabTo(s, 18);
     s += "DEPOSIT";
@@ -141,7 +141,7 @@ void Listing::oneLine() {
 
   ++st_.screenLines;
   ++st_.printLines;
-  if (st_.listKind == 1) st_.searchTotal += ledger_.trc.trcAmount[i];
+  if (st_.listKind == 1) st_.searchTotal += ledger_.trc().trcAmount[i];
 
   if (st_.printLines >= kPrinterPage && printing()) {
     printItem(kStepListingNewPage, std::string("\f") + kPrinterColumnHeader + kCrLf + kCrLf);

@@ -335,7 +335,7 @@ bool Session::chooseSearchText() {
 }
 
 void Session::runCategorySearch() {
-  const Transactions& t = ledger_.trc;
+  const Transactions& t = ledger_.trc();
   searchAll(1, [&](int i) {
     return periodStart <= t.trcDate[i] && t.trcDate[i] <= periodEnd && payeeMatches(t.trcPayee[i], searchText);
   });
@@ -359,11 +359,11 @@ Next Session::searchByDate() {
   if (!numberField(10, 46, 4, v)) return Next::SearchMenu;
   searchDate = clampInt(v, -99999, 99999);
 
-  const Transactions& t = ledger_.trc;
+  const Transactions& t = ledger_.trc();
   searchAll(2, [&](int i) { return t.trcDate[i] == searchDate; });
   if (!st_.foundAny)
     messageLine({{22, 14, Ink::Text, "THAT DATE HAS NOT YET BEEN ENTERED IN FILE "},
-                 literal(Ink::Bright, ledger_.path)});
+                 literal(Ink::Bright, ledger_.path())});
   closingPrompt();
   return Next::SearchMenu;
 }
@@ -380,7 +380,7 @@ Next Session::searchByCheckNo() {
     if (!numberField(10, 43, 8, v)) return Next::SearchMenu;
     searchCheckNo = clampInt(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 
-    const Transactions& t = ledger_.trc;
+    const Transactions& t = ledger_.trc();
     int first = 0, second = 0;
     for (int i = 1; i <= ledger_.trcCount() && first == 0; ++i)
       if (t.trcCheckNo[i] == searchCheckNo) first = i;
@@ -391,7 +391,7 @@ Next Session::searchByCheckNo() {
       messageLine({{22, 17, Ink::Text, "CHECK# "},
                    literal(Ink::Bright, numberText(static_cast<long long>(searchCheckNo))),
                    {0, 0, Ink::Text, " NOT FOUND IN FILE "},
-                   literal(Ink::Bright, ledger_.path)});
+                   literal(Ink::Bright, ledger_.path())});
       continue;  // asked again; the message stays below the prompt
     }
     if (second == 0) second = first;
@@ -413,7 +413,7 @@ void Session::limitMessage() {
   messageLine({{22, 15, Ink::Text, "THE LAST TRANSACTION IS "},
                literal(Ink::Bright, numberText(static_cast<long long>(ledger_.trcCount()))),
                {0, 0, Ink::Text, " IN FILE "},
-               literal(Ink::Bright, ledger_.path)});
+               literal(Ink::Bright, ledger_.path())});
 }
 
 Next Session::listByNumbers() {
@@ -460,11 +460,11 @@ Next Session::listByDates() {
     rangeEndDate = clampInt(v, -99999, 99999);
     break;
   }
-  const Transactions& t = ledger_.trc;
+  const Transactions& t = ledger_.trc();
   searchAll(3, [&](int i) { return rangeStartDate <= t.trcDate[i] && t.trcDate[i] <= rangeEndDate; });
   if (!st_.foundAny)
     messageLine({{22, 14, Ink::Text, "THOSE DATES HAVE NOT YET BEEN ENTERED IN FILE "},
-                 literal(Ink::Bright, ledger_.path)});
+                 literal(Ink::Bright, ledger_.path())});
   closingPrompt();
   return Next::ListMenu;
 }
@@ -472,7 +472,7 @@ Next Session::listByDates() {
 }  // namespace
 
 void runSearchMenu(Machine& m, const Ledger& ledger, const CategoryTable& cat, bool colorDisplay) {
-  if (!ledger.loaded) {
+  if (!ledger.loaded()) {
     showNotLoaded(m);
     return;
   }

@@ -18,7 +18,7 @@ Place resetTransactions(Machine&, Kobr18& k) {
 }
 
 Place afterCategoryReload(Machine&, Kobr18& k) {
-  return trimRight(k.ledger.name).empty() ? Place::DataFileSelection : Place::MainMenu;
+  return trimRight(k.ledger.name()).empty() ? Place::DataFileSelection : Place::MainMenu;
 }
 
 namespace {

@@ -18,7 +18,7 @@ void exitProgram(Machine& m, Kobr18& k) {
   else s.setColor(c.fieldForeground, c.fieldBackground);
   s.locate(13, 38);
   s.printLine(supplier::exitText());
-  k.ledger.file.close();
+  k.ledger.closeFile();
   m.dos.closeAll();
   s.waitSeconds(4);
   s.setColor(kGreyColor, 0);

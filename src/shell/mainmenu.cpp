@@ -56,12 +56,12 @@ void drawMainMenu(Machine& m, const Kobr18& k) {
   printPieces(s, c, kChoices);
   s.put(kAnswerRow, kAnswerCol, c.fieldForeground, c.fieldBackground, " ");
 
-  std::string name = k.ledger.name;
+  std::string name = k.ledger.name();
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   if (name.empty()) {
     s.put(25, 28, kBrightColor, 0, "READY TO LOAD DATA FILE");
   } else {
-    s.put(25, 28, kBrightColor, 0, k.ledger.path);
+    s.put(25, 28, kBrightColor, 0, k.ledger.path());
     s.setColor(c.textColor, 0);
     s.printText(" = CURRENT FILE");
   }
@@ -108,7 +108,7 @@ void openRestoreMessageRow(Machine& m) {
 }  // namespace
 
 Place registerChoice(Machine& m, Kobr18& k) {
-  if (!k.ledger.loaded) {
+  if (!k.ledger.loaded()) {
     showNotLoaded(m);
     return Place::MainMenu;
   }
@@ -121,7 +121,7 @@ Place registerChoice(Machine& m, Kobr18& k) {
     }
   } catch (const BackToMainMenu&) {
     // Left through an error box: the count follows the file.
-    if (k.ledger.file.isOpen()) k.ledger.recount();
+    if (k.ledger.fileOpen()) k.ledger.recount();
     throw;
   }
   return Place::MainMenu;
@@ -166,7 +166,7 @@ Place mainMenu(Machine& m, Kobr18& k) {
       }
       case 3: return Place::DataFileSelection;
       case 4:
-        if (!k.ledger.loaded) {
+        if (!k.ledger.loaded()) {
           showNotLoaded(m);
         } else {
           runStep(m, Module::Main, kStepReport, [&] {

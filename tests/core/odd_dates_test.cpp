@@ -49,8 +49,7 @@ TEST(OddDates, OneReadingInEveryPlaceThatShowsADate) {
 
     // The listing line on the screen and the printer (search and list menus), from column 8.
     SearchWorld w;
-    w.ledger.year = 88;
-    w.load({{c.date, 7, 1.5, "A-X"}});
+    w.load({{c.date, 7, 1.5, "A-X"}}, "88HOME");
     const std::string listed = listingLineText(w.ledger, 1);
     EXPECT_EQ(listed.substr(7, std::string(c.listing).size() + 1), std::string(c.listing) + " ");
 

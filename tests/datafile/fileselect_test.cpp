@@ -53,11 +53,11 @@ constexpr uint8_t kText = 0x02, kBright = 0x0F, kField = 0x17, kBlink = 0x8F;
 TEST(DataFileSelection, DrivePromptLeavesOnEnterOrEscOnly) {
   for (const char* keys : {"<Esc>", "<Enter>", "x<Esc>", "<F1>1<Enter>", "d<Down><Esc>"}) {
     Selection s;
-    s.ledger.drive = "B:";
+    s.ledger.choose("B:", s.ledger.name());
     s.previousDrive = "A:";
     s.run(keys);
     EXPECT_EQ(s.choice, FileChoice::Left) << keys;
-    EXPECT_EQ(s.ledger.drive, "B:") << keys;
+    EXPECT_EQ(s.ledger.drive(), "B:") << keys;
     EXPECT_EQ(s.previousDrive, "B:") << keys;
     EXPECT_EQ(s.text(2, 3, 36), "ENTER DRIVE A, B, C or <Esc> TO MENU") << keys;
     EXPECT_EQ(s.console.keysLeft(), 0u);
@@ -82,7 +82,7 @@ TEST(DataFileSelection, ListingShowsDataFilesSortedWithTheFileInUseBright) {
   Selection s;
   s.files("C", {"ZETA.DAT", "alpha.dat", "89CHECK.DAT", "NOTES.TXT", "toolongname.dat", "A.B.DAT"});
   fs::create_directory(s.drive("C") / "DIR.DAT");
-  s.ledger.name = "ALPHA";
+  s.ledger.choose(s.ledger.drive(), "ALPHA");
   s.runUntilKeysEnd("c");
   EXPECT_EQ(s.text(2, 3, 75), "Use \x18/\x19 and Return keys to Select File.  Esc Key = Allow File as Hi-Lited. ");
   EXPECT_EQ(s.console.charAt(1, 1), 0xDA);
@@ -117,10 +117,9 @@ TEST(DataFileSelection, TheFileInUseIsMarkedOnlyOnItsOwnDrive) {
   for (const char* drive : {"A:", "C:"}) {
     Selection s;
     s.files("C", {"ALPHA.DAT"});
-    s.ledger.drive = drive;
-    s.ledger.name = "ALPHA";
+    s.ledger.choose(drive, "ALPHA");
     s.run("c<Down><Up><Down><Esc>");
-    EXPECT_EQ(s.ledger.drive, drive);  // Esc gives the drive back
+    EXPECT_EQ(s.ledger.drive(), drive);  // Esc gives the drive back
     EXPECT_EQ(s.choice, FileChoice::Left);
     const bool inUse = std::string(drive) == "C:";
     // After the arrow keys the line is written again: bright with " DAT" for the file in use.
@@ -148,18 +147,18 @@ TEST(DataFileSelection, EnterLoadsTheChosenFile) {
     s.files("C", {"ALPHA.DAT", "89CHECK.DAT"});
     s.run(c.keys);
     EXPECT_EQ(s.choice, FileChoice::Loaded) << c.keys;
-    EXPECT_EQ(s.ledger.drive, "C:") << c.keys;
-    EXPECT_EQ(s.ledger.name, c.name) << c.keys;
+    EXPECT_EQ(s.ledger.drive(), "C:") << c.keys;
+    EXPECT_EQ(s.ledger.name(), c.name) << c.keys;
     EXPECT_EQ(s.console.keysLeft(), 0u) << c.keys;
     const fs::path file = s.drive("C") / (std::string(c.name) + ".DAT");
     ASSERT_TRUE(fs::exists(file)) << c.keys;
     if (c.created) {
       EXPECT_EQ(fs::file_size(file), 0u);  // the opening record is the caller's to write
-      EXPECT_EQ(s.ledger.trc.trcDate[0], 101);
-      EXPECT_EQ(s.ledger.trc.trcAmount[0], 0);
+      EXPECT_EQ(s.ledger.trc().trcDate[0], 101);
+      EXPECT_EQ(s.ledger.trc().trcAmount[0], 0);
     } else {
-      EXPECT_EQ(s.ledger.trc.trcAmount[0], 250) << c.keys;
-      EXPECT_EQ(s.ledger.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
+      EXPECT_EQ(s.ledger.trc().trcAmount[0], 250) << c.keys;
+      EXPECT_EQ(s.ledger.trc().trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
     }
     EXPECT_EQ(s.dos.openHandles(), 0);
   }
@@ -215,8 +214,8 @@ TEST(DataFileSelection, ManyFilesShowTheFirstTwentyOneAndTheArrowsWrap) {
       t.writeFile(t.drive("A") / n, kAlpha);
     }
     t.run(c.keys);
-    EXPECT_EQ(t.ledger.name, c.name) << c.keys;
-    EXPECT_EQ(t.ledger.drive, "A:");
+    EXPECT_EQ(t.ledger.name(), c.name) << c.keys;
+    EXPECT_EQ(t.ledger.drive(), "A:");
   }
 }
 
@@ -226,10 +225,10 @@ TEST(DataFileSelection, TypingOverAListedNameRenamesItFirst) {
   s.writeFile(s.drive("C") / "ALPHA.DAT", kAlpha + "x");
   s.run("c<Down><C-y>beta<Enter>");
   EXPECT_EQ(s.choice, FileChoice::Loaded);
-  EXPECT_EQ(s.ledger.name, "BETA");
+  EXPECT_EQ(s.ledger.name(), "BETA");
   EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"89CHECK.DAT", "BETA.DAT"}));
   EXPECT_EQ(s.readFile(s.drive("C") / "BETA.DAT"), kAlpha + "x");
-  EXPECT_EQ(s.ledger.trc.trcAmount[0], 250);
+  EXPECT_EQ(s.ledger.trc().trcAmount[0], 250);
   EXPECT_EQ(s.text(1, 24, 33), "FILE **** C:BETA.DAT **** LOADING");
 }
 
@@ -254,7 +253,7 @@ TEST(DataFileSelection, NamesThatCannotBeUsedAreRefusedWithNothingChanged) {
   };
   for (const auto& c : cases) {
     Selection s;
-    s.ledger.name = "OTHER";
+    s.ledger.choose(s.ledger.drive(), "OTHER");
     s.files("C", {"89CHECK.DAT", "ALPHA.DAT"});
     s.writeFile(s.drive("C") / "hidden.dat", "h");
     const auto before = s.filesOn("C");
@@ -268,7 +267,7 @@ TEST(DataFileSelection, NamesThatCannotBeUsedAreRefusedWithNothingChanged) {
     // Retry or Next: back on the slot, still nothing changed; Esc leaves.
     for (const char* answer : {"r<Esc>", "N<Esc>"}) {
       Selection t;
-      t.ledger.name = "OTHER";
+      t.ledger.choose(t.ledger.drive(), "OTHER");
       t.files("C", {"89CHECK.DAT", "ALPHA.DAT"});
       t.writeFile(t.drive("C") / "hidden.dat", "h");
       t.run("c" + c.keys + answer);
@@ -293,8 +292,7 @@ TEST(DataFileSelection, KillDeletesAnyFileButTheOneInUse) {
   for (const auto& c : cases) {
     Selection s;
     s.files("C", {"89CHECK.DAT", "ALPHA.DAT", "ZETA.DAT"});
-    s.ledger.drive = c.dataDrive;
-    s.ledger.name = "ALPHA";
+    s.ledger.choose(c.dataDrive, "ALPHA");
     s.run(c.keys);
     EXPECT_EQ(s.choice, FileChoice::Left) << c.keys;
     EXPECT_EQ(s.filesOn("C"), c.left) << c.keys;
@@ -326,9 +324,9 @@ TEST(DataFileSelection, EnterOnAFileCalledKillOrDeleteLoadsIt) {
     s.files("C", {"KILL.DAT", "DELETE.DAT", "ZETA.DAT"});
     s.run(c.keys);
     EXPECT_EQ(s.choice, FileChoice::Loaded) << c.keys;
-    EXPECT_EQ(s.ledger.name, c.name) << c.keys;
+    EXPECT_EQ(s.ledger.name(), c.name) << c.keys;
     EXPECT_EQ(s.filesOn("C"), (std::set<std::string>{"KILL.DAT", "DELETE.DAT", "ZETA.DAT"})) << c.keys;
-    EXPECT_EQ(s.ledger.trc.trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
+    EXPECT_EQ(s.ledger.trc().trcPayee[1].substr(0, 7), "A-ALPHA") << c.keys;
   }
   // Over another file KILL still deletes it.
   Selection s;
@@ -381,11 +379,11 @@ TEST(DataFileSelection, LoadErrorBox) {
     // transactions are never shown or written under the other file's name.
     Selection s;
     failFirstRead(s);
-    s.ledger.name = "89CHECK";
+    s.ledger.choose(s.ledger.drive(), "89CHECK");
     s.run("c<Enter>n");
     EXPECT_EQ(s.choice, FileChoice::Left);
-    EXPECT_EQ(s.ledger.name, "89CHECK");
-    EXPECT_EQ(s.ledger.drive, "C:");
+    EXPECT_EQ(s.ledger.name(), "89CHECK");
+    EXPECT_EQ(s.ledger.drive(), "C:");
     EXPECT_EQ(s.dos.openHandles(), 0);
   }
   {
@@ -393,7 +391,7 @@ TEST(DataFileSelection, LoadErrorBox) {
     failFirstRead(s);
     s.run("c<Enter>r");
     EXPECT_EQ(s.choice, FileChoice::Loaded);
-    EXPECT_EQ(s.ledger.trc.trcAmount[0], 250);
+    EXPECT_EQ(s.ledger.trc().trcAmount[0], 250);
   }
   {
     Selection s;  // Stop ends the program
@@ -443,7 +441,7 @@ TEST(DataFileSelectionImportIds, KillDeletesTheIdsWithTheFile) {
     s.files("C", {"89CHECK.DAT", "ALPHA.DAT", "ZETA.DAT"});
     s.ids(c.checkIds, "check ids");
     s.ids("ALPHA.IMP", "alpha ids");
-    s.ledger.name = "ALPHA";
+    s.ledger.choose(s.ledger.drive(), "ALPHA");
     s.run(c.keys);
     EXPECT_EQ(s.choice, FileChoice::Left);
     EXPECT_EQ(s.filesOn("C"), c.left);
@@ -512,7 +510,7 @@ TEST(DataFileSelectionImportIds, RenamingTakesTheIdsAlongAndDropsStaleOnes) {
     if (c.betaIds) s.ids("BETA.IMP", c.betaIds);
     s.run("c<Down><C-y>beta<Enter>");
     ASSERT_EQ(s.choice, FileChoice::Loaded);
-    EXPECT_EQ(s.ledger.name, "BETA");
+    EXPECT_EQ(s.ledger.name(), "BETA");
     std::set<std::string> want{"89CHECK.DAT", "89CHECK.IMP", "BETA.DAT"};
     if (c.after) want.insert("BETA.IMP");
     EXPECT_EQ(s.filesOn("C"), want);

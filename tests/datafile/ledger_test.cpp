@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ struct Rec {
 double after(double balance, const TransactionRecord& r) { return r.checkNo <= 0 ? balance + r.amount : balance - r.amount; }
 
 struct LedgerRig {
-  LedgerRig() { ledger.name = "88CHECK"; }
+  LedgerRig() { ledger.choose("C:", "88CHECK"); }
 
   test::TestMachine t;
   Ledger ledger{t.dos};
@@ -45,7 +47,7 @@ struct LedgerRig {
   // What the file selection and the main module do: read the arrays, then open.
   void load() {
     int records = 0;
-    ASSERT_EQ(readDataFile(t.dos, nullptr, "C:88CHECK.DAT", ledger.trc, records), 0);
+    ASSERT_EQ(ledger.loadArrays("C:88CHECK.DAT", nullptr, records), 0);
     ASSERT_EQ(ledger.open(), 0);
   }
   std::vector<TransactionRecord> records() const {
@@ -66,7 +68,7 @@ struct LedgerRig {
     const auto recs = records();
     ASSERT_EQ(static_cast<int>(recs.size()), ledger.trcCount() + 1);
     for (int i = 0; i <= ledger.trcCount(); ++i) {
-      const RecordBytes want = packElement(ledger.trc, i);
+      const RecordBytes want = packElement(ledger.trc(), i);
       const RecordBytes got = packRecord(recs[static_cast<size_t>(ledger.trcFilePos()[i])]);
       EXPECT_EQ(want, got) << "element " << i;
     }
@@ -81,26 +83,26 @@ Ledger::Ordering orderBy(SortKey key) {
 
 TEST(Ledger, OpenTakesYearAndPathFromTheNameAndGivesAnEmptyFileItsOpeningRecord) {
   LedgerRig r;
-  r.ledger.name = "89HOME  ";
+  r.ledger.choose("C:", "89HOME  ");
   int records = 0;
-  ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:89HOME.DAT", r.ledger.trc, records), 0);  // creates it
+  ASSERT_EQ(r.ledger.loadArrays("C:89HOME.DAT", nullptr, records), 0);  // creates it
   bool openingEntry = true;
   ASSERT_EQ(r.ledger.open(&openingEntry), 0);
   EXPECT_FALSE(openingEntry);
-  EXPECT_EQ(r.ledger.year, 89);
-  EXPECT_EQ(r.ledger.path, "C:89HOME.DAT");
+  EXPECT_EQ(r.ledger.year(), 89);
+  EXPECT_EQ(r.ledger.path(), "C:89HOME.DAT");
   EXPECT_EQ(r.ledger.trcCount(), 0);
-  EXPECT_TRUE(r.ledger.loaded);
+  EXPECT_TRUE(r.ledger.loaded());
   EXPECT_EQ(r.t.readFile(r.t.drive("C") / "89HOME.DAT").size(), static_cast<size_t>(kRecordSize));
 
   // The opening record cannot be written: the code comes back, named as that step, not loaded.
   LedgerRig full;
-  full.ledger.name = "90WORK";
-  ASSERT_EQ(readDataFile(full.t.dos, nullptr, "C:90WORK.DAT", full.ledger.trc, records), 0);
+  full.ledger.choose("C:", "90WORK");
+  ASSERT_EQ(full.ledger.loadArrays("C:90WORK.DAT", nullptr, records), 0);
   full.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "write" ? 28 : 0; });
   EXPECT_NE(full.ledger.open(&openingEntry), 0);
   EXPECT_TRUE(openingEntry);
-  EXPECT_FALSE(full.ledger.loaded);
+  EXPECT_FALSE(full.ledger.loaded());
 }
 
 TEST(Ledger, InsertAndDeleteRewriteTheFileAroundOneTransaction) {
@@ -176,9 +178,9 @@ TEST(Ledger, RebalanceInASortedOrderWritesTheFileFromThatTransactionsRecord) {
   r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
   ASSERT_EQ(r.t.readFile(r.path()).size(), 5u * kRecordSize);  // an in-memory order: the file stays
   // F-FOOD (record 3) is element 2 by amount (5, 20, 50, 70); its amount changes.
-  ASSERT_EQ(r.ledger.trc.trcPayee[2].substr(0, 6), "F-FOOD");
+  ASSERT_EQ(r.ledger.trc().trcPayee[2].substr(0, 6), "F-FOOD");
   ASSERT_EQ(r.ledger.trcFilePos()[2], 2);
-  r.ledger.trc.trcAmount[2] = 30;
+  r.ledger.setAmount(2, 30);
   ASSERT_EQ(r.ledger.rebalanceFrom(2).code, 0);
   const auto recs = r.records();
   EXPECT_EQ(recs[2].amount, 30);
@@ -216,7 +218,7 @@ TEST(Ledger, RebalanceSaysWhatItWrote) {
     r.load();
     if (k.sortKey) r.ledger.sort(*k.sortKey, orderBy(*k.sortKey));
     const auto before = r.records();
-    r.ledger.trc.trcAmount[k.c] += 1;
+    r.ledger.setAmount(k.c, r.ledger.trc().trcAmount[k.c] + 1);
     const Ledger::Rebalance plan = r.ledger.rebalancePlan(k.c);
     const Ledger::Rebalance done = r.ledger.rebalanceFrom(k.c);
     EXPECT_EQ(done.code, 0);
@@ -244,9 +246,9 @@ TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
   std::filesystem::rename(r.path(), r.t.drive("C") / "91HOME.DAT");
   r.ledger.choose("C:", "91HOME");
   r.ledger.followRename();
-  EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
-  EXPECT_EQ(r.ledger.path, r.ledger.currentPath());
-  EXPECT_EQ(r.ledger.year, 91);
+  EXPECT_EQ(r.ledger.path(), "C:91HOME.DAT");
+  EXPECT_EQ(r.ledger.path(), r.ledger.currentPath());
+  EXPECT_EQ(r.ledger.year(), 91);
   EXPECT_EQ(r.ledger.trcCount(), 3);
   EXPECT_EQ(r.ledger.trcFilePos(), positions);
   ASSERT_EQ(r.ledger.recount(), 0);  // the open file is the renamed one
@@ -256,8 +258,8 @@ TEST(Ledger, FollowingARenameTakesPathAndYearFromTheNewNameAndKeepsTheRecords) {
   r.ledger.close();
   r.ledger.choose("C:", "92WORK");
   r.ledger.followRename();
-  EXPECT_EQ(r.ledger.path, "C:91HOME.DAT");
-  EXPECT_EQ(r.ledger.year, 91);
+  EXPECT_EQ(r.ledger.path(), "C:91HOME.DAT");
+  EXPECT_EQ(r.ledger.year(), 91);
 }
 
 TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
@@ -266,19 +268,19 @@ TEST(Ledger, ResetAndCloseLeaveNoFileInUse) {
   r.load();
   r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));  // positions permuted
   r.ledger.close();
-  EXPECT_FALSE(r.ledger.file.isOpen());
-  EXPECT_FALSE(r.ledger.loaded);
-  EXPECT_EQ(r.ledger.name, "");
-  EXPECT_EQ(r.ledger.trc.trcPayee[1].substr(0, 5), "G-GAS");  // the arrays stay
+  EXPECT_FALSE(r.ledger.fileOpen());
+  EXPECT_FALSE(r.ledger.loaded());
+  EXPECT_EQ(r.ledger.name(), "");
+  EXPECT_EQ(r.ledger.trc().trcPayee[1].substr(0, 5), "G-GAS");  // the arrays stay
 
   r.ledger.reset();
-  EXPECT_FALSE(r.ledger.loaded);
-  EXPECT_EQ(r.ledger.name, "");
+  EXPECT_FALSE(r.ledger.loaded());
+  EXPECT_EQ(r.ledger.name(), "");
   EXPECT_EQ(r.ledger.trcCount(), 0);
   EXPECT_EQ(r.ledger.yourBalance(), 0);
   EXPECT_TRUE(r.ledger.dateOrder());
-  EXPECT_EQ(r.ledger.trc.trcPayee[1], "");
-  EXPECT_EQ(r.ledger.trc.trcAmount[0], 0);
+  EXPECT_EQ(r.ledger.trc().trcPayee[1], "");
+  EXPECT_EQ(r.ledger.trc().trcAmount[0], 0);
   for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
 }
 
@@ -287,15 +289,15 @@ TEST(Ledger, ReopenCountsTheFileOnlyWhenItOpens) {
   LedgerRig r;
   r.write(100, kThree);
   r.load();
-  r.ledger.file.close();
+  r.ledger.closeFile();
   r.write(100, {kThree[0], kThree[1]});  // meanwhile the file lost a record
   r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "open" ? EACCES : 0; });
   EXPECT_NE(r.ledger.reopen(), 0);
-  EXPECT_FALSE(r.ledger.file.isOpen());
+  EXPECT_FALSE(r.ledger.fileOpen());
   EXPECT_EQ(r.ledger.trcCount(), 3);
   r.t.dos.setFaultHook(nullptr);
   ASSERT_EQ(r.ledger.reopen(), 0);
-  EXPECT_TRUE(r.ledger.file.isOpen());
+  EXPECT_TRUE(r.ledger.fileOpen());
   EXPECT_EQ(r.ledger.trcCount(), 2);
 }
 
@@ -306,10 +308,170 @@ TEST(Ledger, AnInMemoryCountStaysWithinTheArrays) {
   } cases[] = {{-3, 0}, {0, 0}, {5, 5}, {kMaxTransactions, kMaxTransactions}, {kMaxTransactions + 1, kMaxTransactions}};
   for (const Case& c : cases) {
     LedgerRig r;
-    r.ledger.holdInMemory(c.given);
+    r.ledger.holdInMemory(Transactions{}, c.given, "C:", "88CHECK");
     EXPECT_EQ(r.ledger.trcCount(), c.held) << c.given;
-    EXPECT_FALSE(r.ledger.file.isOpen()) << c.given;
+    EXPECT_FALSE(r.ledger.fileOpen()) << c.given;
   }
+}
+
+// Four elements whose every field differs from every other's, as a held ledger's arrays.
+Transactions distinctArrays() {
+  Transactions t;
+  for (int i = 0; i <= 4; ++i) {
+    t.trcDate[i] = static_cast<int16_t>(101 + i);
+    t.trcCheckNo[i] = 200 + i;
+    t.trcAmount[i] = 10.0 + i;
+    t.trcPayee[i] = "P-" + std::to_string(i);
+    t.trcBalance[i] = 1000.0 + i;
+  }
+  return t;
+}
+
+// What a ledger held in memory is: the arrays given, the count kept within them, the path and
+// year its name gives, loaded with no file behind it, in date order with each element its own
+// record, ending on its last element's balance, whatever the ledger was before.
+TEST(Ledger, HoldingInMemoryBuildsTheWholeLedgerFromTheArraysAndTheName) {
+  struct Case {
+    const char* drive;
+    const char* name;
+    int given;
+    const char* path;
+    int year, held;
+  } cases[] = {
+      {"C:", "90HOME", 3, "C:90HOME.DAT", 90, 3},
+      {"A:", "HOME", 0, "A:HOME.DAT", 0, 0},
+      {"B:", "7X  ", -2, "B:7X.DAT", 7, 0},
+      {"C:", "26BIG", kMaxTransactions + 1, "C:26BIG.DAT", 26, kMaxTransactions},
+  };
+  Transactions t = distinctArrays();
+  t.trcBalance[kMaxTransactions] = -7.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Before: a file open, sorted by amount, its own count and balance.
+    LedgerRig r;
+    r.write(100, kThree);
+    r.load();
+    r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
+    ASSERT_NE(r.ledger.trcFilePos()[1], 1);
+    r.ledger.holdInMemory(t, c.given, c.drive, c.name);
+    EXPECT_EQ(r.ledger.trcCount(), c.held);
+    EXPECT_EQ(r.ledger.drive(), c.drive);
+    EXPECT_EQ(r.ledger.name(), c.name);
+    EXPECT_EQ(r.ledger.path(), c.path);
+    EXPECT_EQ(r.ledger.year(), c.year);
+    EXPECT_TRUE(r.ledger.loaded());
+    EXPECT_FALSE(r.ledger.fileOpen());
+    EXPECT_EQ(r.t.dos.openHandles(), 0);
+    EXPECT_TRUE(r.ledger.dateOrder());
+    for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
+    EXPECT_EQ(r.ledger.yourBalance(), t.trcBalance[c.held]);
+    for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(packElement(r.ledger.trc(), i), packElement(t, i)) << "element " << i;
+  }
+}
+
+// Each setter changes its one field of its one element: no other field, element, count,
+// balance or file.
+TEST(Ledger, AFieldSetterChangesOnlyThatFieldOfThatElement) {
+  struct Case {
+    const char* what;
+    std::function<void(Ledger&)> set;
+    std::function<void(Transactions&)> want;
+  } cases[] = {
+      {"date", [](Ledger& l) { l.setDate(2, 1225); }, [](Transactions& t) { t.trcDate[2] = 1225; }},
+      {"check number", [](Ledger& l) { l.setCheckNo(2, -9); }, [](Transactions& t) { t.trcCheckNo[2] = -9; }},
+      {"amount", [](Ledger& l) { l.setAmount(2, 99.5); }, [](Transactions& t) { t.trcAmount[2] = 99.5; }},
+      {"payee", [](Ledger& l) { l.setPayee(2, "Z-NEW"); }, [](Transactions& t) { t.trcPayee[2] = "Z-NEW"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LedgerRig r;
+    Transactions want = distinctArrays();
+    r.ledger.holdInMemory(want, 3, "C:", "88CHECK");
+    c.set(r.ledger);
+    c.want(want);
+    for (int i = 0; i <= 4; ++i) EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(want, i)) << "element " << i;
+    EXPECT_EQ(r.ledger.trcCount(), 3);
+    EXPECT_EQ(r.ledger.yourBalance(), 1003);
+    EXPECT_FALSE(r.ledger.fileOpen());
+  }
+}
+
+// A new entry after the last: blank but for the date and balance of the one before it (a
+// negative zero balance carried as zero), nothing else changed and not counted until stored.
+TEST(Ledger, ANewEntryIsBlankWithTheDateAndBalanceBeforeIt) {
+  for (const auto& [before, carried] : {std::pair{1003.0, 1003.0}, std::pair{-0.0, 0.0}}) {
+    SCOPED_TRACE(before);
+    LedgerRig r;
+    Transactions t = distinctArrays();
+    t.trcBalance[3] = before;
+    r.ledger.holdInMemory(t, 3, "C:", "88CHECK");
+    r.ledger.startEntry(4);
+    Transactions want = t;
+    want.trcDate[4] = 104;
+    want.trcCheckNo[4] = 0;
+    want.trcAmount[4] = 0;
+    want.trcPayee[4] = "";
+    want.trcBalance[4] = carried;
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(want, i)) << "element " << i;
+    EXPECT_EQ(r.ledger.trc().trcPayee[4], "");
+    EXPECT_FALSE(std::signbit(r.ledger.trc().trcBalance[4]));
+    EXPECT_EQ(r.ledger.trcCount(), 3);
+  }
+}
+
+// Aligning the positions puts a date order back on the identity (a date sort with no record to
+// rewrite leaves the map as the ordering made it); a sorted order keeps its map.
+TEST(Ledger, AligningFilePositionsResetsOnlyADateOrdersMap) {
+  const auto reverse = [](Transactions&, FilePositions& pos, int n) {
+    for (int i = 1; i <= n; ++i) pos[i] = static_cast<int16_t>(n + 1 - i);
+  };
+  for (const SortKey key : {SortKey::Date, SortKey::Amount}) {
+    SCOPED_TRACE(sortKeyText(key));
+    LedgerRig r;
+    r.ledger.holdInMemory(distinctArrays(), 3, "C:", "88CHECK");
+    r.ledger.sort(key, reverse);
+    ASSERT_EQ(r.ledger.trcFilePos()[1], 3);
+    const FilePositions sorted = r.ledger.trcFilePos();
+    r.ledger.alignFilePositions();
+    if (key == SortKey::Date) {
+      for (int i = 0; i < kArraySize; ++i) ASSERT_EQ(r.ledger.trcFilePos()[i], i) << "element " << i;
+    } else {
+      EXPECT_EQ(r.ledger.trcFilePos(), sorted);
+    }
+  }
+}
+
+// Closing the record file keeps it the file in use, to be reopened; close gives it up.
+TEST(Ledger, ClosingTheRecordFileKeepsTheFileInUse) {
+  LedgerRig r;
+  r.write(100, kThree);
+  r.load();
+  r.ledger.closeFile();
+  EXPECT_FALSE(r.ledger.fileOpen());
+  EXPECT_EQ(r.t.dos.openHandles(), 0);
+  EXPECT_TRUE(r.ledger.loaded());
+  EXPECT_EQ(r.ledger.name(), "88CHECK");
+  EXPECT_EQ(r.ledger.path(), "C:88CHECK.DAT");
+  EXPECT_EQ(r.ledger.trcCount(), 3);
+  ASSERT_EQ(r.ledger.reopen(), 0);
+  EXPECT_TRUE(r.ledger.fileOpen());
+  r.expectArraysMatchFile();
+}
+
+// A held ledger can be shown as of a year its name does not give; one a file backs keeps the
+// year of its name.
+TEST(Ledger, AYearApartFromTheNameOnlyForALedgerNoFileBacks) {
+  LedgerRig held;
+  held.ledger.holdInMemory(distinctArrays(), 3, "C:", "9^}");
+  held.ledger.holdUnderYear(90);
+  EXPECT_EQ(held.ledger.year(), 90);
+  EXPECT_EQ(held.ledger.path(), "C:9^}.DAT");
+
+  LedgerRig opened;
+  opened.write(100, kThree);
+  opened.load();
+  opened.ledger.holdUnderYear(90);
+  EXPECT_EQ(opened.ledger.year(), 88);
 }
 
 TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
@@ -317,7 +479,9 @@ TEST(Ledger, YourBalanceFollowsTheLastElementAndSaysWhenItChanged) {
   r.write(100, kThree);
   r.load();
   EXPECT_FALSE(r.ledger.refreshYourBalance());
-  r.ledger.trc.trcBalance[3] = 12.5;
+  Transactions changed = r.ledger.trc();
+  changed.trcBalance[3] = 12.5;
+  r.ledger.loadArrays(changed);
   EXPECT_TRUE(r.ledger.refreshYourBalance());
   EXPECT_EQ(r.ledger.yourBalance(), 12.5);
   EXPECT_FALSE(r.ledger.refreshYourBalance());
@@ -341,12 +505,12 @@ TEST(Ledger, DateSortRewritesTheFileInDateOrderAndReloadTakesOnlyAWholeRead) {
   // Sorted in memory, then a reload that cannot read: order, arrays and map stay as they were.
   r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount));
   const FilePositions sortedPos = r.ledger.trcFilePos();
-  const Transactions sorted = r.ledger.trc;
+  const Transactions sorted = r.ledger.trc();
   r.t.dos.setFaultHook([](int, const char* op) { return std::string(op) == "read" ? 5 : 0; });
   EXPECT_NE(r.ledger.reload(), 0);
   EXPECT_EQ(r.ledger.sortKey(), SortKey::Amount);
   EXPECT_EQ(r.ledger.trcFilePos(), sortedPos);
-  EXPECT_EQ(r.ledger.trc.trcPayee, sorted.trcPayee);
+  EXPECT_EQ(r.ledger.trc().trcPayee, sorted.trcPayee);
   r.t.dos.setFaultHook(nullptr);
   EXPECT_EQ(r.ledger.reload(), 0);
   EXPECT_EQ(r.ledger.sortKey(), SortKey::Date);
@@ -365,11 +529,11 @@ TEST(Ledger, ARereadThatCannotOpenTheFileAgainLeavesTheArraysInFileOrder) {
   r.t.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "open" && ++opens == 2 ? 5 : 0; });
   EXPECT_NE(r.ledger.reread(), 0);
   r.t.dos.setFaultHook(nullptr);
-  ASSERT_EQ(r.ledger.file.open(r.ledger.currentPath()), 0);  // as the error box does
+  ASSERT_EQ(r.ledger.reopen(), 0);  // as the error box does
   EXPECT_EQ(r.ledger.sortKey(), SortKey::Date);
   r.expectArraysMatchFile();
   // and a store after it goes to the element's own record (by amount, element 1 was G-GAS)
-  r.ledger.trc.trcAmount[1] = 51;
+  r.ledger.setAmount(1, 51);
   ASSERT_EQ(r.ledger.store(1), 0);
   const auto recs = r.records();
   EXPECT_EQ(recs[1].payee.substr(0, 5), "A-PAY");
@@ -398,7 +562,7 @@ TEST(Ledger, AFailedDateSortPutsTheArraysBackAsTheFileHoldsThem) {
     EXPECT_NE(r.ledger.reread(), 0) << failing;
     r.t.dos.setFaultHook(nullptr);
     r.ledger.putBackUnsorted();
-    ASSERT_EQ(r.ledger.file.open(r.ledger.currentPath()), 0);
+    ASSERT_EQ(r.ledger.reopen(), 0);
     EXPECT_EQ(r.t.readFile(r.path()), before) << failing;
     r.expectArraysMatchFile();
   }
@@ -431,10 +595,10 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
     LedgerRig r;
     r.t.writeFile(r.path(), c.file);
     ASSERT_EQ(r.ledger.openAsIs(), 0) << c.what;
-    EXPECT_EQ(r.ledger.year, 88);
+    EXPECT_EQ(r.ledger.year(), 88);
     EXPECT_EQ(r.t.readFile(r.path()), c.file) << c.what << ": opened as it is, nothing written";
     const int before = r.ledger.trcCount();
-    const Transactions opening = r.ledger.trc;
+    const Transactions opening = r.ledger.trc();
     const Ledger::Rewrite done = r.ledger.append(added);
     ASSERT_EQ(done.code, 0) << c.what;
     EXPECT_TRUE(done.wrote && done.replaced) << c.what;
@@ -460,8 +624,8 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
     Transactions reread;
     int records = 0;
     ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", reread, records), 0);
-    for (int i = 0; i <= r.ledger.trcCount(); ++i) EXPECT_EQ(packElement(r.ledger.trc, i), packElement(reread, i)) << c.what << " element " << i;
-    EXPECT_EQ(r.ledger.trc.trcDate[0], opening.trcDate[0]) << c.what;
+    for (int i = 0; i <= r.ledger.trcCount(); ++i) EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(reread, i)) << c.what << " element " << i;
+    EXPECT_EQ(r.ledger.trc().trcDate[0], opening.trcDate[0]) << c.what;
   }
 }
 

@@ -155,8 +155,7 @@ TEST_F(ExportTest, ClearedBalanceIsTheRegistersBankBalance) {
     ExportInput in;
     ASSERT_EQ(loadForExport(path, std::nullopt, in), "");
     Ledger ledger(t.dos);
-    ledger.trc = in.trc;
-    ledger.holdInMemory(in.records - 1);
+    ledger.holdInMemory(in.trc, in.records - 1, "C:", "26BANK");
     const double bank = ledger.bankBalance();
 
     const auto h = runCommand("hledger -f " + file("bank.journal") + " bal -C -E -N assets:checking -O csv");
@@ -231,10 +230,7 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
   ExportInput in;
   ASSERT_EQ(loadForExport(file("26BIG.DAT"), std::nullopt, in), "");
   Ledger ledger(t.dos);
-  ledger.trc = in.trc;
-  ledger.holdInMemory(in.records - 1);
-  ledger.year = 26;
-  ledger.path = "C:26BIG.DAT";
+  ledger.holdInMemory(in.trc, in.records - 1, "C:", "26BIG");
   for (const char* code : codes) {
     CategoryTable cat;
     cat.clear();

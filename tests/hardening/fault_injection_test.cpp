@@ -40,7 +40,7 @@ struct World {
   std::string bytes() const { return f.read("88CHECK.DAT"); }
   std::string arraysProblem() {
     const bool dateOrder = r.k->ledger.sortKey() == SortKey::Date;
-    return test::fileVersusArrays(bytes(), r.k->ledger.trc, r.k->ledger.trcCount(),
+    return test::fileVersusArrays(bytes(), r.k->ledger.trc(), r.k->ledger.trcCount(),
                                   dateOrder ? nullptr : &r.k->ledger.trcFilePos());
   }
 
@@ -237,7 +237,7 @@ TEST(FaultInjection, ADiskGoneForTwoBoxes) {
         if (const std::string after = w.bytes(); after != oldBytes && after != newBytes)
           p += "the file is neither the old nor the new one; ";
         if (std::string a = w.arraysProblem(); !a.empty()) p += "arrays: " + a + "; ";
-        if (!w.r.k->ledger.file.isOpen()) {
+        if (!w.r.k->ledger.fileOpen()) {
           // Left with the file closed: the next visit must still find it and agree with it.
           visit(w, "<Esc>");
           if (std::string a = w.arraysProblem(); !a.empty()) p += "arrays after the next visit: " + a + "; ";

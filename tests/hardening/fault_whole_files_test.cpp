@@ -144,18 +144,16 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
     k.cat.categorySetName = "HOME";
     for (int i = 1; i <= 30; ++i) k.cat.setMainLine(i, std::string(1, static_cast<char>('A' + (i - 1) % 26)) + "-CAT" + std::to_string(i));
     k.cat.mainCategoryCount = 30;
-    k.ledger.trc.clear();
-    k.ledger.trc.trcDate[0] = 101;
-    k.ledger.trc.trcAmount[0] = 100;
+    Transactions t;
+    t.trcDate[0] = 101;
+    t.trcAmount[0] = 100;
     for (int i = 1; i <= 40; ++i) {
-      k.ledger.trc.trcDate[i] = static_cast<int16_t>(101 + i);
-      k.ledger.trc.trcCheckNo[i] = i;
-      k.ledger.trc.trcAmount[i] = i;
-      k.ledger.trc.trcPayee[i] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
+      t.trcDate[i] = static_cast<int16_t>(101 + i);
+      t.trcCheckNo[i] = i;
+      t.trcAmount[i] = i;
+      t.trcPayee[i] = std::string(1, static_cast<char>('A' + i % 26)) + "-PAYEE";
     }
-    k.ledger.holdInMemory(40);
-    k.ledger.year = 88;
-    k.ledger.path = "C:88CHECK.DAT";
+    k.ledger.holdInMemory(t, 40, "C:", "88CHECK");
   };
   // Period 1/1 - 12/31, main categories, long form, screen, not Epson; then leave at the
   // question whether to view the new file.

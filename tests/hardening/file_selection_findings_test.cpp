@@ -23,13 +23,12 @@ TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) 
   const RecordBytes opening = packRecord({101, 0, 10.00, "", 10.00});
   const RecordBytes one = packRecord({105, 7, 2.50, "A-FOOD", 7.50});
   f.write("89HOME.DAT", std::string(opening.begin(), opening.end()) + std::string(one.begin(), one.end()));
-  r.k->ledger.drive = "C:";
-  r.k->ledger.name = "89HOME";
+  r.k->ledger.choose("C:", "89HOME");
   int records = 0;
-  ASSERT_EQ(readDataFile(r.dos, nullptr, "C:89HOME.DAT", r.k->ledger.trc, records), 0);
+  ASSERT_EQ(r.k->ledger.loadArrays("C:89HOME.DAT", nullptr, records), 0);
   openDataFile(r.m, *r.k);
-  ASSERT_EQ(r.k->ledger.path, "C:89HOME.DAT");
-  ASSERT_EQ(r.k->ledger.year, 89);
+  ASSERT_EQ(r.k->ledger.path(), "C:89HOME.DAT");
+  ASSERT_EQ(r.k->ledger.year(), 89);
   // Every read fails from now on until the box is answered.
   bool answered = false;
   r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "read" && !answered ? EIO : 0; });
@@ -43,11 +42,11 @@ TEST(FileSelectionFindings, RenamingTheFileInUseThenAFailedLoadShowsItsNewName) 
   EXPECT_TRUE(answered) << "the load did not fail";
   EXPECT_TRUE(f.exists("90WORK.DAT"));
   EXPECT_FALSE(f.exists("89HOME.DAT"));
-  EXPECT_EQ(r.k->ledger.name, "90WORK");
-  EXPECT_EQ(r.k->ledger.path, "C:90WORK.DAT");
-  EXPECT_EQ(r.k->ledger.year, 90);
+  EXPECT_EQ(r.k->ledger.name(), "90WORK");
+  EXPECT_EQ(r.k->ledger.path(), "C:90WORK.DAT");
+  EXPECT_EQ(r.k->ledger.year(), 90);
   // The arrays still hold the file, which is still open under its new name.
-  EXPECT_EQ(test::fileVersusArrays(f.read("90WORK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount(), nullptr), "");
+  EXPECT_EQ(test::fileVersusArrays(f.read("90WORK.DAT"), r.k->ledger.trc(), r.k->ledger.trcCount(), nullptr), "");
 }
 
 // A new file whose opening entry cannot be written, the box left with Menu: the file counts as
@@ -66,7 +65,7 @@ TEST(FileSelectionFindings, ANewFileWhoseOpeningEntryFailsIsNotLoaded) {
   EXPECT_THROW(dataFileSelection(r.m, *r.k), BackToMainMenu);
   EXPECT_TRUE(failed);
   EXPECT_EQ(f.read("90NEW.DAT"), "");
-  EXPECT_FALSE(r.k->ledger.loaded);
+  EXPECT_FALSE(r.k->ledger.loaded());
 }
 
 }  // namespace

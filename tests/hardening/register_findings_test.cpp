@@ -28,7 +28,7 @@ struct Visit {
     con.type(keys);
     registerChoice(r.m, *r.k);
   }
-  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc, r.k->ledger.trcCount(), nullptr); }
+  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc(), r.k->ledger.trcCount(), nullptr); }
   test::Flow f;
   HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r;
@@ -51,7 +51,7 @@ TEST(RegisterFindings, SortMenuLeftFromANewEntryKeepsTheNewEntry) {
     Visit v;
     v.run(c.keys);
     EXPECT_EQ(v.arraysProblem(), "");
-    EXPECT_EQ(v.r.k->ledger.trc.trcCheckNo[2], 594);
+    EXPECT_EQ(v.r.k->ledger.trc().trcCheckNo[2], 594);
     const auto recs = test::recordsOf(v.f.read("88CHECK.DAT"));
     ASSERT_GE(recs.size(), 3u);
     EXPECT_EQ(recs[2].checkNo, 594) << "the last stored check lost its number";
@@ -112,7 +112,7 @@ TEST(RegisterFindings, ReopenFailingAfterADateSortKeepsNoProposedCheckNumber) {
     const auto recs = test::recordsOf(v.f.read("88CHECK.DAT"));
     ASSERT_EQ(recs.size(), 4u);
     EXPECT_EQ(recs[3].checkNo, 500);
-    EXPECT_EQ(v.r.k->ledger.trc.trcCheckNo[3], 500);
+    EXPECT_EQ(v.r.k->ledger.trc().trcCheckNo[3], 500);
   }
 }
 

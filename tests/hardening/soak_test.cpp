@@ -349,17 +349,17 @@ struct Soak {
     if (cur.row < 1 || cur.row > kRows || cur.col < 1 || cur.col > kCols)
       fail("the cursor is off the screen at row " + std::to_string(cur.row) + ", column " + std::to_string(cur.col));
     // Between keys no file is left open but the data file.
-    if (r.dos.openHandles() > (k.ledger.file.isOpen() ? 1 : 0))
+    if (r.dos.openHandles() > (k.ledger.fileOpen() ? 1 : 0))
       fail(std::to_string(r.dos.openHandles()) + " files open while waiting for a key");
     // Counted apart from the comparisons below, so a wait that should compare and does not shows.
     Register::Body& st = k.reg.body();
     const bool comparable = place == Place::MainMenu || (place == Place::Register && st.m != nullptr);
-    fileWaits += comparable && k.ledger.loaded && k.ledger.file.isOpen();
-    if (!k.ledger.loaded || !k.ledger.file.isOpen()) {
+    fileWaits += comparable && k.ledger.loaded() && k.ledger.fileOpen();
+    if (!k.ledger.loaded() || !k.ledger.fileOpen()) {
       lastBytes.clear();
       return;
     }
-    const std::string path = k.ledger.path;
+    const std::string path = k.ledger.path();
     const auto resolved = f.drives.resolve(path);
     const std::string bytes = fileBytes(resolved.path);
     // A file chosen with a part record at its end (a scratch file left half-written by a failed
@@ -389,24 +389,21 @@ struct Soak {
     const bool dateOrder = k.ledger.sortKey() == SortKey::Date;
     if (place == Place::MainMenu) {
       checkCategoryFiles();
-      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos()); !p.empty())
-        fail("at the main menu (open file " + path + ", chosen " + k.ledger.drive + k.ledger.name + "): " + p);
+      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc(), k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos()); !p.empty())
+        fail("at the main menu (open file " + path + ", chosen " + k.ledger.drive() + k.ledger.name() + "): " + p);
       ++fileChecks;
     } else if (place == Place::Register && st.m != nullptr) {
       // While a field is edited the entry may show a proposed date or check number that goes
       // back unless the field is accepted: compare the entry as it stands without it.
-      Transactions& t = k.ledger.trc;
+      const Transactions& t = k.ledger.trc();
       const int c = std::clamp(st.curTrc, 0, kArraySize - 1);
-      const int16_t date = t.trcDate[c];
-      const int32_t check = t.trcCheckNo[c];
       const bool editing = con.cursor().row == 21 && con.cursor().visible;
       std::string p = test::fileVersusArrays(bytes, t, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
       if (!p.empty() && editing) {
-        if (st.editField == EntryField::Date) t.trcDate[c] = st.savedDate;
-        if (st.editField == EntryField::CheckNumber) t.trcCheckNo[c] = st.savedCheckNo;
-        p = test::fileVersusArrays(bytes, t, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
-        t.trcDate[c] = date;
-        t.trcCheckNo[c] = check;
+        Transactions withdrawn = t;
+        if (st.editField == EntryField::Date) withdrawn.trcDate[c] = st.savedDate;
+        if (st.editField == EntryField::CheckNumber) withdrawn.trcCheckNo[c] = st.savedCheckNo;
+        p = test::fileVersusArrays(bytes, withdrawn, k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos());
       }
       if (!p.empty())
         fail("in the register (curTrc " + std::to_string(st.curTrc) + ", trcCount " + std::to_string(k.ledger.trcCount()) +

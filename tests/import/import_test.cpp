@@ -132,19 +132,20 @@ TEST_F(ImportTest, AnOfxIdSeenBeforeIsKnownEvenAfterTheAmountWasEdited) {
 TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
   Drives drives(dir_.string(), dir_.string(), dir_.string(), dir_.string());
   Dos dos(drives);
-  Ledger in(dos);
-  in.holdInMemory(4);
-  in.trc.trcAmount[0] = in.trc.trcBalance[0] = 100;
+  Transactions arrays;
+  arrays.trcAmount[0] = arrays.trcBalance[0] = 100;
   const struct {
     int16_t date;
     int32_t check;
     double amount;
   } existing[] = {{110, 500, 20.00}, {110, 0, 20.00}, {120, 501, 7.25}, {120, 502, 7.25}};
   for (int i = 0; i < 4; ++i) {
-    in.trc.trcDate[i + 1] = existing[i].date;
-    in.trc.trcCheckNo[i + 1] = existing[i].check;
-    in.trc.trcAmount[i + 1] = existing[i].amount;
+    arrays.trcDate[i + 1] = existing[i].date;
+    arrays.trcCheckNo[i + 1] = existing[i].check;
+    arrays.trcAmount[i + 1] = existing[i].amount;
   }
+  Ledger in(dos);
+  in.holdInMemory(arrays, 4, "C:", "26CHECK");
   struct Case {
     int month, day;
     int64_t cents;

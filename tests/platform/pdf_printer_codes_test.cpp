@@ -97,9 +97,7 @@ struct TwoChecks {
   test::TestMachine t;
   Ledger ledger{t.dos};
   TwoChecks() {
-    ledger.year = 26;
-    ledger.holdInMemory(2);
-    auto& trc = ledger.trc;
+    Transactions trc;
     trc.trcAmount[0] = trc.trcBalance[0] = 1000;
     for (int i : {1, 2}) {
       trc.trcDate[i] = 105;
@@ -110,6 +108,7 @@ struct TwoChecks {
       trc.trcPayee[i] += i == 1 ? std::string(1, kReconciledMark) : std::string(" ");
       trc.trcBalance[i] = 1000 - 45.2 * static_cast<double>(i);
     }
+    ledger.holdInMemory(trc, 2, "C:", "26HOME");
   }
   std::string printed(int i) const { return listingLineText(ledger, i) + "\r\n"; }
 };

@@ -109,7 +109,7 @@ struct PdfReport : test::ReportWorld {
   void SetUp() override {
     setMain(1, "F-FOOD");
     setTrc(1, 105, 101, 12.5, "F-BAKERY");
-    trcCount = 1;
+    hold(1);
     settings("M", "S", "N");
     fs::create_directory(dir / "pdf");
   }

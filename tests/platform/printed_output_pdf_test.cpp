@@ -77,9 +77,8 @@ class ProgramPrintsToPdf : public ::testing::Test {
     EXPECT_TRUE(loadCategorySet(r.m, r.k->cat, 1));
     r.k->cat.categorySetName = "HOME      ";
     int records = 0;
-    EXPECT_EQ(readDataFile(r.dos, nullptr, "C:26HOME.DAT", r.k->ledger.trc, records), 0);
-    r.k->ledger.drive = "C:";
-    r.k->ledger.name = "26HOME";
+    EXPECT_EQ(r.k->ledger.loadArrays("C:26HOME.DAT", nullptr, records), 0);
+    r.k->ledger.choose("C:", "26HOME");
     openDataFile(r.m, *r.k);
     for (size_t v = 0; v < visits.size(); ++v) {
       f.console.type(visits[v]);

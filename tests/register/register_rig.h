@@ -23,14 +23,12 @@ struct Rec {
 
 struct RegisterRig {
   RegisterRig() {
-    ledger.name = "88CHECK";
-    ledger.year = 88;
+    ledger.choose("C:", "88CHECK");
   }
 
   TestMachine t;
   Ledger ledger{t.dos};
-  Transactions& trc = ledger.trc;
-  DataFile& file = ledger.file;
+  const Transactions& trc = ledger.trc();
   double yourBalance() const { return ledger.yourBalance(); }
   SortKey sortKey() const { return ledger.sortKey(); }
   Register reg;
@@ -60,7 +58,7 @@ struct RegisterRig {
   // What the main module does when a file is chosen: load it, open it, count it.
   void open() {
     int records = 0;
-    ASSERT_EQ(readDataFile(t.dos, nullptr, "C:88CHECK.DAT", trc, records), 0);
+    ASSERT_EQ(ledger.loadArrays("C:88CHECK.DAT", nullptr, records), 0);
     ASSERT_EQ(ledger.open(), 0);
     count = ledger.trcCount();
   }

@@ -84,7 +84,7 @@ TEST_F(Accumulation, SumsAndMatchingRules) {
     for (size_t i = 0; i < c.mains.size(); ++i) setMain(static_cast<int>(i) + 1, c.mains[i]);
     int i = 0;
     for (const auto& [date, check, amount, payee] : c.trcs) setTrc(++i, date, check, amount, payee);
-    trcCount = i;
+    hold(i);
     settings("M", "L", "N", 101, 1230);
     Recorder r;
     runReportBody(m, st, ledger, cat, r);
@@ -96,7 +96,7 @@ TEST_F(Accumulation, OpeningEntryCountsOnlyInsideThePeriod) {
   setMain(1, "O-OPENING");
   setTrc(0, 101, 0, 500.0, "O-BALANCE");
   setTrc(1, 301, 5, 1.0, "O-FEE");
-  trcCount = 1;
+  hold(1);
   Recorder in, out;
   settings("M", "S", "N", 101, 1231);
   runReportBody(m, st, ledger, cat, in);
@@ -114,7 +114,7 @@ TEST_F(Accumulation, SubNamesMatchTheirWholeLeadingText) {
   setTrc(3, 105, 3, 4.0, "F-STOR");
   setTrc(4, 105, 4, 8.0, "X-ONE");
   setTrc(5, 105, 0, 16.0, " X-TWO");
-  trcCount = 5;
+  hold(5);
   settings("S", "L", "N");
   Recorder r;
   runReportBody(m, st, ledger, cat, r);
@@ -129,7 +129,7 @@ TEST_F(Accumulation, BothPartsWithSeparatorAndEscStops) {
   setSub(1, "F-STORE");
   setTrc(1, 105, 1, 1.0, "F-STORE");
   setTrc(2, 106, 2, 2.0, "H-RENT");
-  trcCount = 2;
+  hold(2);
   settings("B", "S", "N");
   {
     Recorder r;
@@ -181,7 +181,7 @@ TEST_F(Accumulation, KeysTypedAheadAreTakenOnePerPoll) {
   setTrc(1, 105, 1, 1.0, "F-STORE");
   setTrc(2, 106, 2, 2.0, "H-RENT");
   setTrc(3, 107, 3, 4.0, "X-OTHER");
-  trcCount = 3;
+  hold(3);
   settings("M", "S", "N");
   for (int typed : {11, 12, 13, 30}) {
     SCOPED_TRACE(typed);
@@ -224,9 +224,10 @@ TEST_F(Accumulation, LookedUpSlotsAreThoseTheMatchingRulesTake) {
     cat.clear();
     cat.mainCategoryCount = cat.subCategoryCount = 0;
     trc.clear();
-    trcCount = 60;
-    for (int i = 0; i <= trcCount; ++i)
+    const int count = 60;
+    for (int i = 0; i <= count; ++i)
       setTrc(i, std::uniform_int_distribution<int>(101, 160)(rng), i % 3, 1.0, text(std::uniform_int_distribution<int>(0, 5)(rng)));
+    hold(count);
     for (int k = 1; k <= 12; ++k) {
       setMain(k, text(std::uniform_int_distribution<int>(1, 4)(rng)));
       setSub(k, text(std::uniform_int_distribution<int>(1, 4)(rng)));
@@ -241,7 +242,7 @@ TEST_F(Accumulation, LookedUpSlotsAreThoseTheMatchingRulesTake) {
         const std::string name = main ? cat.mainLine(k) : cat.subLine(k);
         if (name.find_first_not_of(' ') == std::string::npos) continue;
         std::string lines;
-        for (int i = 0; i <= trcCount; ++i) {
+        for (int i = 0; i <= ledger.trcCount(); ++i) {
           const int d = trc.trcDate[i];
           const std::string& payee = trc.trcPayee[i];
           if (d >= 110 && d <= 150 && (main ? matchesMainCategory(payee, name) : matchesSubCategory(payee, name)))

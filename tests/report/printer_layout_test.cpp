@@ -28,7 +28,7 @@ struct PrinterLayoutTest : ReportWorld {
     setTrc(1, 105, 101, 40.0, "F-STORE 24");
     setTrc(2, 110, 0, 100.0, "F-REFUND");
     setTrc(3, 1231, 102, 1234567.5, "H-RENT");
-    trcCount = 3;
+    hold(3);
   }
   // One report on a fresh printer line (an Epson report leaves its reset on the line).
   std::string print(const std::string& choice, const std::string& form, const std::string& epson) {
@@ -135,7 +135,7 @@ TEST_F(PrinterLayoutTest, StreamsByteForByte) {
 // the "@" that ended the report before. The first line's blanks count from there.
 TEST_F(PrinterLayoutTest, TheFirstLineCountsWhatTheLineAlreadyHolds) {
   // "FILE NAME: C:90CHECKS.DAT" centres on 40 at column 8
-  ledger.path = "C:90CHECKS.DAT";
+  hold(ledger.trcCount(), "90CHECKS");
   const std::string name = "FILE NAME: C:90CHECKS.DAT";
   const std::string dateLine = cols({{1, "PRINTOUT DATE: 12-23-26"}, {57, "PRINTOUT TIME: 12:00:00"}}) + CRLF;
   struct Case {
@@ -170,7 +170,7 @@ TEST_F(PrinterLayoutTest, WideValuesAndTheLongestSetName) {
   cat.categorySetName = "HOUSEHOLDS";  // 10 characters: " INCOME   = " ends at column 22
   trc.clear();
   setTrc(1, 105, 123456789, 10000000.0, "F-BIG");
-  trcCount = 1;
+  hold(1);
   const std::string out = print("M", "L", "N");
   EXPECT_NE(out.find(CRLF + cols({{7, "%123456789"}, {17, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "%10,000,000.00"},
                                   {47, padded("F-BIG", 28)}}) + CRLF),

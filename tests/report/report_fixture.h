@@ -33,9 +33,7 @@ struct ReportWorld : ::testing::Test {
         m{scr, dos, printer, commands, colourSchemeFor(true)} {
     cat.clear();
     cat.categorySetName = "HOME";
-    ledger.year = 90;
-    ledger.path = "C:90HOME.DAT";
-    ledger.loaded = true;
+    hold(0);
   }
   ~ReportWorld() override { std::filesystem::remove_all(dir); }
 
@@ -46,6 +44,11 @@ struct ReportWorld : ::testing::Test {
     std::filesystem::create_directories(p);
     return p;
   }
+
+  // The fixture's arrays as they stand held as the ledger of `n` transactions of C:<name>.DAT
+  // that the report reads (no file backs it); the arrays are copied, so hold again after
+  // changing them.
+  void hold(int n, const std::string& name = "90HOME") { ledger.holdInMemory(trc, n, "C:", name); }
 
   // Transaction slot i (0 is the opening entry); the payee is stored blank-padded as on disk.
   void setTrc(int i, int date, int checkNo, double amount, std::string payee) {
@@ -106,16 +109,7 @@ struct ReportWorld : ::testing::Test {
   Machine m;
   CategoryTable cat;
   Ledger ledger{dos};  // the data file C:90HOME.DAT as the report reads it
-  Transactions& trc = ledger.trc;
-  // The count the report reads: set as the tests' in-memory ledger holds it.
-  struct Count {
-    Ledger& ledger;
-    Count& operator=(int n) {
-      ledger.holdInMemory(n);
-      return *this;
-    }
-    operator int() const { return ledger.trcCount(); }
-  } trcCount{ledger};
+  Transactions trc;    // the arrays the tests build, handed to the ledger by hold()
   Report::State st;
 };
 

@@ -16,7 +16,7 @@ struct ReportFlow : ReportWorld {
     setTrc(1, 110, 101, 10.0, "F-STORE");
     setTrc(2, 125, 0, 20.0, "H-REFUND");
     setTrc(3, 301, 102, 5.0, "F-MARKET");
-    trcCount = 3;
+    hold(3);
   }
   // Types the keys and runs the report: true when runReport returned, false when it was
   // still waiting for a key when they ran out.

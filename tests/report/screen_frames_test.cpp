@@ -48,7 +48,7 @@ void addCategories(ReportWorld& w, int count) {
     w.setMain(k, code + "NAME " + std::to_string(k));
     w.setTrc(k, 100 + k, k, k, code + "PAYEE");
   }
-  w.trcCount = count;
+  w.hold(count);
 }
 
 TEST_F(ScreenFrames, ShortFormOfAtMost21CategoriesIsThreeFrames) {
@@ -92,7 +92,7 @@ TEST_F(ScreenFrames, LongFormStartsEveryCategoryOnRow4OfItsOwnFrame) {
   setMain(2, "B-SECOND");
   for (int i = 1; i <= 20; ++i) setTrc(i, 101, 1000 + i, 1.0, "A-X");  // 20 lines: runs on into a second frame
   setTrc(21, 102, 0, 5.0, "B-Y");
-  trcCount = 21;
+  hold(21);
   const std::string file = compose("M", "L", "N");
   // header | A-FIRST rows 4-24 | its run-on | B-SECOND | totals and end line
   ASSERT_EQ(file.size(), 5u * 4000);
@@ -121,7 +121,7 @@ TEST_F(ScreenFrames, EpsonMarkersAndTheSubPartHeader) {
   cat.categorySetName = "HOUSEHOLDS";
   setSub(1, "F-STORE");
   setTrc(1, 105, 0, 1234567.5, "F-STORE 24");
-  trcCount = 1;
+  hold(1);
   const std::string file = compose("S", "L", "Y");
   EXPECT_TRUE(fileThere("KOBRRPT.EPS"));
   EXPECT_FALSE(fileThere("KOBRRPT.GEN"));

@@ -137,7 +137,7 @@ TEST_F(FramePrint, AFullDoubleWidthRowStillEndsItsLine) {
 TEST_F(FramePrint, RowsKeepThePrintersLineWidth) {
   setMain(1, "F-FOOD");
   setTrc(1, 105, 101, 40.0, "F-STORE 24");
-  trcCount = 1;
+  hold(1);
   const std::string detail =
       cols({{7, "     101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "     40.00"}, {46, "F-STORE 24"}});
   const std::string deposit =
@@ -185,12 +185,14 @@ TEST_F(FramePrint, MarkersInTheDataAreText) {
   setMain(1, "B-BILLS ^ AND {}S");
   setTrc(1, 105, 101, 40.0, "B-^Z");
   setTrc(2, 106, 0, 5.0, "B-PAY^");
-  trcCount = 2;
+  hold(2);
   for (const char* epson : {"N", "Y"}) {
     SCOPED_TRACE(epson);
     settings("M", "L", epson);
     prepareReportFile(m, st);
-    ledger.path = "C:9^}.DAT";
+    // Markers in the file name too; its "9" would make the year 9, the dates below are of 90.
+    hold(2, "9^}");
+    ledger.holdUnderYear(90);
     ScreenLayout out(m, st, ledger, cat);
     runReportBody(m, st, ledger, cat, out);
     const std::string file = fileBytes(st.reportFileName);

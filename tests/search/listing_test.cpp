@@ -52,14 +52,14 @@ TEST(ListingLine, ColumnsOfEachKindOfTransaction) {
     w.trc.trcAmount[c.i] = c.amount;
     w.trc.trcPayee[c.i] = c.payee;
     w.trc.trcBalance[c.i] = c.balance;
+    w.hold(c.i);
     EXPECT_EQ(listingLineText(w.ledger, c.i), c.line) << "transaction " << c.i;
   }
 }
 
 TEST(ListingLine, YearFromAFileNameWithoutDigitsShowsZero) {
   SearchWorld w;
-  w.ledger.year = 0;
-  w.load({{704, 5, 1, "X"}});
+  w.load({{704, 5, 1, "X"}}, "HOME");
   EXPECT_EQ(listingLineText(w.ledger, 1).substr(7, 8), " 7/ 4/ 0");
 }
 

@@ -20,15 +20,16 @@ struct Trc {
 };
 
 struct SearchWorld {
-  explicit SearchWorld(bool color = true) : t(color) {
-    ledger.year = 90;
-    ledger.path = "C:90HOME.DAT";
-    ledger.loaded = true;
-  }
+  explicit SearchWorld(bool color = true) : t(color) { hold(0); }
+
+  // The fixture's arrays as they stand held as the ledger of `n` transactions of C:<name>.DAT
+  // that the searches read (no file backs it); the arrays are copied, so hold again after
+  // changing them.
+  void hold(int n, const std::string& name = "90HOME") { ledger.holdInMemory(trc, n, "C:", name); }
 
   // Transactions 1 .. n after an opening entry of 1000.00 on 1/1; balances run as in the
-  // register (check numbers above 0 subtract).
-  void load(const std::vector<Trc>& list) {
+  // register (check numbers above 0 subtract). Held under `name`, which gives the year.
+  void load(const std::vector<Trc>& list, const std::string& name = "90HOME") {
     trc.clear();
     trc.trcDate[0] = 101;
     trc.trcAmount[0] = 1000;
@@ -45,8 +46,7 @@ struct SearchWorld {
       bal += x.checkNo > 0 ? -x.amount : x.amount;
       trc.trcBalance[i] = bal;
     }
-    ledger.holdInMemory(i);
-    ledger.refreshYourBalance();  // bal: the last balance
+    hold(i, name);  // ending on bal, the last balance
   }
   // n checks, transaction k: date 0200 + k, check number 100 + k, amount k, payee "B-SHOP k".
   void loadChecks(int n) {
@@ -81,7 +81,7 @@ struct SearchWorld {
 
   TestMachine t;
   Ledger ledger{t.dos};  // the data file C:90HOME.DAT, loaded
-  Transactions& trc = ledger.trc;
+  Transactions trc;      // the arrays the tests build, handed to the ledger by hold()
   CategoryTable cat;
 };
 

@@ -46,9 +46,8 @@ TEST(SearchFromMainMenu, ListAllOfAnOpenedFileOnThePrinter) {
                                 {105, 1001, 25.5, "A-FOOD MART", 474.5},
                                 {212, 0, 1000, "P-PAYCHECK", 1474.5}}));
   int records = 0;
-  ASSERT_EQ(readDataFile(r.dos, nullptr, "C:90HOME.DAT", r.k->ledger.trc, records), 0);
-  r.k->ledger.drive = "C:";
-  r.k->ledger.name = "90HOME";
+  ASSERT_EQ(r.k->ledger.loadArrays("C:90HOME.DAT", nullptr, records), 0);
+  r.k->ledger.choose("C:", "90HOME");
   openDataFile(r.m, *r.k);
   ASSERT_EQ(r.k->ledger.trcCount(), 2);
 

@@ -86,7 +86,7 @@ TEST(SearchMenus, ScreensAndKeys) {
 
 TEST(SearchMenus, NothingWithoutALoadedFile) {
   SearchWorld w;
-  w.ledger.loaded = false;
+  w.ledger.close();  // no file in use
   EXPECT_TRUE(w.run("1"));
   EXPECT_EQ(w.t.console.keysLeft(), 1u);  // no key was read
 }

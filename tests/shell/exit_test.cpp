@@ -77,7 +77,8 @@ TEST(ExitSequence, ShowsThePictureWithTheFarewellAndEnds) {
     SCOPED_TRACE(color ? "colour" : "mono");
     const ColourScheme& c = r.m.colours;
     f.write("89HOME.DAT", std::string(50, '\0'));
-    ASSERT_EQ(r.k->ledger.file.open("C:89HOME.DAT"), 0);
+    r.k->ledger.choose("C:", "89HOME");
+    ASSERT_EQ(r.k->ledger.reopen(), 0);
     int status = -1;
     try {
       exitProgram(r.m, *r.k);
@@ -100,7 +101,7 @@ TEST(ExitSequence, ShowsThePictureWithTheFarewellAndEnds) {
         ASSERT_EQ(f.attr(row, col), want[cellOffset(row, col) + 1]) << row << "," << col;
       }
     EXPECT_EQ(r.dos.openHandles(), 0);
-    EXPECT_FALSE(r.k->ledger.file.isOpen());
+    EXPECT_FALSE(r.k->ledger.fileOpen());
     EXPECT_EQ(f.console.fakeClock().ticksSlept(), 4u * 18u);
     EXPECT_EQ(f.console.cursor().row, 24);
     EXPECT_EQ(f.console.cursor().col, 1);

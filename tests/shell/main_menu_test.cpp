@@ -75,21 +75,21 @@ TEST(MainMenuScreen, CellByCell) {
     bool color;
     double balance;
     const char* shown;
+    const char* drive;
     const char* name;
     const char* path;
   } cases[] = {
-      {true, 1234.5, "   1234.50 ", "89HOME", "C:89HOME.DAT"},
-      {false, -75.125, "    -75.12 ", "", ""},
-      {true, 0, "      0.00 ", "   ", ""},
-      {true, 1234567.891, " %1234567.89 ", "BIG", "A:BIG.DAT"},
+      {true, 1234.5, "   1234.50 ", "C:", "89HOME", "C:89HOME.DAT"},
+      {false, -75.125, "    -75.12 ", "C:", "", ""},
+      {true, 0, "      0.00 ", "C:", "   ", ""},
+      {true, 1234567.891, " %1234567.89 ", "A:", "BIG", "A:BIG.DAT"},
   };
   for (const Case& c : cases) {
     test::Flow f(c.color);
     test::Rig r(f);
-    r.k->ledger.trc.trcBalance[0] = c.balance;  // the balance the file ends on
-    r.k->ledger.refreshYourBalance();
-    r.k->ledger.name = c.name;
-    r.k->ledger.path = c.path;
+    Transactions t;
+    t.trcBalance[0] = c.balance;  // the balance the file ends on
+    r.k->ledger.holdInMemory(t, 0, c.drive, c.name);
     SCOPED_TRACE(c.shown);
     EXPECT_THROW(mainMenu(r.m, *r.k), KeysExhausted);
     EXPECT_TRUE(test::sameScreen(expectedMenu(r.m.colours, c.shown, c.path).image(), f.console.cells()));
@@ -119,7 +119,7 @@ TEST(MainMenuDispatch, EveryKey) {
   for (const Case& c : cases) {
     test::Flow f;
     test::Rig r(f);
-    r.k->ledger.loaded = true;
+    r.k->ledger.holdInMemory(Transactions{}, 0, "C:", "");  // loaded, no name to show
     f.console.type(c.keys);
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(mainMenu(r.m, *r.k), c.place);
@@ -206,9 +206,10 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
     test::Flow f;
     test::Rig r(f);
     f.write("89HOME.DAT", std::string(100, '\0'));
-    r.k->ledger.drive = "C:";
-    r.k->ledger.name = "89HOME";
-    r.k->ledger.trc.trcBalance[1] = 42;
+    Transactions t;
+    t.trcBalance[1] = 42;
+    r.k->ledger.loadArrays(t);
+    r.k->ledger.choose("C:", "89HOME");
     f.console.type(c.keys);
     SCOPED_TRACE(c.keys);
     // No file chosen yet: open the file as the selection would have left it.
@@ -221,14 +222,14 @@ TEST(RestoreDialog, AsksAndRunsTheCommandOnlyOnYes) {
       EXPECT_EQ(f.commands.lines[0], "KOBRRSTR");
       EXPECT_EQ(f.commands.cursors[0].row, 23);
       EXPECT_EQ(f.commands.cursors[0].col, 2);  // inside the restore box
-      EXPECT_FALSE(r.k->ledger.file.isOpen());
+      EXPECT_FALSE(r.k->ledger.fileOpen());
       EXPECT_EQ(r.dos.openHandles(), 0);
-      EXPECT_TRUE(r.k->ledger.name.empty());
+      EXPECT_TRUE(r.k->ledger.name().empty());
     } else {
       EXPECT_EQ(p, Place::MainMenu);
       EXPECT_TRUE(f.commands.lines.empty());
-      EXPECT_TRUE(r.k->ledger.file.isOpen());
-      EXPECT_EQ(r.k->ledger.name, "89HOME");
+      EXPECT_TRUE(r.k->ledger.fileOpen());
+      EXPECT_EQ(r.k->ledger.name(), "89HOME");
       EXPECT_EQ(r.k->ledger.yourBalance(), 42);
     }
   }
@@ -266,47 +267,47 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     test::Flow f;
     test::Rig r(f);
     f.write(std::string(c.name) + ".DAT", std::string(static_cast<size_t>(c.bytes), 'x'));
-    r.k->ledger.drive = "C:";
-    r.k->ledger.name = c.name;
+    r.k->ledger.choose("C:", c.name);
     r.k->ledger.sort(SortKey::Amount, [](Transactions&, FilePositions&, int) {});  // only the key
-    r.k->ledger.trc.trcDate[0] = 101;
-    r.k->ledger.trc.trcAmount[0] = 12.5;
-    r.k->ledger.trc.trcBalance[0] = 12.5;
-    r.k->ledger.trc.trcBalance[c.count] = c.count == 0 ? 12.5 : 99.25;
+    // The arrays as the selection read them; the file's bytes are not records.
+    Transactions t;
+    t.trcDate[0] = 101;
+    t.trcAmount[0] = 12.5;
+    t.trcBalance[0] = 12.5;
+    t.trcBalance[c.count] = c.count == 0 ? 12.5 : 99.25;
+    r.k->ledger.loadArrays(t);
     SCOPED_TRACE(c.name);
     openDataFile(r.m, *r.k);
-    EXPECT_EQ(r.k->ledger.year, c.year);
-    EXPECT_EQ(r.k->ledger.path, std::string("C:") + c.name + ".DAT");
+    EXPECT_EQ(r.k->ledger.year(), c.year);
+    EXPECT_EQ(r.k->ledger.path(), std::string("C:") + c.name + ".DAT");
     EXPECT_EQ(r.k->ledger.trcCount(), c.count);
-    EXPECT_TRUE(r.k->ledger.loaded);
+    EXPECT_TRUE(r.k->ledger.loaded());
     EXPECT_EQ(r.k->ledger.sortKey(), SortKey::Date);
     EXPECT_EQ(r.k->ledger.yourBalance(), c.count == 0 ? 12.5 : 99.25);
     const std::string after = f.read(std::string(c.name) + ".DAT");
     ASSERT_EQ(static_cast<int>(after.size()), c.bytesAfter);
     if (c.count == 0) {
-      const RecordBytes want = packElement(r.k->ledger.trc, 0);
+      const RecordBytes want = packElement(r.k->ledger.trc(), 0);
       EXPECT_EQ(after.substr(0, 50), std::string(want.begin(), want.end()));
     } else {
       EXPECT_EQ(after, std::string(static_cast<size_t>(c.bytes), 'x'));
     }
-    EXPECT_TRUE(r.k->ledger.file.isOpen());
+    EXPECT_TRUE(r.k->ledger.fileOpen());
   }
 }
 
 TEST(OpenDataFile, FailureLeavesNoFileLoaded) {
   test::Flow f(true, /*withDiskettes=*/false);
   test::Rig r(f);
-  r.k->ledger.loaded = true;
-  r.k->ledger.drive = "A:";
-  r.k->ledger.name = "89HOME";
+  r.k->ledger.holdInMemory(Transactions{}, 0, "A:", "89HOME");  // loaded before the open
   try {
     openDataFile(r.m, *r.k);
     FAIL() << "no error";
   } catch (const KobrError& e) {
     EXPECT_EQ(e.code, 71);  // disk not ready
   }
-  EXPECT_FALSE(r.k->ledger.loaded);
-  EXPECT_FALSE(r.k->ledger.file.isOpen());
+  EXPECT_FALSE(r.k->ledger.loaded());
+  EXPECT_FALSE(r.k->ledger.fileOpen());
 }
 
 TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
@@ -314,27 +315,25 @@ TEST(ResetTransactions, ClearsTheStateAndGoesToTheFileSelection) {
   test::Rig r(f);
   Kobr18& k = *r.k;
   k.categoryState = CategoryState::FirstLoad;
-  k.ledger.name = "89HOME";
+  Transactions t;
+  t.trcBalance[5] = 10;  // the balance the file ends on
+  t.trcAmount[1001] = 3;
+  t.trcPayee[7] = "A-FOOD";
+  k.ledger.holdInMemory(t, 5, "C:", "89HOME");
   k.ledger.sort(SortKey::CheckNumber, [](Transactions&, FilePositions&, int) {});  // only the key
-  k.ledger.loaded = true;
-  k.ledger.holdInMemory(5);
-  k.ledger.trc.trcBalance[5] = 10;  // the balance the file ends on
-  k.ledger.refreshYourBalance();
-  k.ledger.trc.trcAmount[1001] = 3;
-  k.ledger.trc.trcPayee[7] = "A-FOOD";
   EXPECT_EQ(resetTransactions(r.m, k), Place::DataFileSelection);
   EXPECT_EQ(k.categoryState, CategoryState::Running);
-  EXPECT_TRUE(k.ledger.name.empty());
+  EXPECT_TRUE(k.ledger.name().empty());
   EXPECT_EQ(k.ledger.sortKey(), SortKey::Date);
-  EXPECT_FALSE(k.ledger.loaded);
+  EXPECT_FALSE(k.ledger.loaded());
   EXPECT_EQ(k.ledger.trcCount(), 0);
   EXPECT_EQ(k.ledger.yourBalance(), 0);
-  EXPECT_EQ(k.ledger.trc.trcAmount[1001], 0);
-  EXPECT_TRUE(k.ledger.trc.trcPayee[7].empty());
+  EXPECT_EQ(k.ledger.trc().trcAmount[1001], 0);
+  EXPECT_TRUE(k.ledger.trc().trcPayee[7].empty());
 
   for (const auto& [name, place] : {std::pair{"", Place::DataFileSelection}, std::pair{"    ", Place::DataFileSelection},
                                     std::pair{"89HOME  ", Place::MainMenu}}) {
-    k.ledger.name = name;
+    k.ledger.choose(k.ledger.drive(), name);
     EXPECT_EQ(afterCategoryReload(r.m, k), place) << "'" << name << "'";
   }
 }
@@ -376,8 +375,8 @@ TEST(OpenDataFile, FailureGoesToTheMainBoxWithRetryAndMenu) {
       toMenu = true;
     }
     EXPECT_EQ(toMenu, !c.loaded);
-    EXPECT_EQ(r.k->ledger.loaded, c.loaded);
-    EXPECT_EQ(r.k->ledger.file.isOpen(), c.loaded);
+    EXPECT_EQ(r.k->ledger.loaded(), c.loaded);
+    EXPECT_EQ(r.k->ledger.fileOpen(), c.loaded);
     if (c.loaded) {
       EXPECT_EQ(p, Place::Register);
       EXPECT_EQ(r.k->ledger.trcCount(), 1);
@@ -455,16 +454,15 @@ TEST(RestoreDialog, CommandThatCannotStartLeavesNoFileLoaded) {
   test::Flow f;
   test::Rig r(f);
   f.write("89HOME.DAT", std::string(100, '\0'));
-  r.k->ledger.drive = "C:";
-  r.k->ledger.name = "89HOME";
+  r.k->ledger.choose("C:", "89HOME");
   openDataFile(r.m, *r.k);
-  ASSERT_TRUE(r.k->ledger.loaded);
+  ASSERT_TRUE(r.k->ledger.loaded());
   f.commands.onRun = [](const std::string&) { return -1; };
   f.console.type("rym");
   EXPECT_THROW(mainMenu(r.m, *r.k), BackToMainMenu);
-  EXPECT_FALSE(r.k->ledger.file.isOpen());
-  EXPECT_TRUE(r.k->ledger.name.empty());
-  EXPECT_FALSE(r.k->ledger.loaded);
+  EXPECT_FALSE(r.k->ledger.fileOpen());
+  EXPECT_TRUE(r.k->ledger.name().empty());
+  EXPECT_FALSE(r.k->ledger.loaded());
   // Choice 1 now gives the notice (its beep) instead of entering the register.
   const int beeps = f.console.beeps();
   EXPECT_EQ(registerChoice(r.m, *r.k), Place::MainMenu);

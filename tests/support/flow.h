@@ -130,10 +130,9 @@ struct Rig {
   // data-file selection leaves it. Returns the read's file-layer code (0 when it opened).
   int openOnDriveC(Flow& f, const std::string& name, const std::string& fileBytes) {
     f.write(name + ".DAT", fileBytes);
-    k->ledger.drive = "C:";
-    k->ledger.name = name;
+    k->ledger.choose("C:", name);
     int records = 0;
-    if (const int code = readDataFile(dos, nullptr, "C:" + name + ".DAT", k->ledger.trc, records)) return code;
+    if (const int code = k->ledger.loadArrays("C:" + name + ".DAT", nullptr, records)) return code;
     openDataFile(m, *k);
     return 0;
   }
