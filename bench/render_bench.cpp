@@ -72,7 +72,8 @@ void BM_OneRow(benchmark::State& state) {
   for (auto _ : state) {
     flip = !flip;
     const ScreenImage& src = flip ? b : a;
-    std::copy(src.begin() + static_cast<long>(from), src.begin() + static_cast<long>(to), cells.begin() + static_cast<long>(from));
+    std::copy(src.begin() + static_cast<long>(from), src.begin() + static_cast<long>(to),
+              cells.begin() + static_cast<long>(from));
     out.clear();
     r.render(cells, cur, out);
     bytes += out.size();

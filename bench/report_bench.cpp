@@ -25,12 +25,8 @@ namespace fs = std::filesystem;
 
 struct ReportBench {
   ReportBench()
-      : dir(makeDir()),
-        drives(dir.string(), dir.string(), dir.string(), dir.string()),
-        scr(con),
-        dos(drives),
-        printer(std::make_unique<MemorySink>()),
-        m{scr, dos, printer, commands, colourSchemeFor(true)} {
+      : dir(makeDir()), drives(dir.string(), dir.string(), dir.string(), dir.string()), scr(con), dos(drives),
+        printer(std::make_unique<MemorySink>()), m{scr, dos, printer, commands, colourSchemeFor(true)} {
     cat.clear();
     cat.categorySetName = "HOUSEHOLD";
     for (int k = 1; k <= kCategoryLines; ++k) {

@@ -24,13 +24,14 @@ const char* const kRules[] = {
     "skip 1\nseparator ;\nfields date, description, amount-out, amount-in, code\ndate-format %d.%m.%Y\n"
     "decimal-mark ,\n\nif grocery\n  category A-\n\nif\nPAYROLL\nSALARY\n  category I-\n",
     // Year first, one amount, a Latin-1 statement and accented patterns.
-    "fields date, description, amount\nencoding latin1\n\nif b\xC3\xA4" "ckerei|stra\xC3\x9F" "e\n  category FOOD-\n\n"
+    "fields date, description, amount\nencoding latin1\n\nif b\xC3\xA4"
+    "ckerei|stra\xC3\x9F"
+    "e\n  category FOOD-\n\n"
     "if caf[\xC3\xA9\xC3\xA8]|^[\xC3\xA0-\xC3\xB6]+\n  category X-\n",
     // Tabs, month/day/two-digit year, a code column before the rest.
     "skip 2\nseparator TAB\nfields code, date, _, description, amount-in, amount-out\ndate-format %-m/%-d/%y\n"
     "encoding UTF-8\n",
 };
-
 
 }  // namespace
 

@@ -32,11 +32,8 @@ inline const std::string& workDir() {
 
 struct FuzzMachine {
   FuzzMachine()
-      : drives(workDir(), workDir(), workDir(), workDir()),
-        dos(drives),
-        screen(console),
-        printer(std::make_unique<MemorySink>()),
-        m{screen, dos, printer, commands, colourSchemeFor(true), showHelpNotes} {}
+      : drives(workDir(), workDir(), workDir(), workDir()), dos(drives), screen(console),
+        printer(std::make_unique<MemorySink>()), m{screen, dos, printer, commands, colourSchemeFor(true), showHelpNotes} {}
   HeadlessConsole console;
   Drives drives;
   Dos dos;

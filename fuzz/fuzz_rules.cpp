@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string a = r.categoryFor(toUtf8(text, detectCharset(text, std::nullopt)));
   const std::string b = r.categoryFor("02.05.2026,GROCERY OUTLET; MAIN ST,45.10,,1046");
-  const std::string c = r.categoryFor("02.05.2026,B\xC3\x84" "CKEREI M\xC3\xBCLLER HAUPTSTRA\xC3\x9F" "E,3.20,,");
+  const std::string c = r.categoryFor(
+      "02.05.2026,B\xC3\x84"
+      "CKEREI M\xC3\xBCLLER HAUPTSTRA\xC3\x9F"
+      "E,3.20,,");
   for (const std::string* code : {&a, &b, &c})
     if (!code->empty() && code->back() != '-') std::abort();
   int y, m, d;

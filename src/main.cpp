@@ -2,8 +2,8 @@
 // (or a key script) are set up here and everything else runs in the library.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -80,18 +80,14 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Help: {
       std::error_code ec;
       const std::filesystem::path start = std::filesystem::current_path(ec);
-      std::fputs(helpText(processEnvironment(), shareDirectoriesFor(programDirectory()), start, cl.directory,
-                          manualCommand("kobr"))
-                     .c_str(),
-                 stdout);
+      std::fputs(
+          helpText(processEnvironment(), shareDirectoriesFor(programDirectory()), start, cl.directory, manualCommand("kobr"))
+              .c_str(),
+          stdout);
       return 0;
     }
-    case CommandLine::Action::Version:
-      std::fputs(versionText("kobr").c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Error:
-      std::fprintf(stderr, "kobr: %s\n", cl.error.c_str());
-      return 2;
+    case CommandLine::Action::Version: std::fputs(versionText("kobr").c_str(), stdout); return 0;
+    case CommandLine::Action::Error: std::fprintf(stderr, "kobr: %s\n", cl.error.c_str()); return 2;
     case CommandLine::Action::Run: break;
   }
   const char* keys = std::getenv("KOBR_KEYS");

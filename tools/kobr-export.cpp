@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "export/export.h"
 #include "core/supplier.h"
+#include "export/export.h"
 #include "platform/options.h"
 
 namespace {

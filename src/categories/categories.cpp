@@ -129,8 +129,7 @@ namespace {
 // The load error box. Returns on Retry or Next (both go on without the rest of the load, as
 // after a load); Stop ends the program.
 void showLoadError(Machine& m, int code) {
-  showFileBox(m, FileBox::CategoryLoad,
-              numberText(static_cast<long long>(code)) + "/" + dosErrorTextCategory(code));
+  showFileBox(m, FileBox::CategoryLoad, numberText(static_cast<long long>(code)) + "/" + dosErrorTextCategory(code));
   m.scr.setColor(m.colours.textColor, 0);
 }
 
@@ -220,9 +219,16 @@ class CategoryMenu {
       const std::string old = names_[i];
       std::string text = old, carry;
       int code = 0;
-      INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = c_.fieldForeground,
-                  .doneBg = c_.fieldBackground, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
-                  .fieldWidth = kSetNameWidth, .fieldRow = p + 4, .fieldCol = 36});
+      INPSTR(m_, {.fieldText = text,
+                  .carryText = carry,
+                  .exitCode = code,
+                  .doneFg = c_.fieldForeground,
+                  .doneBg = c_.fieldBackground,
+                  .editFg = c_.fieldForeground,
+                  .editBg = c_.fieldBackground,
+                  .fieldWidth = kSetNameWidth,
+                  .fieldRow = p + 4,
+                  .fieldCol = 36});
       scr_.setColor(c_.textColor, 0);
       text = upper(text);
       names_[i] = padRight(text, kSetNameWidth).substr(0, kSetNameWidth);
@@ -257,16 +263,14 @@ class CategoryMenu {
       WholeFileRead how;
       how.createMissing = true;
       how.limit = kSetListLimit;
-      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, how))
-        throw KobrError(mainModuleCode(code));
+      if (const int code = readWholeFile(m_.dos, kSetListFile, bytes, how)) throw KobrError(mainModuleCode(code));
       names_ = parseSetNames(bytes);
     });
   }
 
   void writeNames() {
     runStep(m_, Module::Main, kStepWriteMenu, [&] {
-      if (const int code = writeWholeFile(m_.dos, kSetListFile, setNamesText(names_)))
-        throw KobrError(mainModuleCode(code));
+      if (const int code = writeWholeFile(m_.dos, kSetListFile, setNamesText(names_))) throw KobrError(mainModuleCode(code));
     });
     scr_.setColor(c_.textColor, 0);
   }
@@ -286,8 +290,7 @@ class CategoryMenu {
     printPieces(scr_, c_, {{3, 28, Ink::Bright, " CATEGORY SELECTION MENU "}});
     for (int k = 1; k <= 10; ++k) {
       const std::string number = std::to_string(k);
-      printPieces(scr_, c_,
-                  {{k + 4, k == 10 ? 31 : 32, Ink::Bright, number, true}, {0, 0, Ink::Text, " = "}});
+      printPieces(scr_, c_, {{k + 4, k == 10 ? 31 : 32, Ink::Bright, number, true}, {0, 0, Ink::Text, " = "}});
       showName(k);
     }
     const char arrows[] = {24, 0, 25, 0};

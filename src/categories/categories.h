@@ -9,7 +9,7 @@ struct Machine;
 struct ColourScheme;
 
 constexpr int kCategoryLines = 132;
-constexpr int kCategoryEntries = 139;   // entries 0 .. 138; 1 .. 132 are used
+constexpr int kCategoryEntries = 139;  // entries 0 .. 138; 1 .. 132 are used
 constexpr int kCategoryWidth = 36;
 
 // Main-category line k in characters 1-36 of entry k, sub-category line k in 37-72.
@@ -21,14 +21,14 @@ struct CategoryTable {
   std::string mainCategoryFile;  // "n.CF1"
   std::string subCategoryFile;   // "n.CF2"
 
-  std::string mainLine(int k) const;   // 36 characters
-  std::string subLine(int k) const;    // 36 characters
+  std::string mainLine(int k) const;  // 36 characters
+  std::string subLine(int k) const;   // 36 characters
   // The same into out, whose room is kept (a report reads every line of the table).
   void mainLine(int k, std::string& out) const;
   void subLine(int k, std::string& out) const;
   void setMainLine(int k, const std::string& text);
   void setSubLine(int k, const std::string& text);
-  void clear();                        // every entry 72 blanks
+  void clear();  // every entry 72 blanks
 };
 
 enum class CategoryState { StartUp, FirstLoad, Running };

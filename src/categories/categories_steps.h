@@ -23,7 +23,6 @@ inline constexpr Step kCategoryEditorSteps[] = {
     {kStepSaveSubList, "saving the sub list"},
     {kStepPrintLists, "printing the lists"},
 };
-inline constexpr StepTable kCategoryEditorStepTable{"categories (editor)", Module::Main, 631, 699,
-                                                    kCategoryEditorSteps};
+inline constexpr StepTable kCategoryEditorStepTable{"categories (editor)", Module::Main, 631, 699, kCategoryEditorSteps};
 
 }  // namespace kobr

@@ -14,7 +14,7 @@ inline constexpr char kSetListFile[] = "CATEGORY.MNU";
 constexpr int32_t kSetListLimit = 64 * 1024;  // the bytes of it that are read
 constexpr int kSetNameWidth = 10;
 constexpr int kCategoryRecord = 38;
-constexpr int kEmptyFileLines = 23;   // an empty category file counts as 23 blank lines
+constexpr int kEmptyFileLines = 23;  // an empty category file counts as 23 blank lines
 
 using CategorySetNames = std::array<std::string, 10>;  // places 1-10, each 10 characters
 

@@ -15,9 +15,9 @@ namespace kobr {
 
 namespace {
 
-constexpr int kPageLines = 22;     // screen rows 2-23
+constexpr int kPageLines = 22;  // screen rows 2-23
 constexpr int kFirstRow = 2, kLastRow = 23;
-constexpr int kLastTop = 111;      // page 6: lines 111-132
+constexpr int kLastTop = 111;  // page 6: lines 111-132
 
 enum Side { kMain = 0, kSub = 1 };
 
@@ -51,9 +51,16 @@ class CategoryEditor {
       const std::string remembered = upper(line(side_, curLine_));
       std::string text = line(side_, curLine_), carry;
       int code = 0;
-      INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = c_.fieldForeground,
-                  .doneBg = c_.fieldBackground, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
-                  .fieldWidth = kCategoryWidth, .fieldRow = curRow_, .fieldCol = col});
+      INPSTR(m_, {.fieldText = text,
+                  .carryText = carry,
+                  .exitCode = code,
+                  .doneFg = c_.fieldForeground,
+                  .doneBg = c_.fieldBackground,
+                  .editFg = c_.fieldForeground,
+                  .editBg = c_.fieldBackground,
+                  .fieldWidth = kCategoryWidth,
+                  .fieldRow = curRow_,
+                  .fieldCol = col});
       scr_.setColor(c_.textColor, 0);
       setLine(side_, curLine_, upper(text));
       if (trimRight(text) != trimRight(remembered)) changed_[side_] = true;
@@ -88,8 +95,7 @@ class CategoryEditor {
           break;
         case key::kPgDn:
         case key::kPgUp:
-          top_[side_] =
-              std::clamp(top_[side_] + (code == key::kPgDn ? kPageLines : -kPageLines), 1, kLastTop);
+          top_[side_] = std::clamp(top_[side_] + (code == key::kPgDn ? kPageLines : -kPageLines), 1, kLastTop);
           showPage(side_);
           curLine_ = std::clamp(curRow_ + top_[side_] - 2, 1, kCategoryLines);
           break;
@@ -124,8 +130,7 @@ class CategoryEditor {
     }
     printPieces(
         scr_, c_,
-        {{25, 1, Ink::Prompt,
-          "~PgUp/PgDn~ = PAGE -/+ * ~Alt-I/D~ = Ins/Del Line * ~F1~ = Toggle Windows * ~Esc~ = Exit"}});
+        {{25, 1, Ink::Prompt, "~PgUp/PgDn~ = PAGE -/+ * ~Alt-I/D~ = Ins/Del Line * ~F1~ = Toggle Windows * ~Esc~ = Exit"}});
     for (int side : {kMain, kSub}) showPageLabel(side);
     scr_.setColor(c_.textColor, 0);
   }

@@ -24,21 +24,21 @@ enum class Keys { UpperCase, ListedSix };
 enum class Read { Characters, WholeKeys, WaitKey };
 
 struct BoxRow {
-  const char* header;                        // on the top frame line, 15 on 0
+  const char* header;  // on the top frame line, 15 on 0
   Place place;
   int insideTop, insideLeft, insideBottom, insideRight;  // Centred: the columns are computed
   Border border;
   Ink frame;
-  int headerRow, headerCol;                  // Centred: the column is computed
-  int arrowRow, arrowCol;                    // "--->" in 31; Centred: left column + 1
+  int headerRow, headerCol;  // Centred: the column is computed
+  int arrowRow, arrowCol;    // "--->" in 31; Centred: left column + 1
   Ink message;
-  const char* choices;                       // nullptr: none, the box stands waitSeconds
+  const char* choices;  // nullptr: none, the box stands waitSeconds
   int choicesRow, choicesCol;
   Ink choicesInk;
   Keys keys;
   Read read;
-  bool helpKey;                              // Alt-F1 opens the help notes
-  bool keepScreen;                           // saved first, put back on Retry and Next
+  bool helpKey;     // Alt-F1 opens the help notes
+  bool keepScreen;  // saved first, put back on Retry and Next
   int waitSeconds;
 };
 
@@ -47,8 +47,8 @@ constexpr const char* kNextChoices = "(~R~)etry or (~N~)ext or (~S~)top";
 
 constexpr Place kFixed = Place::Fixed, kCentred = Place::Centred;
 constexpr Border kDS = Border::DoubleSides, kSingle = Border::Single;
-constexpr Ink kAccent = Ink::Accent, kFrame = Ink::Frame, kPrompt = Ink::Prompt, kBright = Ink::Bright,
-              kText = Ink::Text, kGrey = Ink::Grey;
+constexpr Ink kAccent = Ink::Accent, kFrame = Ink::Frame, kPrompt = Ink::Prompt, kBright = Ink::Bright, kText = Ink::Text,
+              kGrey = Ink::Grey;
 constexpr Keys kUpper = Keys::UpperCase, kSix = Keys::ListedSix;
 constexpr Read kChars = Read::Characters, kWhole = Read::WholeKeys, kWait = Read::WaitKey;
 
@@ -88,8 +88,10 @@ void drawBox(Machine& m, const BoxRow& b, std::string_view message) {
   }
   const InkColour frame = inkColour(c, b.frame);
   scr.drawWindow(left, b.insideTop, right, b.insideBottom, "", b.border, 0, frame.foreground, frame.background);
-  printPieces(scr, c, {{b.headerRow, headerCol, Ink::Bright, b.header}, {b.arrowRow, arrowCol, Ink::Blink, "--->"},
-                       literal(b.message, message)});
+  printPieces(scr, c,
+              {{b.headerRow, headerCol, Ink::Bright, b.header},
+               {b.arrowRow, arrowCol, Ink::Blink, "--->"},
+               literal(b.message, message)});
 }
 
 // Waits for R, the third key (M or N) or S, rewriting the choices after any other key.

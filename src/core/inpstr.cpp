@@ -24,7 +24,7 @@ constexpr Shape kColourShapes[3] = {{6, 7}, {1, 7}, {3, 4}};
 constexpr Shape kMonoShapes[3] = {{11, 12}, {1, 12}, {6, 7}};
 
 // A field the screen cannot hold reaches the Input module box as this code.
-constexpr int kCodeIllegalCall = 5;     // "Illegal function call"
+constexpr int kCodeIllegalCall = 5;  // "Illegal function call"
 
 std::string ltrim(std::string s) {
   const size_t b = s.find_first_not_of(' ');
@@ -38,7 +38,10 @@ bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::str
 int navigationExit(const DosKey& k) {
   if (!k.extended()) return 0;
   switch (k.scan) {
-    case scan::kUp: case scan::kDown: case scan::kPgUp: case scan::kPgDn: return key::function(k.scan);
+    case scan::kUp:
+    case scan::kDown:
+    case scan::kPgUp:
+    case scan::kPgDn: return key::function(k.scan);
     default: return 0;
   }
 }
@@ -59,13 +62,12 @@ int overwriteExit(const DosKey& k) {
 
 class FieldEditor {
  public:
-  FieldEditor(Machine& m, std::string& text, std::string& carry, int& exitCode, int doneFg,
-              int doneBg, int editFg, int editBg, int width, int row, int col, int autoExit,
-              int wordWrap, int numeric, int dateMask)
-      : scr_(m.scr), text_(text), carry_(carry), exit_(exitCode), doneFg_(doneFg), doneBg_(doneBg),
-        editFg_(editFg), editBg_(editBg), width_(std::max(width, 1)), row_(row), col_(col),
-        autoExit_(autoExit == 1), wordWrap_(wordWrap == 1), numeric_(numeric == 1),
-        dateMask_(dateMask), shapes_(m.scr.isColorDisplay() ? kColourShapes : kMonoShapes) {}
+  FieldEditor(Machine& m, std::string& text, std::string& carry, int& exitCode, int doneFg, int doneBg, int editFg,
+              int editBg, int width, int row, int col, int autoExit, int wordWrap, int numeric, int dateMask)
+      : scr_(m.scr), text_(text), carry_(carry), exit_(exitCode), doneFg_(doneFg), doneBg_(doneBg), editFg_(editFg),
+        editBg_(editBg), width_(std::max(width, 1)), row_(row), col_(col), autoExit_(autoExit == 1),
+        wordWrap_(wordWrap == 1), numeric_(numeric == 1), dateMask_(dateMask),
+        shapes_(m.scr.isColorDisplay() ? kColourShapes : kMonoShapes) {}
 
   void run() {
     start();
@@ -258,22 +260,22 @@ class FieldEditor {
     // In an amount field the cursor stays on the last cell; the rules count typed characters.
     const int pos = numeric_ ? static_cast<int>(typedPart_.size()) : cursorPos_;
 
-    if (numeric_ && !autoExit_ && pos >= width_ - 1) return beepOnLastCell();          // 1
-    if (!wordWrap_ && !autoExit_ && pos >= width_) return beepOnLastCell();            // 2
-    if (numeric_ && !wordWrap_ && autoExit_ && pos >= width_ - 1) {                    // 3
+    if (numeric_ && !autoExit_ && pos >= width_ - 1) return beepOnLastCell();  // 1
+    if (!wordWrap_ && !autoExit_ && pos >= width_) return beepOnLastCell();    // 2
+    if (numeric_ && !wordWrap_ && autoExit_ && pos >= width_ - 1) {            // 3
       std::string t = trimRight(text_ + (ext ? std::string() : std::string(1, ch)));
       text_ = trimRight(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
       carry_.clear();
       return end(13);
     }
-    if (!wordWrap_ && autoExit_ && pos >= width_ - 1) {                                // 4
+    if (!wordWrap_ && autoExit_ && pos >= width_ - 1) {  // 4
       std::string t = trimRight(leftPart() + ch);
       text_ = trimRight(t.substr(0, std::min(t.size(), static_cast<size_t>(width_))));
       carry_.clear();
       return end(13);
     }
-    if (wordWrap_ && !autoExit_ && pos >= width_ - 1) return wrapWord(ext, ch);      // 5
-    if (static_cast<int>(trimRight(text_).size()) > width_) return overflow();             // 6
+    if (wordWrap_ && !autoExit_ && pos >= width_ - 1) return wrapWord(ext, ch);  // 5
+    if (static_cast<int>(trimRight(text_).size()) > width_) return overflow();   // 6
     // A running-text field that also ends by itself (no screen asks for both) has no rule
     // for its last cell: beep there rather than type past the field.
     if (!numeric_ && pos >= width_) return beepOnLastCell();
@@ -288,9 +290,7 @@ class FieldEditor {
     cursorAt(width_ - 1);
   }
 
-  std::string leftPart() const {
-    return text_.substr(0, std::min(text_.size(), static_cast<size_t>(cursorPos_)));
-  }
+  std::string leftPart() const { return text_.substr(0, std::min(text_.size(), static_cast<size_t>(cursorPos_))); }
 
   // One character at the cursor; beyond the end of the text it joins the text's end (and is
   // shown there, so the screen keeps showing the text).
@@ -417,7 +417,10 @@ class FieldEditor {
       return placeCursor();
     }
     switch (k.scan) {
-      case scan::kLeft: case scan::kRight: case scan::kHome: case scan::kEnd:
+      case scan::kLeft:
+      case scan::kRight:
+      case scan::kHome:
+      case scan::kEnd:
         text_ = withInsertions();
         drawText(editAttr());
         toOverwrite();
@@ -426,9 +429,7 @@ class FieldEditor {
         text_ = withInsertions();
         toOverwrite();
         return placeCursor();
-      case scan::kDel:
-        text_ = withInsertions();
-        return enterDelete();
+      case scan::kDel: text_ = withInsertions(); return enterDelete();
       default: return;  // other extended keys, function and Alt keys do nothing here
     }
   }
@@ -478,7 +479,9 @@ class FieldEditor {
     }
     switch (k.scan) {
       case scan::kDel: return deleteOne();
-      case scan::kLeft: case scan::kRight: case scan::kEnd:
+      case scan::kLeft:
+      case scan::kRight:
+      case scan::kEnd:
         text_ = afterDeletions();
         drawText(editAttr());
         toOverwrite();
@@ -489,9 +492,7 @@ class FieldEditor {
         cursorPos_ = 0;
         toOverwrite();
         return placeCursor();
-      case scan::kIns:
-        text_ = afterDeletions();
-        return enterInsert();
+      case scan::kIns: text_ = afterDeletions(); return enterInsert();
       default: return;
     }
   }
@@ -508,9 +509,9 @@ class FieldEditor {
   Mode mode_ = Mode::Overwrite;
   int cursorPos_ = 0;
   bool done_ = false;
-  std::string typedPart_;              // amount entry: the characters typed so far
-  int drawnWidth_ = 0;                 // amount entry: the cells the shown amount covers
-  std::string left_, inserted_, tail_; // insert and delete modes
+  std::string typedPart_;               // amount entry: the characters typed so far
+  int drawnWidth_ = 0;                  // amount entry: the cells the shown amount covers
+  std::string left_, inserted_, tail_;  // insert and delete modes
 };
 
 }  // namespace
@@ -519,12 +520,11 @@ void INPSTR(Machine& m, const InputField& f) {
   // A field that does not fit on the screen is the caller's fault; the box lets the user go
   // on (Next), and every write below stays inside the screen.
   runStep(m, Module::Input, kStepFieldPosition, [&] {
-    if (f.fieldWidth < 1 || f.fieldRow < 1 || f.fieldRow > kRows || f.fieldCol < 1 ||
-        f.fieldCol + f.fieldWidth - 1 > kCols)
+    if (f.fieldWidth < 1 || f.fieldRow < 1 || f.fieldRow > kRows || f.fieldCol < 1 || f.fieldCol + f.fieldWidth - 1 > kCols)
       throw KobrError(kCodeIllegalCall, kStepFieldPosition);
   });
-  FieldEditor ed(m, f.fieldText, f.carryText, f.exitCode, f.doneFg, f.doneBg, f.editFg, f.editBg, f.fieldWidth,
-                 f.fieldRow, f.fieldCol, f.autoExit, f.wordWrap, f.numericField, f.dateMask);
+  FieldEditor ed(m, f.fieldText, f.carryText, f.exitCode, f.doneFg, f.doneBg, f.editFg, f.editBg, f.fieldWidth, f.fieldRow,
+                 f.fieldCol, f.autoExit, f.wordWrap, f.numericField, f.dateMask);
   ed.run();
 }
 

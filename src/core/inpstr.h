@@ -19,10 +19,10 @@ struct InputField {
   int doneFg, doneBg;      // the field's colours after the edit
   int editFg, editBg;      // ... and while it is edited
   int fieldWidth, fieldRow, fieldCol;
-  int autoExit = 0;        // 1: the last cell typed ends the edit
-  int wordWrap = 0;        // 1: typing past the end carries the last word over
-  int numericField = 0;    // 1: an amount, typed from the right with the point before two digits
-  int dateMask = 0;        // 1: "-" after the 2nd and 5th character; 2: also " " after the 8th, ":" after the 11th
+  int autoExit = 0;      // 1: the last cell typed ends the edit
+  int wordWrap = 0;      // 1: typing past the end carries the last word over
+  int numericField = 0;  // 1: an amount, typed from the right with the point before two digits
+  int dateMask = 0;      // 1: "-" after the 2nd and 5th character; 2: also " " after the 8th, ":" after the 11th
 };
 
 // The input field editor: edits one field at (fieldRow, fieldCol) of fieldWidth cells and

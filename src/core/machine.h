@@ -24,8 +24,8 @@ ColourScheme colourSchemeFor(bool colorDisplay);
 struct Machine;
 // Opens a help file in the help-notes viewer (the viewer's own argument order). The error
 // boxes reach the viewer only through this, so the boxes need nothing above them.
-using HelpNotes = void (*)(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor,
-                           int textColor, int frameColor);
+using HelpNotes = void (*)(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor, int textColor,
+                           int frameColor);
 
 // What the program runs on: the screen and keyboard, the file layer, the printer and the
 // command interpreter, plus the colour scheme the error boxes draw with. Handed to every module.

@@ -74,14 +74,14 @@ const std::vector<MessagePair>& commonTable() {
 // How a module's table differs from the common list.
 struct TableDifferences {
   Module module;
-  std::vector<int> onlyCodes;            // empty: all 53 codes
-  std::vector<MessagePair> replaced;     // other texts for some codes
+  std::vector<int> onlyCodes;         // empty: all 53 codes
+  std::vector<MessagePair> replaced;  // other texts for some codes
 };
 
 const std::array<TableDifferences, 6>& differences() {
   static const std::array<TableDifferences, 6> table = {{
       {Module::Main,
-       {0, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, 16, 17, 22, 23, 24, 25, 27, 50, 51,
+       {0,  4,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 22, 23, 24, 25, 27, 50, 51,
         52, 53, 54, 55, 57, 58, 61, 62, 63, 64, 67, 68, 71, 72, 73, 74, 75, 76, 999},
        {{25, "Turn Printer On"}}},
       {Module::DataFile, {}, {}},
@@ -96,8 +96,7 @@ const std::array<TableDifferences, 6>& differences() {
 std::vector<MessagePair> buildTable(const TableDifferences& d) {
   std::vector<MessagePair> out;
   for (const MessagePair& p : commonTable()) {
-    if (!d.onlyCodes.empty() && std::find(d.onlyCodes.begin(), d.onlyCodes.end(), p.code) == d.onlyCodes.end())
-      continue;
+    if (!d.onlyCodes.empty() && std::find(d.onlyCodes.begin(), d.onlyCodes.end(), p.code) == d.onlyCodes.end()) continue;
     MessagePair q = p;
     for (const MessagePair& r : d.replaced)
       if (r.code == p.code) q.text = r.text;

@@ -10,7 +10,6 @@ namespace kobr {
 
 namespace {
 
-
 using Field = NumberPicture::Field;
 
 Field findField(std::string_view pic) {
@@ -111,10 +110,26 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int kMaxQuickDecimals = 19;  // 10^19 is the largest power of ten in 64 bits
 constexpr uint64_t kPow10[kMaxQuickDecimals + 1] = {
-    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
-    1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
-    100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
-    1000000000000000000ull, 10000000000000000000ull,
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
 };
 
 constexpr double kPow10Double[kMaxQuickDecimals + 1] = {
@@ -154,7 +169,7 @@ bool scaledWhole(double mag, int decimals, uint64_t& result) {
   }
   const int shift = -exponent;
   const Wide n = static_cast<Wide>(mantissa) * scale;  // below 2^53 x 2^64 = 2^117
-  if (shift >= 118) {  // below a half
+  if (shift >= 118) {                                  // below a half
     result = 0;
     return true;
   }
@@ -265,7 +280,6 @@ NumberPicture::NumberPicture(std::string_view picture) : picture_(picture), fiel
 std::string NumberPicture::format(double number) const { return layout(picture_, field_, number); }
 
 size_t NumberPicture::formatInto(char* out, double number) const { return layoutInto(picture_, field_, number, out); }
-
 
 std::string formatPictureGeneral(std::string_view picture, double number) {
   return generalLayout(picture, findField(picture), number);

@@ -28,9 +28,9 @@ class NumberPicture {
   // Where the digit places of a picture lie.
   struct Field {
     size_t begin = std::string_view::npos;  // first character of the field
-    size_t end = 0;                          // one past its last character
-    int intPlaces = 0;                       // places left of the point, commas included
-    int decimals = 0;                        // "#" after the point
+    size_t end = 0;                         // one past its last character
+    int intPlaces = 0;                      // places left of the point, commas included
+    int decimals = 0;                       // "#" after the point
     bool hasPoint = false;
     bool separators = false;
   };

@@ -40,9 +40,17 @@ bool dateField(Machine& m, const PeriodDialog& d, int row, const std::function<v
   for (;;) {
     if (!d.keepTextOnOtherKeys) text.clear();
     int exitKey = 0;
-    INPSTR(m, {.fieldText = text, .carryText = carry, .exitCode = exitKey, .doneFg = c.fieldForeground,
-               .doneBg = c.fieldBackground, .editFg = c.fieldForeground, .editBg = c.fieldBackground,
-               .fieldWidth = 4, .fieldRow = row, .fieldCol = kDateFieldCol, .autoExit = 1});
+    INPSTR(m, {.fieldText = text,
+               .carryText = carry,
+               .exitCode = exitKey,
+               .doneFg = c.fieldForeground,
+               .doneBg = c.fieldBackground,
+               .editFg = c.fieldForeground,
+               .editBg = c.fieldBackground,
+               .fieldWidth = 4,
+               .fieldRow = row,
+               .fieldCol = kDateFieldCol,
+               .autoExit = 1});
     setInk(m.scr, c, Ink::Text);
     if (exitKey == key::kEnter) {
       take(text);
@@ -55,18 +63,29 @@ bool dateField(Machine& m, const PeriodDialog& d, int row, const std::function<v
 }  // namespace
 
 const PeriodDialog kSearchPeriodDialog = {
-    .windowTop = 7, .windowBottom = 15, .clearEachRound = false, .title = {},
-    .startRow = 8, .endRow = 10, .question = kSearchQuestion,
-    .keepTextOnOtherKeys = true, .wholeKeys = false,
+    .windowTop = 7,
+    .windowBottom = 15,
+    .clearEachRound = false,
+    .title = {},
+    .startRow = 8,
+    .endRow = 10,
+    .question = kSearchQuestion,
+    .keepTextOnOtherKeys = true,
+    .wholeKeys = false,
 };
 const PeriodDialog kReportPeriodDialog = {
-    .windowTop = 4, .windowBottom = 13, .clearEachRound = true, .title = kReportTitle,
-    .startRow = 8, .endRow = 10, .question = kReportQuestion,
-    .keepTextOnOtherKeys = false, .wholeKeys = true,
+    .windowTop = 4,
+    .windowBottom = 13,
+    .clearEachRound = true,
+    .title = kReportTitle,
+    .startRow = 8,
+    .endRow = 10,
+    .question = kReportQuestion,
+    .keepTextOnOtherKeys = false,
+    .wholeKeys = true,
 };
 
-PeriodAnswer askPeriod(Machine& m, const PeriodDialog& d,
-                       const std::function<void(const std::string&)>& takeStart,
+PeriodAnswer askPeriod(Machine& m, const PeriodDialog& d, const std::function<void(const std::string&)>& takeStart,
                        const std::function<void(const std::string&)>& takeEnd) {
   Screen& s = m.scr;
   const ColourScheme& c = m.colours;

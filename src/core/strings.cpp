@@ -59,8 +59,7 @@ double typedNumber(std::string_view text, TypedNumber reading) {
     while (i < s.size() && isDigit(s[i])) num += s[i++], digits = true;
   }
   if (!digits) return 0;
-  if (reading == TypedNumber::WholeText && i < s.size() &&
-      (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+  if (reading == TypedNumber::WholeText && i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
     std::string ex = "e";
     size_t j = i + 1;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ex += s[j++];

@@ -1,8 +1,8 @@
 #pragma once
 // The small text helpers every module uses: one upper case, one trim, one typed-number
 // reader and one date text.
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -16,8 +16,7 @@ inline constexpr std::string_view kRelease = "1.9";
 inline constexpr std::string_view kBannerName = "CHECKBOOK";
 
 // The title bar on row 21 of the title screen: the program's name, then the release.
-inline constexpr std::string_view kTitleBar =
-    " K.O.B.R.  Household Checkbook and Budget Program               Rel 1.9";
+inline constexpr std::string_view kTitleBar = " K.O.B.R.  Household Checkbook and Budget Program               Rel 1.9";
 
 // Written over the exit picture at row 13, column 38 (at most 40 characters), with the
 // command that shows the manual when it fits: a command cut short would fail.
@@ -46,7 +45,8 @@ inline std::array<std::string, 4> contactBlock(std::string_view workDir, std::st
   std::string where = tilde(std::string(workDir), 0);
   const size_t room = kContactWidth - 2;
   if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
-  const std::string cmd = std::string(manual).rfind("man -l /", 0) == 0 ? tilde(std::string(manual), 7) : std::string(manual);
+  const std::string cmd =
+      std::string(manual).rfind("man -l /", 0) == 0 ? tilde(std::string(manual), 7) : std::string(manual);
   std::string manualLine = "The manual: " + cmd + " (see ERRORS)";
   if (manualLine.size() > kContactWidth) manualLine = "The manual: " + cmd;
   if (manualLine.size() > kContactWidth) manualLine = "Its manual page kobr.1 explains the errors";

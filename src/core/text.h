@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "screen/screen.h"
 #include "core/machine.h"
+#include "screen/screen.h"
 
 namespace kobr {
 

@@ -51,7 +51,8 @@ RecordBytes packRecord(const TransactionRecord& r) {
   putLE<int32_t>(b.data() + 2, r.checkNo);
   putLE<double>(b.data() + 6, r.amount);
   for (int i = 0; i < kPayeeSize; ++i)
-    b[static_cast<size_t>(14 + i)] = i < static_cast<int>(r.payee.size()) ? static_cast<uint8_t>(r.payee[static_cast<size_t>(i)]) : ' ';
+    b[static_cast<size_t>(14 + i)] =
+        i < static_cast<int>(r.payee.size()) ? static_cast<uint8_t>(r.payee[static_cast<size_t>(i)]) : ' ';
   putLE<double>(b.data() + 42, r.balance);
   return b;
 }
@@ -89,7 +90,8 @@ int countFromSize(long long size) {
 }
 
 bool sameDosName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::string dataFilePathOf(const std::string& dataDrive, const std::string& dataName) {

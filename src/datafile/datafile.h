@@ -14,9 +14,9 @@ namespace kobr {
 using ByteProgress = std::function<void(int32_t bytes)>;
 
 constexpr int kRecordSize = 50;
-constexpr int kMaxRecords = 1001;       // the opening entry and 1000 transactions
+constexpr int kMaxRecords = 1001;  // the opening entry and 1000 transactions
 constexpr int kMaxTransactions = 1000;
-constexpr int kArraySize = 1002;        // indexes 0 .. 1001
+constexpr int kArraySize = 1002;  // indexes 0 .. 1001
 constexpr int kPayeeSize = 28;
 constexpr char kReconciledMark = 0x02;
 
@@ -93,7 +93,7 @@ class DataFile {
  public:
   explicit DataFile(Dos& dos) : dos_(dos) {}
   ~DataFile() { close(); }
-  int open(const std::string& path);   // read/write, locked against other writers
+  int open(const std::string& path);  // read/write, locked against other writers
   // Takes `handle`, open on the file now called `path`, in place of the one it has.
   void adopt(int handle, const std::string& path);
   void close();
@@ -106,7 +106,7 @@ class DataFile {
   // (one sync for the request); a write that stops part way leaves the file as it was.
   int writeRecords(int first, const uint8_t* bytes, int n);
   int fileSize(long long& size);
-  int count(int& trcCount);            // trcCount from the file size
+  int count(int& trcCount);  // trcCount from the file size
 
  private:
   Dos& dos_;

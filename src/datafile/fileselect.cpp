@@ -18,7 +18,7 @@ namespace kobr {
 
 namespace {
 
-constexpr int kSlots = 21;      // list rows 4 .. 24
+constexpr int kSlots = 21;  // list rows 4 .. 24
 constexpr int kFirstRow = 4;
 constexpr int kNameWidth = 8;
 
@@ -38,17 +38,16 @@ std::string dirLine(const Drives::DirEntry& e) {
   localtime_r(&t, &tm);
   const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%-8s %-3s %9lld %2d-%02d-%02d  %2d:%02d%c", e.name.c_str(),
-                e.extension.c_str(), e.size, tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, hour12, tm.tm_min,
-                tm.tm_hour < 12 ? 'a' : 'p');
+  std::snprintf(buf, sizeof buf, "%-8s %-3s %9lld %2d-%02d-%02d  %2d:%02d%c", e.name.c_str(), e.extension.c_str(), e.size,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, hour12, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
   return buf;
 }
 
 class FileSelection {
  public:
   FileSelection(Machine& m, Ledger& ledger, std::string& previousDrive)
-      : m_(m), scr_(m.scr), c_(m.colours), ledger_(ledger), previousDrive_(previousDrive),
-        dataDrive_(ledger.drive()), dataName_(ledger.name()) {}
+      : m_(m), scr_(m.scr), c_(m.colours), ledger_(ledger), previousDrive_(previousDrive), dataDrive_(ledger.drive()),
+        dataName_(ledger.name()) {}
 
   FileChoice run() {
     // The drive and name as the selection leaves them go to the ledger however it ends, also
@@ -88,13 +87,12 @@ class FileSelection {
   // --- the listing ---------------------------------------------------------------------
   void drawKeyHelp() {
     scr_.drawWindow(2, 2, 77, 2, "", Border::Single, 0, c_.frameColor, 0);
-    printPieces(
-        scr_, c_,
-        {{2, 3, Ink::Text, "Use "},
-         literal(Ink::Bright, kUp),
-         {0, 0, Ink::Text, "/"},
-         literal(Ink::Bright, kDownArrow),
-         {0, 0, Ink::Text, " and ~Return~ keys to~ Select~ File. ~ Esc~ Key =~ Allow~ File as~ Hi-Lited.~"}});
+    printPieces(scr_, c_,
+                {{2, 3, Ink::Text, "Use "},
+                 literal(Ink::Bright, kUp),
+                 {0, 0, Ink::Text, "/"},
+                 literal(Ink::Bright, kDownArrow),
+                 {0, 0, Ink::Text, " and ~Return~ keys to~ Select~ File. ~ Esc~ Key =~ Allow~ File as~ Hi-Lited.~"}});
   }
 
   // The drive's data files as DIR lines, sorted by their character codes; at most 21. The
@@ -108,7 +106,7 @@ class FileSelection {
       switch (m_.dos.drives().list(dataDrive_, "DAT", found)) {
         case Drives::Status::Ok: break;
         case Drives::Status::InvalidDrive: throw KobrError(68, kStepList);  // "Device unavailable"
-        default: throw KobrError(71, kStepList);                             // "Disk not ready"
+        default: throw KobrError(71, kStepList);                            // "Disk not ready"
       }
       std::vector<std::string> lines;
       for (const auto& e : found)
@@ -153,9 +151,16 @@ class FileSelection {
       const std::string listed = trimRight(name);
       std::string text = name, carry;
       int exitKey = 0;
-      INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = exitKey, .doneFg = c_.textColor,
-                  .doneBg = 0, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
-                  .fieldWidth = kNameWidth, .fieldRow = slot_ + 3, .fieldCol = 3});
+      INPSTR(m_, {.fieldText = text,
+                  .carryText = carry,
+                  .exitCode = exitKey,
+                  .doneFg = c_.textColor,
+                  .doneBg = 0,
+                  .editFg = c_.fieldForeground,
+                  .editBg = c_.fieldBackground,
+                  .fieldWidth = kNameWidth,
+                  .fieldRow = slot_ + 3,
+                  .fieldCol = 3});
       scr_.setColor(c_.textColor, 0);
       text = upper(text);
       switch (exitKey) {
@@ -256,7 +261,7 @@ class FileSelection {
     // never shows beside ids not its own, and the old ids never stay beside no file.
     const std::string fromIds = importIdsOf(listed), toIds = importIdsOf(typed);
     bool idsMoved = false;
-    auto giveBack = [&] {  // the data file did not move after all: its ids go back to it
+    auto giveBack = [&] {                                     // the data file did not move after all: its ids go back to it
       if (idsMoved) (void)m_.dos.dosReplace(toIds, fromIds);  // the rename's failure is the one shown
     };
     bool done = false;

@@ -310,7 +310,8 @@ Ledger::Rewrite Ledger::sort(SortKey key, const Ordering& order) {
   std::vector<uint8_t> block;
   block.reserve(static_cast<size_t>(records) * kRecordSize);
   for (int r = 0; r < records; ++r) {
-    trc_.trcBalance[r] = r == 0 ? trc_.trcAmount[0] : balanceAfter(trc_.trcBalance[r - 1], trc_.trcCheckNo[r], trc_.trcAmount[r]);
+    trc_.trcBalance[r] =
+        r == 0 ? trc_.trcAmount[0] : balanceAfter(trc_.trcBalance[r - 1], trc_.trcCheckNo[r], trc_.trcAmount[r]);
     appendElement(block, trc_, r);
   }
   Rewrite result = rewrite(std::move(block));

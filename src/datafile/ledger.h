@@ -201,7 +201,7 @@ class Ledger {
   std::string path_;  // drive + name + ".DAT", as it was when the file was opened
   int year_ = 0;
   bool loaded_ = false;
-  DataFile file_;     // the open data file, record access
+  DataFile file_;  // the open data file, record access
   ByteProgress progress_;
   Dos& dos_;
   int trcCount_ = 0;

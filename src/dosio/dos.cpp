@@ -33,7 +33,7 @@ std::string tableText(int code) {
 // file (another program or another handle of ours) is refused with "Access Denied" instead of
 // both writing; a reader asking to deny writing takes a shared lock that keeps writers out.
 bool lockFile(int fd, short type) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
@@ -49,7 +49,7 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // A regular file, put back to blocking transfers; false (and closed) for anything else.
 bool keepRegularOrClose(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
@@ -68,7 +68,8 @@ std::string dosName(const std::string& name) {
 
 // The entry `path` is the very file open as fd (not a link, not another file put there since).
 bool namesFile(const std::string& path, int fd) {
-  struct stat held{}, named{};
+  struct stat held {
+  }, named{};
   return fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
 }
@@ -91,32 +92,44 @@ std::string dosErrorTextCategory(int code) {
 
 int basicCodeForDos(int dosCode) {
   switch (dosCode) {
-    case -1: return 61;   // short write: disk full
-    case 2: return 53;    // file not found
-    case 3: return 76;    // path not found
-    case 4: return 67;    // too many files
-    case 5: return 70;    // permission denied
-    case 6: return 52;    // bad file number
-    case 15: return 68;   // device unavailable
-    case 17: return 74;   // rename across disks
-    case 21: return 71;   // disk not ready
-    case 29: case 30: case 31: return 57;  // device I/O error
-    case 80: return 58;   // file already exists
-    default: return 75;   // path/file access error
+    case -1: return 61;  // short write: disk full
+    case 2: return 53;   // file not found
+    case 3: return 76;   // path not found
+    case 4: return 67;   // too many files
+    case 5: return 70;   // permission denied
+    case 6: return 52;   // bad file number
+    case 15: return 68;  // device unavailable
+    case 17: return 74;  // rename across disks
+    case 21: return 71;  // disk not ready
+    case 29:
+    case 30:
+    case 31: return 57;  // device I/O error
+    case 80: return 58;  // file already exists
+    default: return 75;  // path/file access error
   }
 }
 
 int dosCodeForErrno(int err, bool writing) {
   switch (err) {
     case ENOENT: return doserr::kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: return doserr::kPathNotFound;
-    case EMFILE: case ENFILE: return doserr::kNoHandle;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case EAGAIN: case ETXTBSY: return doserr::kAccessDenied;
-    case ELOOP: case ENXIO: return doserr::kAccessDenied;  // a symbolic link, a FIFO without reader
+    case ENOTDIR:
+    case ENAMETOOLONG: return doserr::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return doserr::kNoHandle;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EAGAIN:
+    case ETXTBSY: return doserr::kAccessDenied;
+    case ELOOP:
+    case ENXIO: return doserr::kAccessDenied;  // a symbolic link, a FIFO without reader
     case EBADF: return doserr::kInvalidHandle;
     case EXDEV: return doserr::kNotSameDevice;
     case EEXIST: return doserr::kFileExists;
-    case ENOSPC: case EDQUOT: case EFBIG: return doserr::kShort;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return doserr::kShort;
     case EIO: return writing ? doserr::kWriteFault : doserr::kReadFault;
     default: return doserr::kGeneralFailure;
   }
@@ -243,7 +256,7 @@ int Dos::dosDeleteUnheld(const std::string& fullName) {
   const int fd = ::open(r.path.c_str(), O_RDWR | kOpenFlags);
   if (fd < 0) return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
   // Held while the name goes: a writer that comes after finds no file, or makes its own.
-  struct stat st{};
+  struct stat st {};
   int code = doserr::kAccessDenied;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockForWriting(fd) && namesFile(r.path, fd))
     code = ::unlink(r.path.c_str()) == 0 ? 0 : dosCodeForErrno(errno, true);
@@ -277,7 +290,7 @@ int Dos::dosOpen(const std::string& fullName, int access, int sharing, int& hand
   if (fd < 0) return dosCodeForErrno(errno, mode != 0);
   if (!keepRegularOrClose(fd)) return doserr::kAccessDenied;
   const int share = sharing & 7;
-  const bool locked = mode != 0 ? lockForWriting(fd)
+  const bool locked = mode != 0                                    ? lockForWriting(fd)
                       : (share == kDenyAll || share == kDenyWrite) ? lockFile(fd, F_RDLCK)
                                                                    : true;
   if (!locked) {
@@ -373,7 +386,7 @@ int Dos::dosSeek(int handle, int64_t position) {
 int Dos::dosFileSize(int handle, int32_t& size) {
   Slot* s = slot(handle);
   if (!s) return doserr::kInvalidHandle;
-  struct stat st{};
+  struct stat st {};
   if (fstat(s->fd, &st) != 0) return dosCodeForErrno(errno, false);
   size = static_cast<int32_t>(st.st_size);
   return 0;

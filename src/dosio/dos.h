@@ -14,14 +14,14 @@ namespace doserr {
 constexpr int kOk = 0;
 constexpr int kShort = -1;
 constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;   // also a name that is not a DOS name
+constexpr int kPathNotFound = 3;  // also a name that is not a DOS name
 constexpr int kNoHandle = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
 constexpr int kInvalidAccess = 12;  // an access value of 3
 constexpr int kInvalidDrive = 15;
 constexpr int kNotSameDevice = 17;
-constexpr int kNotReady = 21;      // a drive whose directory is missing: no disk in it
+constexpr int kNotReady = 21;  // a drive whose directory is missing: no disk in it
 constexpr int kWriteFault = 29;
 constexpr int kReadFault = 30;
 constexpr int kGeneralFailure = 31;
@@ -94,7 +94,7 @@ class Dos {
   // Beyond the DOS calls: what KILL, rename and the atomic rewrite need.
   [[nodiscard]] int dosDelete(const std::string& name);
   [[nodiscard]] int dosRename(const std::string& from, const std::string& to);  // fails with 80 if `to` exists
-  [[nodiscard]] int dosCommit(int handle);                                       // flush to the disk
+  [[nodiscard]] int dosCommit(int handle);                                      // flush to the disk
   [[nodiscard]] int dosSync(int handle);  // the data written through the handle reaches the disk (not its times)
   // Cuts the file to `size` bytes (on DOS a write of no bytes at that place), so a write that
   // stopped part way leaves no torn record behind.
@@ -110,7 +110,10 @@ class Dos {
   // writes the first half of the block and then fails with the errno negated, as a disk that
   // fills up part way through does.
   using FaultHook = std::function<int(int opIndex, const char* op)>;
-  void setFaultHook(FaultHook hook) { fault_ = std::move(hook); ops_ = 0; }
+  void setFaultHook(FaultHook hook) {
+    fault_ = std::move(hook);
+    ops_ = 0;
+  }
   // Test seam: when set, sees the host path of every name the layer looks up.
   using PathHook = std::function<void(const std::string& hostPath)>;
   void setPathHook(PathHook hook) { pathHook_ = std::move(hook); }
@@ -119,7 +122,7 @@ class Dos {
   struct Slot {
     int fd = -1;
     std::string path;
-    int access = 2;  // 0 read, 1 write, 2 both
+    int access = 2;    // 0 read, 1 write, 2 both
     int64_t end = -1;  // opened for appending screens: where the next one goes
   };
   int injected(const char* op);

@@ -160,7 +160,8 @@ std::vector<bool> assertableBalances(const ExportInput& in) {
   const int n = in.records;
   auto dateOf = [&](int i) { return i == 0 && in.trc.trcDate[0] == 0 ? 101 : in.trc.trcDate[i]; };
   std::vector<int> suffixMin(static_cast<size_t>(n) + 1, 1 << 20);
-  for (int i = n - 1; i >= 0; --i) suffixMin[static_cast<size_t>(i)] = std::min(suffixMin[static_cast<size_t>(i) + 1], dateOf(i));
+  for (int i = n - 1; i >= 0; --i)
+    suffixMin[static_cast<size_t>(i)] = std::min(suffixMin[static_cast<size_t>(i) + 1], dateOf(i));
   std::vector<bool> ok(static_cast<size_t>(n));
   int prefixMax = -(1 << 20);
   for (int i = 0; i < n; ++i) {
@@ -191,7 +192,8 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
   const std::string openText = withoutMark(t.trcPayee[0]);
   // The opening amount is part of the bank balance, marked or not: cleared, so that the
   // cleared balance of the account is the register's BANK BALANCE.
-  out << isoDate(openDate, year) << " * " << "Opening balance";
+  out << isoDate(openDate, year) << " * "
+      << "Opening balance";
   if (!openText.empty()) out << " ; " << utf8Of(openText);
   const std::vector<bool> assertable = assertableBalances(in);
   auto balance = [&](int i) {
@@ -217,8 +219,7 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
     if (const std::string* line = mainLineFor(opt.categories, code)) comment = utf8Of(*line);
     if (!code.empty() && safeAccountPart(code) != code) comment += (comment.empty() ? "" : ", ") + ("code " + utf8Of(code));
     if (!comment.empty()) out << "  ; " << comment;
-    out << "\n    " << account << "    $" << money(deposit ? t.trcAmount[i] : -t.trcAmount[i]) << balance(i)
-        << "\n\n";
+    out << "\n    " << account << "    $" << money(deposit ? t.trcAmount[i] : -t.trcAmount[i]) << balance(i) << "\n\n";
   }
 }
 
@@ -230,9 +231,8 @@ void writeCsv(std::ostream& out, const ExportInput& in, const ExportOptions& opt
     const std::string text = withoutMark(t.trcPayee[i]);
     const int date = (i == 0 && t.trcDate[i] == 0) ? 101 : t.trcDate[i];
     out << i << ',' << isoDate(date, year) << ',' << t.trcCheckNo[i] << ',' << (isDeposit(t.trcCheckNo[i]) ? "yes" : "no")
-        << ',' << money(t.trcAmount[i]) << ',' << csvField(utf8Of(text)) << ','
-        << csvField(utf8Of(categoryCodeOf(text))) << ',' << (reconciled(t.trcPayee[i]) ? "yes" : "no") << ','
-        << money(t.trcBalance[i]) << "\r\n";
+        << ',' << money(t.trcAmount[i]) << ',' << csvField(utf8Of(text)) << ',' << csvField(utf8Of(categoryCodeOf(text)))
+        << ',' << (reconciled(t.trcPayee[i]) ? "yes" : "no") << ',' << money(t.trcBalance[i]) << "\r\n";
   }
 }
 

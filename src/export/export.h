@@ -12,16 +12,16 @@ namespace kobr {
 // A data file read the way the program reads it, for export to other tools.
 struct ExportInput {
   Transactions trc;
-  int records = 0;          // the opening entry and the transactions read
-  int dataYear = 0;         // from the file name's first two characters
-  std::string fileName;     // base name with extension, as given
+  int records = 0;       // the opening entry and the transactions read
+  int dataYear = 0;      // from the file name's first two characters
+  std::string fileName;  // base name with extension, as given
   long long fileSize = 0;
 };
 
 struct ExportOptions {
   enum class Format { Journal, Csv } format = Format::Journal;
   std::string account = "assets:checking";
-  std::optional<int> century;      // 19 or 20 ...; unset: 50-99 -> 1900s, 00-49 -> 2000s
+  std::optional<int> century;                 // 19 or 20 ...; unset: 50-99 -> 1900s, 00-49 -> 2000s
   const CategoryTable* categories = nullptr;  // main lines name the category accounts
 };
 

@@ -87,7 +87,8 @@ class HelpViewer {
 
     scr_.drawWindow(2, 2, windowRight_, 24, "", Border::Double, 0, frameColor_, 0);
     scr_.put(1, 3, kBrightColor, 0, "[HELP NOTES]");
-    const std::string first = "Press Space Bar or Esc Key / Page " + plainNumber(page_) + " of " + plainNumber(pageCount_) + " ";
+    const std::string first =
+        "Press Space Bar or Esc Key / Page " + plainNumber(page_) + " of " + plainNumber(pageCount_) + " ";
     statusCol_ = halfToEven(windowRight_ - 2 - static_cast<int>(first.size())) + 2;
     writeStatus();
     scr_.setColor(textColor_, 0);
@@ -150,8 +151,8 @@ DosKey nextKey(Screen& scr) {
 
 }  // namespace
 
-void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor,
-                   int textColor, int frameColor) {
+void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor, int textColor,
+                   int frameColor) {
   Screen& scr = m.scr;
   ScreenImage saved{};
   scr.saveScreen(saved);

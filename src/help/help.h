@@ -14,7 +14,7 @@ struct Machine;
 // give the number of pages (at least 1) and whose length (with its line feed, at least 49)
 // gives the window's right inside column; the lines after it are the pages. A missing file is
 // created empty and shows one empty page.
-void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor,
-                   int textColor, int frameColor);
+void showHelpNotes(Machine& m, const std::string& helpFileName, int statusColor, int leaveColor, int textColor,
+                   int frameColor);
 
 }  // namespace kobr

@@ -12,8 +12,8 @@ namespace {
 struct Reader {
   std::vector<std::string> fields;
   std::vector<std::pair<int, std::vector<std::string>>> records;  // first line, fields
-  int line = 1;        // the line being fed
-  int recordLine = 0;  // where the record being read began
+  int line = 1;                                                   // the line being fed
+  int recordLine = 0;                                             // where the record being read began
 };
 
 void onField(void* data, size_t len, void* self) {
@@ -105,7 +105,8 @@ std::optional<StatementError> parseCsv(std::string_view text, const Rules& rules
     if (code >= 0) {
       bool tooLarge = false;
       s.checkNo = checkNumberOf(f[static_cast<size_t>(code)], tooLarge);
-      if (tooLarge) return StatementError{line, "check number \"" + trimmed(f[static_cast<size_t>(code)]) + "\" is above 99999999"};
+      if (tooLarge)
+        return StatementError{line, "check number \"" + trimmed(f[static_cast<size_t>(code)]) + "\" is above 99999999"};
     }
     if (desc >= 0) s.payee = trimmed(f[static_cast<size_t>(desc)]);
     // The patterns see the record as its fields joined by commas.

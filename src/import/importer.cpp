@@ -18,13 +18,13 @@ namespace {
 constexpr size_t npos = static_cast<size_t>(-1);
 
 struct Candidate {
-  int day = 0;          // days since 1970
-  int64_t cents = 0;    // positive
+  int day = 0;        // days since 1970
+  int64_t cents = 0;  // positive
   bool deposit = false;
   int32_t checkNo = 0;
   bool hasOwnId = false;  // an FITID is this transaction's: a line of another FITID is never it
-  int trc = 0;          // a transaction of the file, or 0
-  size_t item = npos;   // or a line added earlier in this run
+  int trc = 0;            // a transaction of the file, or 0
+  size_t item = npos;     // or a line added earlier in this run
   bool used = false;
 };
 
@@ -51,8 +51,8 @@ TransactionRecord recordOf(const Ledger& in, int i) {
 
 }  // namespace
 
-ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements,
-                      const IdClaims& claims, bool reconciled) {
+ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements, const IdClaims& claims,
+                      bool reconciled) {
   ImportPlan plan;
   std::vector<Candidate> pool;
   const auto& t = in.trc();
@@ -148,7 +148,8 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
           // The transaction is this FITID's from now on.
           best->hasOwnId = true;
           seen[key] = item.matched;
-          idTarget[key] = best->item != npos ? std::pair<int, size_t>{0, best->item} : std::pair<int, size_t>{best->trc, npos};
+          idTarget[key] =
+              best->item != npos ? std::pair<int, size_t>{0, best->item} : std::pair<int, size_t>{best->trc, npos};
         }
         ++counts.duplicates;
         plan.items.push_back(item);
@@ -276,8 +277,7 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   if (const int e = ledger.openAsIs("C:", base)) {
     if (e == doserr::kAccessDenied)
       err << "kobr-import: " << req.dataFile << " is in use (open in kobr?): close it there first; nothing written\n";
-    else
-      err << "kobr-import: " << req.dataFile << ": " << dosErrorText(e) << "\n";
+    else err << "kobr-import: " << req.dataFile << ": " << dosErrorText(e) << "\n";
     return 1;
   }
   // A date the register let through (it checks none) only keeps that transaction from
@@ -288,8 +288,8 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (size % kRecordSize != 0 || size > static_cast<long long>(kMaxRecords) * kRecordSize) {
-    err << "kobr-import: " << req.dataFile << ": damaged: " << size
-        << " bytes is not a whole number of records, at most " << kMaxRecords << ": nothing written\n";
+    err << "kobr-import: " << req.dataFile << ": damaged: " << size << " bytes is not a whole number of records, at most "
+        << kMaxRecords << ": nothing written\n";
     return 1;
   }
   for (int i = 0; i <= ledger.trcCount(); ++i) {
@@ -325,8 +325,8 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
     if (!plan.added.empty()) {
       // The old records byte for byte, then the new ones, through the program's own rewrite.
       if (const Ledger::Rewrite w = ledger.append(plan.added); !w.replaced)
-        refusal = req.dataFile + ": " + (w.code != 0 ? dosErrorText(w.code) : std::string("not appended")) +
-                  ": nothing written";
+        refusal =
+            req.dataFile + ": " + (w.code != 0 ? dosErrorText(w.code) : std::string("not appended")) + ": nothing written";
     }
     // Written after the data file: until then the old list still describes the old file, and
     // a new transaction without its id is still found by amount and date.
@@ -376,7 +376,8 @@ int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
         << padLeft(money(s.cents < 0 ? -s.cents : s.cents), 12) << "  " << pcTextForTerminal(padRight(payee, 29)) << result
         << "\n";
   }
-  out << "\n" << padRight("STATEMENT", 20) << padRight("FORMAT", 7) << padLeft(writes ? "ADDED" : "WOULD ADD", 10)
+  out << "\n"
+      << padRight("STATEMENT", 20) << padRight("FORMAT", 7) << padLeft(writes ? "ADDED" : "WOULD ADD", 10)
       << padLeft("DUPLICATES", 12) << padLeft("DIFFERENCES", 13) << padLeft("OUTSIDE THE YEAR", 18)
       << padLeft("UNPARSED", 10) << "\n";
   Counts total;

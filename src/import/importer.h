@@ -11,8 +11,8 @@
 
 #include "datafile/datafile.h"
 #include "datafile/ledger.h"
-#include "export/export.h"
 #include "dosio/dos.h"
+#include "export/export.h"
 #include "import/knownids.h"
 #include "import/rules.h"
 #include "import/statement.h"
@@ -29,16 +29,15 @@ enum class Outcome {
   OutsideYear,  // dated in another year than the file's
 };
 
-
 struct PlanItem {
-  size_t statement = 0;        // index into the statements
+  size_t statement = 0;  // index into the statements
   const StatementLine* line = nullptr;
   Outcome outcome = Outcome::Added;
-  int matched = 0;             // Duplicate, KnownId, Difference: the transaction (0: one added before in this run)
-  int trc = 0;                 // Added: its transaction number
-  bool idWasGone = false;      // Added: its FITID was imported before, but that transaction is no longer in the file
-  double fileAmount = 0;       // Difference: the amount the file has for the check
-  TransactionRecord record;    // Added: what is appended (its balance is the ledger's to give)
+  int matched = 0;           // Duplicate, KnownId, Difference: the transaction (0: one added before in this run)
+  int trc = 0;               // Added: its transaction number
+  bool idWasGone = false;    // Added: its FITID was imported before, but that transaction is no longer in the file
+  double fileAmount = 0;     // Difference: the amount the file has for the check
+  TransactionRecord record;  // Added: what is appended (its balance is the ledger's to give)
 };
 
 struct Counts {
@@ -46,12 +45,11 @@ struct Counts {
 };
 
 struct ImportPlan {
-  std::vector<PlanItem> items;          // in statement order
-  std::vector<TransactionRecord> added; // in the order they are appended, balances not yet given
+  std::vector<PlanItem> items;           // in statement order
+  std::vector<TransactionRecord> added;  // in the order they are appended, balances not yet given
   std::vector<Counts> perStatement;
-  std::vector<KnownId> ids;             // FILE.IMP after the import: every id whose transaction is in the file
+  std::vector<KnownId> ids;  // FILE.IMP after the import: every id whose transaction is in the file
 };
-
 
 // Decides every line of every statement against the transactions of the open file `in`, in
 // its own order, whose year is `year` (four digits):
@@ -70,18 +68,18 @@ struct ImportPlan {
 //   taking the nearest earlier check number + 1 (1 when there is none), the payee the rules'
 //   category code followed by the statement's payee, cut to 28 characters, and the reconciled
 //   mark when asked for; Ledger::append gives them their running balances.
-ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements,
-                      const IdClaims& claims, bool reconciled);
+ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements, const IdClaims& claims,
+                      bool reconciled);
 
 struct ImportRequest {
   std::string dataFile;
   std::vector<std::string> statements;
-  std::optional<Format> format;   // guessed from each file's content when unset
-  std::string rulesFile;          // "" : none
+  std::optional<Format> format;  // guessed from each file's content when unset
+  std::string rulesFile;         // "" : none
   bool dryRun = false;
   bool reconciled = false;
   std::optional<int> century;
-  std::string account;            // --account: the one account of the statements to take ("" : none named)
+  std::string account;  // --account: the one account of the statements to take ("" : none named)
   // Test seam: sees the file layer before the import uses it (a fault hook).
   std::function<void(Dos&)> prepare;
 };
@@ -90,6 +88,5 @@ struct ImportRequest {
 // file (all or nothing) and FILE.IMP. Messages for refusals go to `err`. Returns the exit
 // status: 0 done (or nothing to do), 1 refused, 2 a usage error.
 int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err);
-
 
 }  // namespace kobr::import

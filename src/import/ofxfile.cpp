@@ -66,7 +66,8 @@ std::optional<StatementError> readLine(const OfxTree& tree, const OfxElement& tr
   if (const OfxElement* check = tree.child(trn, "CHECKNUM")) {
     bool tooLarge = false;
     s.checkNo = checkNumberOf(check->value, tooLarge);
-    if (tooLarge) return StatementError{check->line, "check number \"" + check->value.substr(0, 40) + "\" is above 99999999"};
+    if (tooLarge)
+      return StatementError{check->line, "check number \"" + check->value.substr(0, 40) + "\" is above 99999999"};
   }
   std::string name, memo;
   if (const OfxElement* n = tree.child(trn, "NAME")) name = n->value;
@@ -124,8 +125,8 @@ std::string plainForTheLibrary(std::string_view text) {
       named = named || startsWithNoCase(rest, entity);
     if (named) {
       out += '&';
-    } else if (rest.size() > 2 && rest[1] == '#' && rest.find(';') != std::string_view::npos &&
-               rest.find(';') < 12 && rest.substr(0, rest.find(';')).find('\n') == std::string_view::npos) {
+    } else if (rest.size() > 2 && rest[1] == '#' && rest.find(';') != std::string_view::npos && rest.find(';') < 12 &&
+               rest.substr(0, rest.find(';')).find('\n') == std::string_view::npos) {
       out += '?';
       i += rest.find(';');
     } else {
@@ -238,8 +239,9 @@ namespace {
 
 std::optional<StatementError> readStatements(std::string_view text, Statement& out) {
   if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
-    return StatementError{1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n')),
-                          "a zero byte: not an OFX text file"};
+    return StatementError{
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n')),
+        "a zero byte: not an OFX text file"};
   OfxTree tree;
   if (auto e = readOfxTree(text, tree)) return e;
   std::map<std::string, size_t> accountIndex;  // by ACCTID, into out.accounts

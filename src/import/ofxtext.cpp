@@ -15,27 +15,34 @@ namespace {
 // SGML leaf with nothing in it looks like an aggregate opening; these names settle it.
 bool knownLeaf(std::string_view name) {
   static constexpr std::array<std::string_view, 42> names = {
-      "ACCTID", "ACCTKEY", "ACCTTYPE", "ADDR1", "ADDR2", "ADDR3", "BALAMT", "BANKID", "BRANCHID",
-      "CHECKNUM", "CITY", "CODE", "CORRECTACTION", "CORRECTFITID", "COUNTRY", "CURDEF", "CURRATE",
-      "CURSYM", "DTASOF", "DTAVAIL", "DTEND", "DTPOSTED", "DTSERVER", "DTSTART", "DTUSER", "EXTDNAME",
-      "FID", "FITID", "LANGUAGE", "MEMO", "MESSAGE", "NAME", "ORG", "PAYEEID", "PHONE", "POSTALCODE",
-      "REFNUM", "SEVERITY", "SIC", "SRVRTID", "TRNAMT", "TRNTYPE"};
+      "ACCTID",   "ACCTKEY",  "ACCTTYPE", "ADDR1",         "ADDR2",        "ADDR3",   "BALAMT",  "BANKID",   "BRANCHID",
+      "CHECKNUM", "CITY",     "CODE",     "CORRECTACTION", "CORRECTFITID", "COUNTRY", "CURDEF",  "CURRATE",  "CURSYM",
+      "DTASOF",   "DTAVAIL",  "DTEND",    "DTPOSTED",      "DTSERVER",     "DTSTART", "DTUSER",  "EXTDNAME", "FID",
+      "FITID",    "LANGUAGE", "MEMO",     "MESSAGE",       "NAME",         "ORG",     "PAYEEID", "PHONE",    "POSTALCODE",
+      "REFNUM",   "SEVERITY", "SIC",      "SRVRTID",       "TRNAMT",       "TRNTYPE"};
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool knownAggregate(std::string_view name) {
-  static constexpr std::array<std::string_view, 27> names = {
-      "AVAILBAL", "BANKACCTFROM", "BANKACCTTO", "BANKMSGSRSV1", "BANKTRANLIST", "CCACCTFROM", "CCACCTTO",
-      "CCSTMTRS", "CCSTMTTRNRS", "CREDITCARDMSGSRSV1", "CURRENCY", "FI", "INVSTMTMSGSRSV1", "INVSTMTRS",
-      "INVSTMTTRNRS", "INVTRANLIST", "LEDGERBAL", "OFX", "ORIGCURRENCY", "PAYEE", "SIGNONMSGSRSV1", "SONRS",
-      "STATUS", "STMTRS", "STMTTRN", "STMTTRNRS", "INVACCTFROM"};
+  static constexpr std::array<std::string_view, 27> names = {"AVAILBAL",        "BANKACCTFROM",
+                                                             "BANKACCTTO",      "BANKMSGSRSV1",
+                                                             "BANKTRANLIST",    "CCACCTFROM",
+                                                             "CCACCTTO",        "CCSTMTRS",
+                                                             "CCSTMTTRNRS",     "CREDITCARDMSGSRSV1",
+                                                             "CURRENCY",        "FI",
+                                                             "INVSTMTMSGSRSV1", "INVSTMTRS",
+                                                             "INVSTMTTRNRS",    "INVTRANLIST",
+                                                             "LEDGERBAL",       "OFX",
+                                                             "ORIGCURRENCY",    "PAYEE",
+                                                             "SIGNONMSGSRSV1",  "SONRS",
+                                                             "STATUS",          "STMTRS",
+                                                             "STMTTRN",         "STMTTRNRS",
+                                                             "INVACCTFROM"};
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool nameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool nameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' || c == ':';
-}
+bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' || c == ':'; }
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 // A value quoted in a message: short, and on one line.
@@ -88,7 +95,8 @@ class TreeBuilder {
     if (first == chunk.size() && pending_.empty()) return;
     if (!pendingSeen_ && first < chunk.size()) {
       pendingSeen_ = true;
-      pendingLine_ = line + static_cast<int>(std::count(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(first), '\n'));
+      pendingLine_ =
+          line + static_cast<int>(std::count(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(first), '\n'));
     }
     pending_ += raw ? std::string(chunk) : decodeOfxEntities(chunk);
   }
@@ -236,7 +244,8 @@ class TreeBuilder {
     const int line = line_;
     size_t i = nameAt;
     std::string name;
-    while (i < rest.size() && nameChar(rest[i])) name += static_cast<char>(std::toupper(static_cast<unsigned char>(rest[i++])));
+    while (i < rest.size() && nameChar(rest[i]))
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(rest[i++])));
     while (i < rest.size() && blank(rest[i])) ++i;
     bool selfClosed = false;
     if (i < rest.size() && rest[i] == '/' && !closing) {
@@ -316,9 +325,7 @@ const OfxElement* OfxTree::parent(const OfxElement& e) const {
   return e.parent == OfxElement::kNoParent ? nullptr : &elements[e.parent];
 }
 
-std::optional<StatementError> readOfxTree(std::string_view text, OfxTree& out) {
-  return TreeBuilder(text, out).run();
-}
+std::optional<StatementError> readOfxTree(std::string_view text, OfxTree& out) { return TreeBuilder(text, out).run(); }
 
 std::string decodeOfxEntities(std::string_view text) {
   std::string out;

@@ -14,12 +14,12 @@
 namespace kobr::import {
 
 struct OfxElement {
-  std::string name;               // upper case (SGML reads names whatever their case)
-  std::string value;              // a leaf's text, entities decoded, blanks at the ends dropped
-  int line = 0;                   // of its start tag, from 1 in the whole text (header included)
-  bool leaf = false;              // holds text (or nothing), never elements
-  size_t parent = kNoParent;      // index in OfxTree::elements
-  std::vector<size_t> children;   // indexes in OfxTree::elements, in file order
+  std::string name;              // upper case (SGML reads names whatever their case)
+  std::string value;             // a leaf's text, entities decoded, blanks at the ends dropped
+  int line = 0;                  // of its start tag, from 1 in the whole text (header included)
+  bool leaf = false;             // holds text (or nothing), never elements
+  size_t parent = kNoParent;     // index in OfxTree::elements
+  std::vector<size_t> children;  // indexes in OfxTree::elements, in file order
   static constexpr size_t kNoParent = static_cast<size_t>(-1);
 };
 

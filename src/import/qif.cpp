@@ -219,9 +219,28 @@ std::optional<StatementError> parseQif(std::string_view text, Statement& out) {
       case 'M': memo = trimmed(value); break;
       case 'L': category = trimmed(value); break;
       // Cleared status, address lines and the split lines say nothing the register keeps.
-      case 'C': case 'A': case 'S': case 'E': case '$': case '%': case 'F': case 'X': case 'K': case 'I': case 'Q':
-      case 'Y': case 'O': case 'B': case 'R': case '1': case '2': case '3': case '4': case '5': case '6': case '7':
-        break;
+      case 'C':
+      case 'A':
+      case 'S':
+      case 'E':
+      case '$':
+      case '%':
+      case 'F':
+      case 'X':
+      case 'K':
+      case 'I':
+      case 'Q':
+      case 'Y':
+      case 'O':
+      case 'B':
+      case 'R':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7': break;
       default: return fail(ln, std::string("\"") + field + "\" is not a QIF field");
     }
   }

@@ -407,7 +407,8 @@ std::optional<StatementError> parseRules(std::string_view bytes, Rules& out) {
       if (word != "category") return fail(ln, "\"" + word + "\" is not a rule this program reads (only \"category CODE\")");
       std::string code;
       for (char c : rest) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (!validCode(code)) return fail(ln, "category code \"" + rest + "\" must be letters or digits ending in \"-\", as A-");
+      if (!validCode(code))
+        return fail(ln, "category code \"" + rest + "\" must be letters or digits ending in \"-\", as A-");
       open->category = code;
       continue;
     }
@@ -443,7 +444,8 @@ std::optional<StatementError> parseRules(std::string_view bytes, Rules& out) {
       size_t start = 0;
       for (;;) {
         const size_t comma = rest.find(',', start);
-        std::string name = lower(trimmed(std::string_view(rest).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        std::string name = lower(
+            trimmed(std::string_view(rest).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (name == "_") name.clear();
         out.fields.push_back(name);
         if (comma == std::string::npos) break;
@@ -456,7 +458,8 @@ std::optional<StatementError> parseRules(std::string_view bytes, Rules& out) {
       if (out.fields.size() > 200) return fail(ln, "too many fields");
       sawFields = true;
       if (out.column("date") < 0) return fail(ln, "fields must name a date column");
-      const bool amount = out.column("amount") >= 0, in = out.column("amount-in") >= 0, outCol = out.column("amount-out") >= 0;
+      const bool amount = out.column("amount") >= 0, in = out.column("amount-in") >= 0,
+                 outCol = out.column("amount-out") >= 0;
       if (amount == (in || outCol) || in != outCol)
         return fail(ln, "fields must name either amount or both amount-in and amount-out");
     } else if (word == "date-format") {
@@ -476,7 +479,8 @@ std::optional<StatementError> parseRules(std::string_view bytes, Rules& out) {
           case 'Y': sample += "2024"; break;
           case 'y': sample += "24"; break;
           case 'm': sample += "02"; break;
-          case 'd': case 'e': sample += "29"; break;
+          case 'd':
+          case 'e': sample += "29"; break;
           case '%': sample += '%'; break;
           default: return fail(ln, std::string("date-format: %") + rest[i] + " is not known (use %Y %y %m %d %-m %-d %e)");
         }

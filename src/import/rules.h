@@ -48,10 +48,10 @@ class Pattern {
 std::string patternFault(const std::string& pattern);
 
 struct CategoryRule {
-  int line = 0;                       // of the "if" in the rules file
-  std::vector<std::string> patterns;  // as written
+  int line = 0;                                          // of the "if" in the rules file
+  std::vector<std::string> patterns;                     // as written
   std::vector<std::shared_ptr<const Pattern>> compiled;  // any one may match
-  std::string category;               // upper case, ends with "-"
+  std::string category;                                  // upper case, ends with "-"
 };
 
 struct Rules {

@@ -47,8 +47,7 @@ namespace {
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(s[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(s[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) return false;
   return true;
 }
 }  // namespace
@@ -103,8 +102,8 @@ bool parseMoney(std::string_view text, char decimalMark, int64_t& cents, std::st
   takeSignOrDollar();
   int64_t whole = 0;
   int digits = 0, fraction = 0, fractionDigits = 0;
-  int run = 0;            // digits since the start or the last group separator
-  bool grouped = false;   // a group separator was seen: every group then has three digits
+  int run = 0;           // digits since the start or the last group separator
+  bool grouped = false;  // a group separator was seen: every group then has three digits
   bool seenMark = false;
   auto bad = [&] {
     why = t.empty() ? "no amount" : "amount \"" + t + "\" is not a number";
@@ -178,15 +177,15 @@ namespace {
 // break inside a quoted CSV field ("ACME\nSEATTLE" is two words). Other control characters,
 // the tab among them, are dropped.
 bool isBlank(char32_t c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == ' ' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Characters that show nothing: control codes (C0, DEL, C1), the soft hyphen, zero-width
 // characters and a byte-order mark inside the text.
 bool isInvisible(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) ||
+         c == 0xFEFF;
 }
 
 // The PC byte for a character of code page 437's upper half, by its case-folded form: the
@@ -220,10 +219,19 @@ namespace {
 // ASCII the PC has for it. Not dashes: a "-" would make the text before it a category code.
 std::string_view plainPunctuation(char32_t c) {
   switch (c) {
-    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: return "'";
-    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: return "\"";
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032: return "'";
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033: return "\"";
     case 0x2026: return "...";
-    case 0x2022: case 0x00B7: return "*";
+    case 0x2022:
+    case 0x00B7: return "*";
     default: return "";
   }
 }

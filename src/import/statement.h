@@ -16,13 +16,13 @@ struct StatementLine {
   int year = 0;               // as written: four digits, or two when twoDigitYear
   bool twoDigitYear = false;  // "1/5/26": only the year's last two digits are known
   int month = 0, day = 0;
-  int64_t cents = 0;          // below 0: money out of the account
-  int32_t checkNo = 0;        // the statement's check number, 0 when it gives none
-  std::string payee;          // as the statement has it
-  std::string text;           // what the rules' patterns look at
-  std::string fitid;          // OFX only: the bank's own id of the transaction
-  std::string account;        // the id of the account it is of (OFX ACCTID, QIF !Account N); "" unknown
-  std::string code;           // category code from the rules, "" for none
+  int64_t cents = 0;    // below 0: money out of the account
+  int32_t checkNo = 0;  // the statement's check number, 0 when it gives none
+  std::string payee;    // as the statement has it
+  std::string text;     // what the rules' patterns look at
+  std::string fitid;    // OFX only: the bank's own id of the transaction
+  std::string account;  // the id of the account it is of (OFX ACCTID, QIF !Account N); "" unknown
+  std::string code;     // category code from the rules, "" for none
 };
 
 // One account a statement holds lines of, in the order the file names them.
@@ -40,9 +40,9 @@ struct StatementDate {
 
 struct Statement {
   std::vector<StatementLine> lines;
-  int unparsed = 0;  // entries that are not bank transactions (other QIF types, trades, ...)
-  std::vector<StatementAccount> accounts;      // every account the lines are of (one "" when unnamed)
-  std::optional<int64_t> endingBalanceCents;   // OFX LEDGERBAL BALAMT
+  int unparsed = 0;                                // entries that are not bank transactions (other QIF types, trades, ...)
+  std::vector<StatementAccount> accounts;          // every account the lines are of (one "" when unnamed)
+  std::optional<int64_t> endingBalanceCents;       // OFX LEDGERBAL BALAMT
   std::optional<StatementDate> endingBalanceDate;  // its DTASOF
   std::optional<StatementDate> periodEnd;          // OFX BANKTRANLIST DTEND
 };

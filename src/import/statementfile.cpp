@@ -18,7 +18,7 @@ namespace kobr::import {
 
 std::string readRegularFile(const std::string& path, std::string& into, long long maxBytes) {
   into.clear();
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   // Without blocking: a file swapped for a pipe since the look above must not hang the command.
@@ -26,7 +26,8 @@ std::string readRegularFile(const std::string& path, std::string& into, long lon
   if (fd < 0) return std::strerror(errno);
   std::string why;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
-  else if (st.st_size > maxBytes) why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB: not a bank statement";
+  else if (st.st_size > maxBytes)
+    why = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB: not a bank statement";
   char buf[65536];
   while (why.empty()) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -116,14 +117,14 @@ std::string chooseAccount(std::vector<NamedStatement>& statements, const std::st
   for (const NamedStatement& st : statements) {
     const auto& accounts = st.statement.accounts;
     if (accounts.size() > 1) {
-      why += st.name + " holds " + std::to_string(accounts.size()) +
-             " accounts; --account ID names the one to take:\n" + listing(st);
+      why += st.name + " holds " + std::to_string(accounts.size()) + " accounts; --account ID names the one to take:\n" +
+             listing(st);
       continue;
     }
     if (accounts.empty()) continue;
     if (accounts[0].creditCard) {
-      why += st.name + " is a credit-card statement (account " + accountName(accounts[0]) +
-             "); --account " + (accounts[0].id.empty() ? std::string("ID") : accounts[0].id) + " takes it\n";
+      why += st.name + " is a credit-card statement (account " + accountName(accounts[0]) + "); --account " +
+             (accounts[0].id.empty() ? std::string("ID") : accounts[0].id) + " takes it\n";
       continue;
     }
     if (accounts[0].id.empty()) continue;

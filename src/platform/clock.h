@@ -8,10 +8,10 @@ namespace kobr {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual uint32_t ticks() = 0;                 // ticks since some fixed moment
-  virtual void sleepTicks(uint32_t n) = 0;      // returns after n ticks have passed
-  virtual std::tm localNow() = 0;               // local date and time of day
-  virtual uint64_t millis() = 0;                // monotonic milliseconds (key timeouts)
+  virtual uint32_t ticks() = 0;             // ticks since some fixed moment
+  virtual void sleepTicks(uint32_t n) = 0;  // returns after n ticks have passed
+  virtual std::tm localNow() = 0;           // local date and time of day
+  virtual uint64_t millis() = 0;            // monotonic milliseconds (key timeouts)
 };
 
 class RealClock final : public Clock {
@@ -27,7 +27,10 @@ class RealClock final : public Clock {
 class FakeClock final : public Clock {
  public:
   uint32_t ticks() override { return static_cast<uint32_t>(ms_ * 182 / 10000); }
-  void sleepTicks(uint32_t n) override { ms_ += (static_cast<uint64_t>(n) * 10000 + 181) / 182; slept_ += n; }
+  void sleepTicks(uint32_t n) override {
+    ms_ += (static_cast<uint64_t>(n) * 10000 + 181) / 182;
+    slept_ += n;
+  }
   std::tm localNow() override { return now_; }
   uint64_t millis() override { return ms_; }
   uint64_t ticksSlept() const { return slept_; }

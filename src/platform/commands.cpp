@@ -19,7 +19,8 @@ int ShellCommandRunner::run(const std::string& commandLine) {
   // As the C library's system() does: while the command runs, Ctrl+C and Ctrl+\ at the
   // terminal are for the command, so this program ignores them; the command gets them
   // with their default effect.
-  struct sigaction ignore {}, oldInt{}, oldQuit{};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);

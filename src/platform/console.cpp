@@ -24,9 +24,7 @@ std::string Console::textAt(int row, int col, int len) const {
   return s;
 }
 
-HeadlessConsole::HeadlessConsole(bool color, bool typedAhead) : color_(color), typedAhead_(typedAhead) {
-  keysChanged();
-}
+HeadlessConsole::HeadlessConsole(bool color, bool typedAhead) : color_(color), typedAhead_(typedAhead) { keysChanged(); }
 
 // Tells the screen whether a poll could find a key, so loops that poll skip the polls that
 // would find nothing.
@@ -90,13 +88,27 @@ const std::unordered_map<std::string, DosKey>& namedKeys() {
   static const std::unordered_map<std::string, DosKey> table = [] {
     using namespace scan;
     std::unordered_map<std::string, DosKey> t{
-        {"Enter", {13, 0}},         {"Esc", {27, 0}},          {"Tab", {9, 0}},
-        {"BS", {8, 0}},             {"lt", {'<', 0}},          {"Up", {0, kUp}},
-        {"Down", {0, kDown}},       {"Left", {0, kLeft}},      {"Right", {0, kRight}},
-        {"Home", {0, kHome}},       {"End", {0, kEnd}},        {"PgUp", {0, kPgUp}},
-        {"PgDn", {0, kPgDn}},       {"Ins", {0, kIns}},        {"Del", {0, kDel}},
-        {"C-Left", {0, kCtrlLeft}}, {"C-Right", {0, kCtrlRight}}, {"C-End", {0, kCtrlEnd}},
-        {"C-PgDn", {0, kCtrlPgDn}}, {"C-Home", {0, kCtrlHome}}, {"C-PgUp", {0, kCtrlPgUp}},
+        {"Enter", {13, 0}},
+        {"Esc", {27, 0}},
+        {"Tab", {9, 0}},
+        {"BS", {8, 0}},
+        {"lt", {'<', 0}},
+        {"Up", {0, kUp}},
+        {"Down", {0, kDown}},
+        {"Left", {0, kLeft}},
+        {"Right", {0, kRight}},
+        {"Home", {0, kHome}},
+        {"End", {0, kEnd}},
+        {"PgUp", {0, kPgUp}},
+        {"PgDn", {0, kPgDn}},
+        {"Ins", {0, kIns}},
+        {"Del", {0, kDel}},
+        {"C-Left", {0, kCtrlLeft}},
+        {"C-Right", {0, kCtrlRight}},
+        {"C-End", {0, kCtrlEnd}},
+        {"C-PgDn", {0, kCtrlPgDn}},
+        {"C-Home", {0, kCtrlHome}},
+        {"C-PgUp", {0, kCtrlPgUp}},
         {"S-Tab", {0, kShiftTab}},
     };
     for (int i = 0; i < 10; ++i) {
@@ -140,12 +152,15 @@ const std::array<std::string, 256>& scanNames() {
       uint8_t scan;
       const char* name;
     } single[] = {
-        {kCtrlAt, "Ctrl-@"},    {kAltBackspace, "Alt-Backspace"}, {kShiftTab, "Shift-Tab"},
-        {kAltEnter, "Alt-Enter"}, {kAltLeftBracket, "Alt-["},   {kAltRightBracket, "Alt-]"},
-        {kAltSemicolon, "Alt-;"}, {kAltQuote, "Alt-'"},         {kAltBackquote, "Alt-`"},
-        {kAltBackslash, "Alt-\\"}, {kAltComma, "Alt-,"},        {kAltPeriod, "Alt-."},
-        {kAltSlash, "Alt-/"},     {kAltMinus, "Alt--"},         {kAltEquals, "Alt-="},
-        {kPadMinus, "Keypad-"},   {kCtrlPrtSc, "Ctrl-PrtSc"},
+        {kCtrlAt, "Ctrl-@"},        {kAltBackspace, "Alt-Backspace"},
+        {kShiftTab, "Shift-Tab"},   {kAltEnter, "Alt-Enter"},
+        {kAltLeftBracket, "Alt-["}, {kAltRightBracket, "Alt-]"},
+        {kAltSemicolon, "Alt-;"},   {kAltQuote, "Alt-'"},
+        {kAltBackquote, "Alt-`"},   {kAltBackslash, "Alt-\\"},
+        {kAltComma, "Alt-,"},       {kAltPeriod, "Alt-."},
+        {kAltSlash, "Alt-/"},       {kAltMinus, "Alt--"},
+        {kAltEquals, "Alt-="},      {kPadMinus, "Keypad-"},
+        {kCtrlPrtSc, "Ctrl-PrtSc"},
     };
     for (const auto& k : single) n[k.scan] = k.name;
     const struct {
@@ -224,9 +239,16 @@ std::vector<DosKey> parseKeyScript(const std::string& script) {
     }
     uint32_t cp = c;
     size_t len = 1;
-    if (c >= 0xF0) { cp = c & 0x07; len = 4; }
-    else if (c >= 0xE0) { cp = c & 0x0F; len = 3; }
-    else if (c >= 0xC0) { cp = c & 0x1F; len = 2; }
+    if (c >= 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else if (c >= 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if (c >= 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    }
     for (size_t k = 1; k < len && i + k < script.size(); ++k)
       cp = (cp << 6) | (static_cast<unsigned char>(script[i + k]) & 0x3F);
     keys.push_back({typedByte(cp), 0});

@@ -38,33 +38,30 @@ namespace scan {
 constexpr uint8_t kCtrlAt = 3;  // Ctrl+@ (Ctrl+Space)
 constexpr uint8_t kAltBackspace = 14, kShiftTab = 15, kAltEnter = 28;
 // Alt + letter or punctuation: the scan code of that key, row by row.
-constexpr uint8_t kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT = 20, kAltY = 21, kAltU = 22,
-                  kAltI = 23, kAltO = 24, kAltP = 25, kAltLeftBracket = 26, kAltRightBracket = 27;
-constexpr uint8_t kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltG = 34, kAltH = 35, kAltJ = 36,
-                  kAltK = 37, kAltL = 38, kAltSemicolon = 39, kAltQuote = 40, kAltBackquote = 41,
-                  kAltBackslash = 43;
-constexpr uint8_t kAltZ = 44, kAltX = 45, kAltC = 46, kAltV = 47, kAltB = 48, kAltN = 49, kAltM = 50,
-                  kAltComma = 51, kAltPeriod = 52, kAltSlash = 53;
-constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
-                  kF9 = 67, kF10 = 68;
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kPadMinus = 74, kLeft = 75, kRight = 77, kEnd = 79,
-                  kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-constexpr uint8_t kShiftF1 = 84, kShiftF2 = 85, kShiftF3 = 86, kShiftF4 = 87, kShiftF5 = 88,
-                  kShiftF6 = 89, kShiftF7 = 90, kShiftF8 = 91, kShiftF9 = 92, kShiftF10 = 93;
-constexpr uint8_t kCtrlF1 = 94, kCtrlF2 = 95, kCtrlF3 = 96, kCtrlF4 = 97, kCtrlF5 = 98, kCtrlF6 = 99,
-                  kCtrlF7 = 100, kCtrlF8 = 101, kCtrlF9 = 102, kCtrlF10 = 103;
-constexpr uint8_t kAltF1 = 104, kAltF2 = 105, kAltF3 = 106, kAltF4 = 107, kAltF5 = 108, kAltF6 = 109,
-                  kAltF7 = 110, kAltF8 = 111, kAltF9 = 112, kAltF10 = 113;
-constexpr uint8_t kCtrlPrtSc = 114, kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118,
-                  kCtrlHome = 119;
-constexpr uint8_t kAlt1 = 120, kAlt2 = 121, kAlt3 = 122, kAlt4 = 123, kAlt5 = 124, kAlt6 = 125,
-                  kAlt7 = 126, kAlt8 = 127, kAlt9 = 128, kAlt0 = 129, kAltMinus = 130, kAltEquals = 131;
+constexpr uint8_t kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT = 20, kAltY = 21, kAltU = 22, kAltI = 23, kAltO = 24,
+                  kAltP = 25, kAltLeftBracket = 26, kAltRightBracket = 27;
+constexpr uint8_t kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltG = 34, kAltH = 35, kAltJ = 36, kAltK = 37, kAltL = 38,
+                  kAltSemicolon = 39, kAltQuote = 40, kAltBackquote = 41, kAltBackslash = 43;
+constexpr uint8_t kAltZ = 44, kAltX = 45, kAltC = 46, kAltV = 47, kAltB = 48, kAltN = 49, kAltM = 50, kAltComma = 51,
+                  kAltPeriod = 52, kAltSlash = 53;
+constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
+constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kPadMinus = 74, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                  kPgDn = 81, kIns = 82, kDel = 83;
+constexpr uint8_t kShiftF1 = 84, kShiftF2 = 85, kShiftF3 = 86, kShiftF4 = 87, kShiftF5 = 88, kShiftF6 = 89, kShiftF7 = 90,
+                  kShiftF8 = 91, kShiftF9 = 92, kShiftF10 = 93;
+constexpr uint8_t kCtrlF1 = 94, kCtrlF2 = 95, kCtrlF3 = 96, kCtrlF4 = 97, kCtrlF5 = 98, kCtrlF6 = 99, kCtrlF7 = 100,
+                  kCtrlF8 = 101, kCtrlF9 = 102, kCtrlF10 = 103;
+constexpr uint8_t kAltF1 = 104, kAltF2 = 105, kAltF3 = 106, kAltF4 = 107, kAltF5 = 108, kAltF6 = 109, kAltF7 = 110,
+                  kAltF8 = 111, kAltF9 = 112, kAltF10 = 113;
+constexpr uint8_t kCtrlPrtSc = 114, kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119;
+constexpr uint8_t kAlt1 = 120, kAlt2 = 121, kAlt3 = 122, kAlt4 = 123, kAlt5 = 124, kAlt6 = 125, kAlt7 = 126, kAlt8 = 127,
+                  kAlt9 = 128, kAlt0 = 129, kAltMinus = 130, kAltEquals = 131;
 constexpr uint8_t kCtrlPgUp = 132;
-constexpr uint8_t kF11 = 133, kF12 = 134, kShiftF11 = 135, kShiftF12 = 136, kCtrlF11 = 137,
-                  kCtrlF12 = 138, kAltF11 = 139, kAltF12 = 140;
+constexpr uint8_t kF11 = 133, kF12 = 134, kShiftF11 = 135, kShiftF12 = 136, kCtrlF11 = 137, kCtrlF12 = 138, kAltF11 = 139,
+                  kAltF12 = 140;
 constexpr uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
-constexpr uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltRight = 157,
-                  kAltEnd = 159, kAltDown = 160, kAltPgDn = 161, kAltIns = 162, kAltDel = 163;
+constexpr uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltRight = 157, kAltEnd = 159,
+                  kAltDown = 160, kAltPgDn = 161, kAltIns = 162, kAltDel = 163;
 
 // Alt with a letter (either case): its key's scan code; 0 for anything else.
 constexpr uint8_t altLetter(char c) {
@@ -100,11 +97,11 @@ class Console {
   const Cursor& cursor() const { return cursor_; }
 
   virtual bool isColorDisplay() const = 0;
-  virtual void flush() = 0;                         // bring the display up to date
+  virtual void flush() = 0;  // bring the display up to date
   // A waiting key, or none at once; a key whose bytes are still coming (a lone Esc byte
   // among them) is waited for first, at most the Esc timeout, so a loop that polls sees it.
   virtual std::optional<DosKey> pollKey() = 0;
-  virtual DosKey waitKey() = 0;                     // blocks; shows the screen first
+  virtual DosKey waitKey() = 0;  // blocks; shows the screen first
   virtual void beep() = 0;
   virtual Clock& clock() = 0;
   // Around a command that writes to the real terminal (the command runner).

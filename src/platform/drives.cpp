@@ -82,7 +82,7 @@ Drives::Resolved Drives::resolve(const std::string& dosName) const {
   const std::string want = upper(name);
   r.path = *dir + "/" + want;
   // The upper-case spelling is the DOS file whenever it is there.
-  struct stat st{};
+  struct stat st {};
   if (::lstat(r.path.c_str(), &st) == 0) {
     r.exists = true;
     return r;
@@ -91,17 +91,20 @@ Drives::Resolved Drives::resolve(const std::string& dosName) const {
     r.status = Status::NotReady;
     return r;
   }
-  struct stat ds{};
+  struct stat ds {};
   if (::stat(dir->c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) {
     r.status = Status::NotReady;
     return r;
   }
   Listing& l = listings_[*dir];
-  const bool same = l.device == ds.st_dev && l.inode == ds.st_ino && l.mtimeSec == ds.st_mtim.tv_sec &&
-                    l.mtimeNsec == ds.st_mtim.tv_nsec;
+  const bool same =
+      l.device == ds.st_dev && l.inode == ds.st_ino && l.mtimeSec == ds.st_mtim.tv_sec && l.mtimeNsec == ds.st_mtim.tv_nsec;
   if (!same) {
-    l = Listing{static_cast<unsigned long long>(ds.st_dev), static_cast<unsigned long long>(ds.st_ino),
-                static_cast<long long>(ds.st_mtim.tv_sec), static_cast<long long>(ds.st_mtim.tv_nsec), {}};
+    l = Listing{static_cast<unsigned long long>(ds.st_dev),
+                static_cast<unsigned long long>(ds.st_ino),
+                static_cast<long long>(ds.st_mtim.tv_sec),
+                static_cast<long long>(ds.st_mtim.tv_nsec),
+                {}};
     if (DIR* d = opendir(dir->c_str())) {
       while (dirent* e = readdir(d)) {
         const std::string n = e->d_name;
@@ -142,7 +145,7 @@ Drives::Status Drives::list(const std::string& drive, const std::string& ext, st
     const std::string x = dot == std::string::npos ? "" : upper(n.substr(dot + 1));
     if (x != wantExt) continue;
     // The entry itself, not what a symbolic link names: only regular files are listed.
-    struct stat st{};
+    struct stat st {};
     if (lstat((*dir + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({base, x, static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime)});
   }

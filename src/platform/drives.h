@@ -1,8 +1,8 @@
 #pragma once
 #include <map>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kobr {
@@ -24,8 +24,8 @@ class Drives {
   enum class Status { Ok, InvalidName, InvalidDrive, NotReady };
   struct Resolved {
     Status status = Status::Ok;
-    std::string path;      // host path (existing entry's real name, or the upper-case new name)
-    bool exists = false;   // a directory entry of that name (any case) exists
+    std::string path;     // host path (existing entry's real name, or the upper-case new name)
+    bool exists = false;  // a directory entry of that name (any case) exists
   };
   // "C:FOO.DAT", "a:temp.dat", "CATEGORY.MNU" -> host path. Names that would leave the
   // drive's directory (a "/", "\", "..", a character DOS does not allow) are InvalidName.
@@ -37,7 +37,7 @@ class Drives {
     std::string name;       // upper-case base name (up to 8)
     std::string extension;  // upper-case extension (up to 3)
     long long size = 0;
-    long long mtime = 0;    // seconds since the epoch
+    long long mtime = 0;  // seconds since the epoch
   };
   // Regular files of a drive (no links, directories or devices) whose extension matches ext
   // (case-insensitive), names valid for DOS.

@@ -15,7 +15,31 @@ struct ScanRow {
   uint8_t plain, shift, ctrl, alt;
 };
 
-enum KeyId { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, KeyCount };
+enum KeyId {
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  KeyCount
+};
 
 constexpr std::array<ScanRow, KeyCount> kScans = {{
     {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
@@ -75,10 +99,12 @@ std::optional<KeyId> letterKey(char c) {
 // 25 .. 34, and Shift+F1, F2 as 23, 24, the numbers xterm gives F11 and F12.
 std::optional<std::pair<KeyId, int>> tildeKey(int n, bool shiftF1AsF11) {
   switch (n) {
-    case 1: case 7: return {{Home, 0}};
+    case 1:
+    case 7: return {{Home, 0}};
     case 2: return {{Ins, 0}};
     case 3: return {{Del, 0}};
-    case 4: case 8: return {{End, 0}};
+    case 4:
+    case 8: return {{End, 0}};
     case 5: return {{PgUp, 0}};
     case 6: return {{PgDn, 0}};
     case 11: return {{F1, 0}};
@@ -122,7 +148,8 @@ std::optional<uint8_t> altScan(unsigned char c) {
     case '.': return scan::kAltPeriod;
     case '/': return scan::kAltSlash;
     case 13: return scan::kAltEnter;
-    case 8: case 127: return scan::kAltBackspace;
+    case 8:
+    case 127: return scan::kAltBackspace;
     default: return std::nullopt;
   }
 }
@@ -130,8 +157,10 @@ std::optional<uint8_t> altScan(unsigned char c) {
 // A byte without Esc before it.
 DosKey plainByte(unsigned char c) {
   switch (c) {
-    case 127: case 8: return {8, 0};  // Backspace, whichever the terminal sends
-    case 10: case 13: return {13, 0};
+    case 127:
+    case 8: return {8, 0};  // Backspace, whichever the terminal sends
+    case 10:
+    case 13: return {13, 0};
     case 0: return {0, scan::kCtrlAt};
     default: return {c, 0};
   }

@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <vector>
 
@@ -159,7 +159,7 @@ class PdfSink final : public PrinterSink {
     if (!job_.inJob()) {
       struct stat st {};
       if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 24;  // not on line
-      if (bytes.empty()) return 0;  // a job with nothing in it makes no file
+      if (bytes.empty()) return 0;                                            // a job with nothing in it makes no file
     }
     return job_.write(bytes);
   }

@@ -33,7 +33,10 @@ class MemorySink final : public PrinterSink {
     data_.append(bytes);
     return 0;
   }
-  int endJob() override { ++jobs_; return 0; }
+  int endJob() override {
+    ++jobs_;
+    return 0;
+  }
   std::string& data() { return data_; }
   int jobs() const { return jobs_; }
   void failWith(int code) { failWith_ = code; }
@@ -56,14 +59,14 @@ class PrinterChannel {
 
   void setWidth(int width) { width_ = width; }
   int width() const { return width_; }
-  int column() const { return column_; }      // printable bytes since the last line end
-  int print(std::string_view text);           // one print item
-  int lineEnd();                              // CR LF
+  int column() const { return column_; }  // printable bytes since the last line end
+  int print(std::string_view text);       // one print item
+  int lineEnd();                          // CR LF
   int printLine(std::string_view text) {
     if (int e = print(text)) return e;
     return lineEnd();
   }
-  int endJob();                               // a print job is complete
+  int endJob();  // a print job is complete
   PrinterSink& sink() { return *sink_; }
 
  private:

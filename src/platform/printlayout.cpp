@@ -9,9 +9,9 @@ namespace {
 struct Head {
   PrintLayout out;
   int line = 0, column = 0;
-  bool doubleWidth = false;   // ESC W 1
-  bool lineDouble = false;    // SO, until the line ends
-  int skip = 0;               // lines skipped over the perforation
+  bool doubleWidth = false;     // ESC W 1
+  bool lineDouble = false;      // SO, until the line ends
+  int skip = 0;                 // lines skipped over the perforation
   int formLines = kPaperLines;  // ESC C: the form length, at most the sheet
 
   PrintedPage& page() {

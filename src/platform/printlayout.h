@@ -14,19 +14,19 @@ constexpr int kPaperLines = 66;
 
 // The control sequences the program sends to such a printer.
 namespace epson {
-inline constexpr std::string_view kReset = "\x1b@";            // ESC @: initialise (no double width, no skip)
+inline constexpr std::string_view kReset = "\x1b@";                // ESC @: initialise (no double width, no skip)
 inline constexpr std::string_view kSkipPerforation = "\x1bN\x04";  // ESC N 4: skip 4 lines at each page end
-inline constexpr std::string_view kCancelSkip = "\x1bO";       // ESC O: print over the perforation
-inline constexpr std::string_view kDoubleWidthOn = "\x1bW1";   // ESC W 1: double width until turned off
-inline constexpr std::string_view kDoubleWidthOff = "\x1bW0";  // ESC W 0
-inline constexpr std::string_view kFormFeed = "\f";            // to the top of the next form
+inline constexpr std::string_view kCancelSkip = "\x1bO";           // ESC O: print over the perforation
+inline constexpr std::string_view kDoubleWidthOn = "\x1bW1";       // ESC W 1: double width until turned off
+inline constexpr std::string_view kDoubleWidthOff = "\x1bW0";      // ESC W 0
+inline constexpr std::string_view kFormFeed = "\f";                // to the top of the next form
 }  // namespace epson
 
 struct PrintedRun {
-  int line = 0;             // 0 .. 65 from the top of the form
-  int column = 0;           // in 1/10 inch from the left margin
+  int line = 0;    // 0 .. 65 from the top of the form
+  int column = 0;  // in 1/10 inch from the left margin
   bool doubleWidth = false;
-  std::string text;         // printer bytes (code page 437), each one cell (two when double)
+  std::string text;  // printer bytes (code page 437), each one cell (two when double)
 };
 
 struct PrintedPage {

@@ -46,8 +46,8 @@ int ScreenRenderer::cursorStyle(int firstLine, int lastLine, bool color) {
   const int lines = color ? 8 : 14;
   const int first = firstLine & 0x1F, last = lastLine & 0x1F;
   if (first > last || (last - first + 1) * 2 >= lines) return 1;  // blinking block
-  if (last >= lines - 2) return 3;                                 // blinking underline
-  return 5;                                                        // blinking bar
+  if (last >= lines - 2) return 3;                                // blinking underline
+  return 5;                                                       // blinking bar
 }
 
 void ScreenRenderer::appendAttribute(uint8_t attr, std::string& out) {
@@ -170,8 +170,8 @@ void ScreenRenderer::render(const ScreenImage& cells, const Cursor& cursor, std:
           bool cheap = true;
           for (int g = col_; g < c && cheap; ++g) {
             const size_t j = static_cast<size_t>(cellOffset(r, g));
-            cheap = plainByte(cells[j]) &&
-                    (color_ ? cells[j + 1] == sgrAttr_ : monoStyle(cells[j + 1]) == monoStyle(sgrAttr_));
+            cheap =
+                plainByte(cells[j]) && (color_ ? cells[j + 1] == sgrAttr_ : monoStyle(cells[j + 1]) == monoStyle(sgrAttr_));
           }
           if (cheap && sgrKnown_)
             for (int g = col_; g < c; ++g) {

@@ -163,7 +163,8 @@ constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 class PosixTerminal final : public TerminalConsole {
  public:
   PosixTerminal(bool color, bool linuxConsole, bool shiftF1AsF11, TerminalCharset charset)
-      : color_(color), linux_(linuxConsole), charset_(charset), renderer_(color, linuxConsole, charset), decoder_(shiftF1AsF11) {}
+      : color_(color), linux_(linuxConsole), charset_(charset), renderer_(color, linuxConsole, charset),
+        decoder_(shiftF1AsF11) {}
   ~PosixTerminal() override { close(); }
 
   bool start();
@@ -385,8 +386,8 @@ void PosixTerminal::suspend() {
   const Cursor& c = cursor();
   std::string out(leaveModes());
   out += kOrdinarySet;
-  out += "\x1b[?7h\x1b[" + std::to_string(std::clamp(c.row, 1, kRows)) + ";" +
-         std::to_string(std::clamp(c.col, 1, kCols)) + "H";
+  out += "\x1b[?7h\x1b[" + std::to_string(std::clamp(c.row, 1, kRows)) + ";" + std::to_string(std::clamp(c.col, 1, kCols)) +
+         "H";
   send(out);
   ::tcsetattr(kIn, TCSADRAIN, &g_orig);
   g_state = kLent;
@@ -473,7 +474,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
 // ---------------------------------------------------------------------------------------
 
 std::optional<int> terminfoColours(std::string_view b) {
-  auto u16 = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8)); };
+  auto u16 = [&](size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+  };
   auto s16 = [&](size_t at) { return static_cast<int>(static_cast<int16_t>(u16(at))); };
   if (b.size() < 12) return std::nullopt;
   const int magic = u16(0);

@@ -55,9 +55,17 @@ RegisterExit Register::Body::run(bool resume) {
     int code = 0;
     const ColourScheme& c = m->colours;
     showWholeField();
-    INPSTR(*m, {.fieldText = editBuffer, .carryText = carry, .exitCode = code, .doneFg = c.fieldForeground,
-                .doneBg = c.fieldBackground, .editFg = c.markColor, .editBg = c.frameColor,
-                .fieldWidth = f.width, .fieldRow = kEntryRow, .fieldCol = f.col, .autoExit = 1,
+    INPSTR(*m, {.fieldText = editBuffer,
+                .carryText = carry,
+                .exitCode = code,
+                .doneFg = c.fieldForeground,
+                .doneBg = c.fieldBackground,
+                .editFg = c.markColor,
+                .editBg = c.frameColor,
+                .fieldWidth = f.width,
+                .fieldRow = kEntryRow,
+                .fieldCol = f.col,
+                .autoExit = 1,
                 .numericField = f.numeric});
     if (code != key::kEnter) withdrawProposal();
     drawEntryLine();

@@ -61,7 +61,10 @@ void Register::Body::reloadRegister() {
   }
   statusWindow();
   printPieces(m->scr, m->colours,
-              {{24, 26, Ink::Blink, "---"}, {0, 0, Ink::Bright, " LOADING "}, {0, 0, Ink::Blink, "--->"}, {0, 0, Ink::Text, "TRANSACTIONS"}});
+              {{24, 26, Ink::Blink, "---"},
+               {0, 0, Ink::Bright, " LOADING "},
+               {0, 0, Ink::Blink, "--->"},
+               {0, 0, Ink::Text, "TRANSACTIONS"}});
   if (int e = ledger->reload()) {
     showFileError(e);
     return;
@@ -105,8 +108,10 @@ void Register::Body::insertOrDelete(bool insert) {
   const int T = curTrc;
   const std::string number = formatPicture(" #### ", T);
   statusWindow();
-  printPieces(scr, c, {{24, 20, Ink::Prompt, insert ? "Are You Sure? (~Y/N~) TO ~INSERT~ ------>" : "Are You Sure? (~Y/N~) TO ~DELETE~ ------>"},
-                       literal(Ink::Field, number)});
+  printPieces(scr, c,
+              {{24, 20, Ink::Prompt,
+                insert ? "Are You Sure? (~Y/N~) TO ~INSERT~ ------>" : "Are You Sure? (~Y/N~) TO ~DELETE~ ------>"},
+               literal(Ink::Field, number)});
   for (;;) {
     const DosKey k = scr.waitKey();
     const int ch = upper(k.ch);
@@ -117,8 +122,11 @@ void Register::Body::insertOrDelete(bool insert) {
     if (ch == 'Y') break;
   }
   statusWindow();
-  printPieces(scr, c, {{24, 28, Ink::Blink, "---"}, {0, 0, Ink::Frame, insert ? " INSERTING " : " DELETING "},
-                       {0, 0, Ink::Blink, insert ? "----->" : "------>"}, literal(Ink::Field, number)});
+  printPieces(scr, c,
+              {{24, 28, Ink::Blink, "---"},
+               {0, 0, Ink::Frame, insert ? " INSERTING " : " DELETING "},
+               {0, 0, Ink::Blink, insert ? "----->" : "------>"},
+               literal(Ink::Field, number)});
 
   const int oldCount = ledger->recordCount();
   if (oldCount == 0) {
@@ -128,7 +136,10 @@ void Register::Body::insertOrDelete(bool insert) {
   if (insert && oldCount + 1 > kMaxRecords) {
     scr.beep();
     statusWindow();
-    printPieces(scr, c, {{24, 22, Ink::Prompt, "THIS INSERT WILL"}, {0, 0, Ink::Blink, " EXCEEDED"}, {0, 0, Ink::Prompt, " THE~ 1000 LIMIT!~"}});
+    printPieces(scr, c,
+                {{24, 22, Ink::Prompt, "THIS INSERT WILL"},
+                 {0, 0, Ink::Blink, " EXCEEDED"},
+                 {0, 0, Ink::Prompt, " THE~ 1000 LIMIT!~"}});
     scr.waitSeconds(4);
     drawRegisterScreen(false);
     return;
@@ -219,8 +230,12 @@ void Register::Body::sortOn(SortKey key) {
   const std::string name = sortKeyText(key);
   const int len = 17 + static_cast<int>(name.size());
   const int col = 2 + static_cast<int>(nearestEven((80 - len) / 2.0));
-  printPieces(m->scr, m->colours, {{24, col, Ink::Bright, "SORTING"}, {0, 0, Ink::Blink, " -->"}, {0, 0, Ink::Text, " ON \""},
-                                   literal(Ink::Bright, name), {0, 0, Ink::Text, "\""}});
+  printPieces(m->scr, m->colours,
+              {{24, col, Ink::Bright, "SORTING"},
+               {0, 0, Ink::Blink, " -->"},
+               {0, 0, Ink::Text, " ON \""},
+               literal(Ink::Bright, name),
+               {0, 0, Ink::Text, "\""}});
   auto order = [key](Transactions& t, FilePositions& pos, int n) { sortTransactions(t, pos, n, key); };
   if (key != SortKey::Date) {
     ledger->sort(key, order);
@@ -231,7 +246,10 @@ void Register::Body::sortOn(SortKey key) {
   if (std::min(ledger->recordCount(), kMaxRecords) > 0) {
     statusWindow();
     printPieces(m->scr, m->colours,
-                {{24, 27, Ink::Blink, "----"}, {0, 0, Ink::Frame, " BALANCING "}, {0, 0, Ink::Blink, "--->"}, {0, 0, Ink::Text, " FILE"}});
+                {{24, 27, Ink::Blink, "----"},
+                 {0, 0, Ink::Frame, " BALANCING "},
+                 {0, 0, Ink::Blink, "--->"},
+                 {0, 0, Ink::Text, " FILE"}});
   }
   const Ledger::Rewrite done = ledger->sort(key, order);
   if (!done.wrote) {
@@ -268,20 +286,31 @@ void Register::Body::findPhrase() {
     prepareField();
   };
   const std::string field = std::string("[") + entryFieldName(editField) + "]";
-  auto searchingLine = [&](int row) { printPieces(scr, c, {{row, 3, Ink::Text, "SEARCHING "}, literal(Ink::Bright, field)}); };
+  auto searchingLine = [&](int row) {
+    printPieces(scr, c, {{row, 3, Ink::Text, "SEARCHING "}, literal(Ink::Bright, field)});
+  };
   scr.drawWindow(2, 23, 79, 24, "", Border::Single, 0, c.frameColor, 0);
   searchingLine(22);
-  printPieces(scr, c, {{25, 4, Ink::Prompt, "~ RETURN~ = Search Forward * ~Alt-B~ = Search Backward * ~Esc~ = Back to Entry "},
-                       {23, 14, Ink::Prompt, "ENTER~ PHRASE~ TO SEARCH:"}, literal(Ink::Field, std::string(28, ' '))});
+  printPieces(scr, c,
+              {{25, 4, Ink::Prompt, "~ RETURN~ = Search Forward * ~Alt-B~ = Search Backward * ~Esc~ = Back to Entry "},
+               {23, 14, Ink::Prompt, "ENTER~ PHRASE~ TO SEARCH:"},
+               literal(Ink::Field, std::string(28, ' '))});
   int code = 0;
   for (;;) {
     scr.locate(23, 37, true);
     std::string carry;
     std::string text = searchPhrase;
     code = 0;
-    INPSTR(*m, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = c.fieldForeground,
-                .doneBg = c.fieldBackground, .editFg = c.fieldForeground, .editBg = c.fieldBackground,
-                .fieldWidth = 28, .fieldRow = 23, .fieldCol = 37});
+    INPSTR(*m, {.fieldText = text,
+                .carryText = carry,
+                .exitCode = code,
+                .doneFg = c.fieldForeground,
+                .doneBg = c.fieldBackground,
+                .editFg = c.fieldForeground,
+                .editBg = c.fieldBackground,
+                .fieldWidth = 28,
+                .fieldRow = 23,
+                .fieldCol = 37});
     searchPhrase = upper(trimRight(text));
     if (code == key::kEnter || code == key::kAltB) break;
     if (code == key::kEsc) {
@@ -295,8 +324,12 @@ void Register::Body::findPhrase() {
   searchingLine(23);
   std::string padded = searchPhrase;
   if (padded.size() < 28) padded.resize(28, ' ');
-  printPieces(scr, c, {{24, 24, Ink::Prompt, "FINDING"}, {0, 0, Ink::Blink, " ---> "}, {0, 0, Ink::Text, "\""},
-                       literal(Ink::Bright, padded), {0, 0, Ink::Text, "\""}});
+  printPieces(scr, c,
+              {{24, 24, Ink::Prompt, "FINDING"},
+               {0, 0, Ink::Blink, " ---> "},
+               {0, 0, Ink::Text, "\""},
+               literal(Ink::Bright, padded),
+               {0, 0, Ink::Text, "\""}});
   const Transactions& t = trc();
   auto fieldText = [&](int i) -> std::string {
     if (editField == EntryField::Date) return std::to_string(t.trcDate[i]);
@@ -322,7 +355,9 @@ void Register::Body::findPhrase() {
     statusWindow();
     searchingLine(23);
     scr.beep();
-    printPieces(scr, c, {literalAt(24, 32, Ink::Bright, searchPhrase), {0, 0, Ink::Blink, " ---->"}, {0, 0, Ink::Text, " NOT FOUND"}});
+    printPieces(
+        scr, c,
+        {literalAt(24, 32, Ink::Bright, searchPhrase), {0, 0, Ink::Blink, " ---->"}, {0, 0, Ink::Text, " NOT FOUND"}});
     scr.waitSeconds(3);
   } else {
     curTrc = found;
@@ -341,9 +376,17 @@ void Register::Body::gotoTransaction() {
     printPieces(scr, c, {{23, 1, Ink::Bright, "ENTER TRANSACTION NUMBER:"}});
     std::string carry;
     int code = 0;
-    INPSTR(*m, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = c.fieldForeground,
-                .doneBg = c.fieldBackground, .editFg = c.fieldForeground, .editBg = c.fieldBackground,
-                .fieldWidth = 4, .fieldRow = 23, .fieldCol = 26, .autoExit = 1});
+    INPSTR(*m, {.fieldText = text,
+                .carryText = carry,
+                .exitCode = code,
+                .doneFg = c.fieldForeground,
+                .doneBg = c.fieldBackground,
+                .editFg = c.fieldForeground,
+                .editBg = c.fieldBackground,
+                .fieldWidth = 4,
+                .fieldRow = 23,
+                .fieldCol = 26,
+                .autoExit = 1});
     if (code == key::kEnter) {
       const double v = nearestEven(textValue(text));
       if (v <= ledger->trcCount()) {
@@ -375,7 +418,10 @@ void Register::Body::reconcile(bool mark) {
   if (!storeCurrentTransaction()) return;
   statusWindow();
   printPieces(m->scr, m->colours,
-              {{24, 24, Ink::Blink, "--"}, {0, 0, Ink::Frame, " RECONCILING "}, {0, 0, Ink::Blink, "-->"}, {0, 0, Ink::Text, "TRANSACTIONS"}});
+              {{24, 24, Ink::Blink, "--"},
+               {0, 0, Ink::Frame, " RECONCILING "},
+               {0, 0, Ink::Blink, "-->"},
+               {0, 0, Ink::Text, "TRANSACTIONS"}});
   computeBankBalance();
   drawBankBalance();
   drawHelpRows();

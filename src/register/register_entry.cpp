@@ -55,7 +55,10 @@ bool Register::Body::rebalanceRecords(int c) {
   if (plan.wrote != Ledger::Rebalanced::OpeningEntry && plan.records > 1) {
     statusWindow();
     printPieces(m->scr, m->colours,
-                {{24, 26, Ink::Blink, "--"}, {0, 0, Ink::Frame, " BALANCING "}, {0, 0, Ink::Blink, "-->"}, {0, 0, Ink::Text, "TRANSACTIONS"}});
+                {{24, 26, Ink::Blink, "--"},
+                 {0, 0, Ink::Frame, " BALANCING "},
+                 {0, 0, Ink::Blink, "-->"},
+                 {0, 0, Ink::Text, "TRANSACTIONS"}});
   }
   Ledger::Rebalanced wrote = plan.wrote;
   const bool written = runStep(*m, Module::Register, stepOf(plan.wrote), [&] {
@@ -95,7 +98,6 @@ bool Register::Body::storeCurrentTransaction() {
   }
   return true;
 }
-
 
 void Register::Body::prepareField() {
   const Transactions& t = trc();
@@ -280,7 +282,8 @@ void Register::Body::keyDown() {
   if (next > kMaxTransactions) {
     m->scr.beep();
     statusWindow();
-    printPieces(m->scr, m->colours, {{24, 7, Ink::Text, "MAXIMUM NO.(~1000~) OF TRANSACTIONS HAS BEEN REACHED FOR THIS FILE"}});
+    printPieces(m->scr, m->colours,
+                {{24, 7, Ink::Text, "MAXIMUM NO.(~1000~) OF TRANSACTIONS HAS BEEN REACHED FOR THIS FILE"}});
     m->scr.waitSeconds(5);
     drawHelpRows();
     prepareField();

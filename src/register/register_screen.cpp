@@ -25,16 +25,13 @@ constexpr Piece kHelpRows[] = {
 };
 // clang-format on
 
-constexpr const char* kHeading =
-    " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";
+constexpr const char* kHeading = " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";
 
 }  // namespace
 
 void Register::Body::statusWindow() { m->scr.drawWindow(2, 24, 79, 24, "", Border::Single, 0, m->colours.frameColor, 0); }
 
-std::string Register::Body::dateText(int i) const {
-  return kobr::dateText(trc().trcDate[i], ledger->year());
-}
+std::string Register::Body::dateText(int i) const { return kobr::dateText(trc().trcDate[i], ledger->year()); }
 
 void Register::Body::drawTransactionLine(int row, int i) {
   std::string line(80, ' ');
@@ -73,8 +70,9 @@ void Register::Body::drawRegisterScreen(bool clear) {
   }
   // row 1: the file name
   const std::string name = trimRight(ledger->name());
-  const std::string file =
-      ledger->drive() + name + std::string(static_cast<size_t>(std::max(0, 8 - static_cast<int>(ledger->name().size()))), ' ') + ".DAT";
+  const std::string file = ledger->drive() + name +
+                           std::string(static_cast<size_t>(std::max(0, 8 - static_cast<int>(ledger->name().size()))), ' ') +
+                           ".DAT";
   printPieces(scr, c, {literalAt(1, 1, Ink::Bright, file)});
   // the frame lines around it and around the sort key
   const uint8_t fa = textAttribute(c.frameColor, 0);
@@ -96,7 +94,9 @@ void Register::Body::drawRegisterScreen(bool clear) {
     printPieces(scr, c, {kReconcileHint});
   } else {
     clearRow(scr, c, 1, 27, 53);
-    printPieces(scr, c, {{1, 30, Ink::Bright, "BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
+    printPieces(
+        scr, c,
+        {{1, 30, Ink::Bright, "BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
     clearRow(scr, c, 2, 27, 53);
     printPieces(scr, c, {{3, 1, Ink::Text, kHeading}, literalAt(4, 1, Ink::Text, std::string(80, '\xC4'))});
     clearRow(scr, c, 22);
@@ -106,8 +106,9 @@ void Register::Body::drawRegisterScreen(bool clear) {
 }
 
 void Register::Body::drawYourBalance() {
-  printPieces(m->scr, m->colours,
-              {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
+  printPieces(
+      m->scr, m->colours,
+      {{1, 27, Ink::Bright, "YOUR BALANCE: $ "}, literal(Ink::Field, formatPicture(kHeaderPicture, ledger->yourBalance()))});
   m->scr.setColor(m->colours.textColor, 0);
 }
 

@@ -47,18 +47,18 @@ struct Register::Body {
   bool dateOrder() const { return ledger->dateOrder(); }
   const Transactions& trc() const { return ledger->trc(); }
   void computeBankBalance() { bankBalance = ledger->bankBalance(); }
-  void rebalanceFrom(int c);           // after an amount: balances, then ISSUED TO and a redraw
-  bool rebalanceRecords(int c);        // the balances from c on, computed and written
+  void rebalanceFrom(int c);     // after an amount: balances, then ISSUED TO and a redraw
+  bool rebalanceRecords(int c);  // the balances from c on, computed and written
   bool storeCurrentTransaction();
   void reloadRegister();
-  bool rereadFile();                   // arrays from the file again, date order
+  bool rereadFile();  // arrays from the file again, date order
   enum class FileErrorChoice { Retry, Next };
   FileErrorChoice showFileError(int code);
 
   // --- screen ---
   void drawRegisterScreen(bool clear);
-  void drawYourBalance();              // header row 1 in date order
-  void drawBankBalance();              // header row 2 in date order
+  void drawYourBalance();  // header row 1 in date order
+  void drawBankBalance();  // header row 2 in date order
   void positionList();
   void drawList(int first, int last, int firstRow);
   void drawEntryLine();
@@ -69,9 +69,9 @@ struct Register::Body {
 
   // --- entering and editing ---
   void prepareField();
-  void showWholeField();               // before every edit of the field
+  void showWholeField();  // before every edit of the field
   void nextField();
-  void acceptField();                  // Enter
+  void acceptField();  // Enter
   void storeCheckNoAndRebalance();
   void withdrawProposal();
   void tabField();

@@ -5,13 +5,13 @@
 
 namespace kobr {
 
-constexpr int kStepDate = 30;             // the date typed
-constexpr int kStepCheckNo = 31;          // the check number typed
-constexpr int kStepAmount = 32;           // the amount typed
-constexpr int kStepStore = 40;            // storing the transaction
-constexpr int kStepOpeningBalance = 41;   // the first amount of a file: the opening entry written
-constexpr int kStepCarryBalances = 42;    // the balances carried on to the file's end, date order
-constexpr int kStepCarrySorted = 43;      // the same, in a sorted order: by the file positions
+constexpr int kStepDate = 30;            // the date typed
+constexpr int kStepCheckNo = 31;         // the check number typed
+constexpr int kStepAmount = 32;          // the amount typed
+constexpr int kStepStore = 40;           // storing the transaction
+constexpr int kStepOpeningBalance = 41;  // the first amount of a file: the opening entry written
+constexpr int kStepCarryBalances = 42;   // the balances carried on to the file's end, date order
+constexpr int kStepCarrySorted = 43;     // the same, in a sorted order: by the file positions
 
 inline constexpr Step kRegisterSteps[] = {
     {kStepDate, "the date typed"},

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,8 +11,7 @@
 
 namespace kobr {
 
-void exchangeSort(int s, int n, const std::function<bool(int, int)>& after,
-                  const std::function<void(int, int)>& exchange) {
+void exchangeSort(int s, int n, const std::function<bool(int, int)>& after, const std::function<void(int, int)>& exchange) {
   int gap = n / 2;
   while (gap > 0) {
     int limit = n - gap;

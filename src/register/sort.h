@@ -8,8 +8,7 @@ namespace kobr {
 
 // The diminishing-gap exchange sort over elements s+1 .. s+n: `after(a, b)` tells whether
 // element a belongs after element b; equal elements are never exchanged.
-void exchangeSort(int s, int n, const std::function<bool(int, int)>& after,
-                  const std::function<void(int, int)>& exchange);
+void exchangeSort(int s, int n, const std::function<bool(int, int)>& after, const std::function<void(int, int)>& exchange);
 
 // Elements 1 .. n in the order of `key`. The date order leaves the position map alone (the file
 // is rewritten in it); the others carry each element's file position with it.

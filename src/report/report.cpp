@@ -25,7 +25,9 @@ constexpr Piece kViewQuestion = {10, 6, Ink::Prompt,
 // clang-format off: one piece a line, as the screen has them
 constexpr Piece kChecking[] = {
     {8, 35, Ink::Text, "by CATEGORY"},
-    {10, 26, Ink::Prompt, "Checking"}, {0, 0, Ink::Blink, " -->"}, {0, 0, Ink::Prompt, "~ START~ and~ END~ Dates"},
+    {10, 26, Ink::Prompt, "Checking"},
+    {0, 0, Ink::Blink, " -->"},
+    {0, 0, Ink::Prompt, "~ START~ and~ END~ Dates"},
 };
 // clang-format on
 
@@ -44,11 +46,17 @@ struct Choice {
   bool (*take)(Report::State&, char key);
 };
 const Choice kChoices[] = {
-    {{13, 23, Ink::Text, "(~M~)ain, (~S~)ub or (~B~)oth Categories:"}, 13, 58,
+    {{13, 23, Ink::Text, "(~M~)ain, (~S~)ub or (~B~)oth Categories:"},
+     13,
+     58,
      takeAnswer<CategoryChoice, categoryChoiceOfKey, &Report::State::categoryChoice>},
-    {{15, 29, Ink::Text, "(~L~)ong or (~S~)hort Form:"}, 15, 52,
+    {{15, 29, Ink::Text, "(~L~)ong or (~S~)hort Form:"},
+     15,
+     52,
      takeAnswer<ReportForm, reportFormOfKey, &Report::State::reportForm>},
-    {{17, 26, Ink::Text, "(~S~)creen Only, (~P~)rint Only:"}, 17, 54,
+    {{17, 26, Ink::Text, "(~S~)creen Only, (~P~)rint Only:"},
+     17,
+     54,
      takeAnswer<ReportDestination, reportDestinationOfKey, &Report::State::reportDestination>},
 };
 
@@ -153,8 +161,9 @@ class ReportSetup {
   // 2. The period, until "Y" at "ARE YOU SURE?".
   void periodEntry() {
     const auto date = [](const std::string& text) { return static_cast<int16_t>(leadingNumber(text)); };
-    if (askPeriod(m_, kReportPeriodDialog, [&](const std::string& t) { st_.reportPeriodStart = date(t); },
-                  [&](const std::string& t) { st_.reportPeriodEnd = date(t); }) != PeriodAnswer::Confirmed)
+    if (askPeriod(
+            m_, kReportPeriodDialog, [&](const std::string& t) { st_.reportPeriodStart = date(t); },
+            [&](const std::string& t) { st_.reportPeriodEnd = date(t); }) != PeriodAnswer::Confirmed)
       throw LeaveQuestion{};
   }
 

@@ -16,9 +16,7 @@
 
 namespace kobr {
 
-std::string periodTextOf(int start, int end, int year) {
-  return dateText(start, year) + " THRU " + dateText(end, year);
-}
+std::string periodTextOf(int start, int end, int year) { return dateText(start, year) + " THRU " + dateText(end, year); }
 
 void narrowPeriod(const Transactions& trc, int trcCount, int16_t& start, int16_t& end) {
   // Counters by date value; the check keeps to the table, so bounds beyond it simply find
@@ -52,8 +50,7 @@ namespace {
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i]))
-      return false;
+    if (upper(a[i]) != upper(b[i])) return false;
   return true;
 }
 
@@ -172,13 +169,13 @@ class PartMatcher {
   std::string key_;
 };
 
-void reportPart(Machine& m, const Report::State& st, const Transactions& trc, int trcCount,
-                const CategoryTable& cat, ReportLayout& out, ReportPartKind kind) {
+void reportPart(Machine& m, const Report::State& st, const Transactions& trc, int trcCount, const CategoryTable& cat,
+                ReportLayout& out, ReportPartKind kind) {
   out.partHeader(kind);
   double categoryIncome = 0, categoryTotal = 0, totalIncome = 0, grandTotal = 0;
   const int n = std::clamp(trcCount, 0, kArraySize - 1);
-  const int count = std::clamp(kind == ReportPartKind::Main ? cat.mainCategoryCount : cat.subCategoryCount,
-                               0, kCategoryEntries - 1);
+  const int count =
+      std::clamp(kind == ReportPartKind::Main ? cat.mainCategoryCount : cat.subCategoryCount, 0, kCategoryEntries - 1);
   PartMatcher match(trc, n, st.reportPeriodStart, st.reportPeriodEnd, kind);
   std::string name;
   for (int c = 1; c <= count; ++c) {
@@ -215,8 +212,7 @@ void reportPart(Machine& m, const Report::State& st, const Transactions& trc, in
 
 }  // namespace
 
-void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
-                   ReportLayout& out) {
+void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat, ReportLayout& out) {
   const auto part = [&](ReportPartKind kind) { reportPart(m, st, ledger.trc(), ledger.trcCount(), cat, out, kind); };
   if (st.categoryChoice == CategoryChoice::Sub) {
     part(ReportPartKind::Sub);

@@ -161,7 +161,8 @@ void printFrame(Machine& m, const Report::State& st) {
     // brace is plain text.
     const size_t close = row[0] == '{' ? row.find_last_of('}') : std::string::npos;
     if (close != std::string::npos) {
-      sendToPrinter(m, std::string(epson::kDoubleWidthOn) + row.substr(1, close - 1) + std::string(epson::kDoubleWidthOff), true);
+      sendToPrinter(m, std::string(epson::kDoubleWidthOn) + row.substr(1, close - 1) + std::string(epson::kDoubleWidthOff),
+                    true);
       continue;
     }
     if (const size_t mark = pageEndMark(row); mark != std::string::npos) {

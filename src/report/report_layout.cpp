@@ -89,12 +89,12 @@ struct Placed {
 };
 
 struct HeaderTexts {
-  std::string fileName;   // "FILE NAME: " + the data file
-  std::string date;       // "PRINTOUT DATE: ..." at column 1
-  std::string time;       // "PRINTOUT TIME: ..." at column 57
-  Placed title;           // the set name's title, centred
+  std::string fileName;  // "FILE NAME: " + the data file
+  std::string date;      // "PRINTOUT DATE: ..." at column 1
+  std::string time;      // "PRINTOUT TIME: ..." at column 57
+  Placed title;          // the set name's title, centred
   Placed byLine;
-  Placed period;          // "for the PERIOD of ...", centred
+  Placed period;  // "for the PERIOD of ...", centred
 };
 
 HeaderTexts headerTexts(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
@@ -114,8 +114,7 @@ HeaderTexts headerTexts(Machine& m, const Report::State& st, const Ledger& ledge
 }
 
 std::string endLineText(const Report::State& st, ReportPartKind part, int printedBefore = 0) {
-  if (part == ReportPartKind::Main)
-    return LineText(printedBefore).at(kMainEndColumn, kMainEndPrefix + st.periodText).str();
+  if (part == ReportPartKind::Main) return LineText(printedBefore).at(kMainEndColumn, kMainEndPrefix + st.periodText).str();
   return LineText(printedBefore).at(kSubEndColumn, kSubEndPrefix + st.periodText).str();
 }
 
@@ -131,7 +130,8 @@ size_t pageEndMark(std::string_view row) {
   // The end line is all the report's own text: its prefix at its column, the period text
   // (digits, "/" and " THRU ") and the "^". No row holding a payee, a category name or a file
   // name can begin this way, so a "^" in such a row stays a character.
-  for (const auto& [column, prefix] : {std::pair{kMainEndColumn, &kMainEndPrefix}, std::pair{kSubEndColumn, &kSubEndPrefix}}) {
+  for (const auto& [column, prefix] :
+       {std::pair{kMainEndColumn, &kMainEndPrefix}, std::pair{kSubEndColumn, &kSubEndPrefix}}) {
     const std::string start = std::string(static_cast<size_t>(column - 1), ' ') + *prefix;
     if (row.substr(0, start.size()) == start) return row.find('^', start.size());
   }

@@ -88,16 +88,16 @@ struct Report::State {
   ReportForm reportForm = ReportForm::Short;
   ReportDestination reportDestination = ReportDestination::PrintOnly;
   EpsonAnswer epsonAnswer = EpsonAnswer::Neither;
-  std::string reportFileName;     // the report file last found or chosen
+  std::string reportFileName;  // the report file last found or chosen
 
   int16_t reportPeriodStart = 0;
   int16_t reportPeriodEnd = 0;
-  std::string periodText;         // "1/1/90 THRU 12/31/90"
+  std::string periodText;  // "1/1/90 THRU 12/31/90"
 
   int frameCount = 0;
   int currentFrame = 1;
   int frameRow = 1;
-  bool frameHasText = false;      // something was written since the frame was started
+  bool frameHasText = false;  // something was written since the frame was started
   ScreenImage frameBuffer{};
   ReportFile reportFile;
   // Row 25 of every frame as the first frame drew it, up to the end of its text (empty until
@@ -132,7 +132,7 @@ class ReportLayout {
  public:
   virtual ~ReportLayout() = default;
   virtual void partHeader(ReportPartKind part) = 0;
-  virtual void categoryHeading(const std::string& name) = 0;   // the 36-character name
+  virtual void categoryHeading(const std::string& name) = 0;  // the 36-character name
   virtual void detailLine(int slot) = 0;
   virtual void categoryTotal(double categoryTotal) = 0;
   virtual void totalsBlock(double income, double expenses) = 0;
@@ -154,8 +154,7 @@ bool escPending(Machine& m);
 // Runs the parts that categoryChoice names through the layout, with the period of the state,
 // over the ledger's transactions 1 .. trcCount and the category set.
 // Throws ReportStopped when Esc is pressed (nothing more is emitted).
-void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat,
-                   ReportLayout& out);
+void runReportBody(Machine& m, const Report::State& st, const Ledger& ledger, const CategoryTable& cat, ReportLayout& out);
 
 // The detail line of a transaction, composed in room of its own: its columns count from
 // printedBefore, the printable bytes the line already holds. The text stays until the next.
@@ -191,15 +190,18 @@ class PrinterLayout final : public ReportLayout {
   void endOfReport();
 
  private:
-  void item(std::string_view bytes);   // one print item through the error box
+  void item(std::string_view bytes);  // one print item through the error box
   void lineEnd();
-  void line(std::string_view bytes) { item(bytes); lineEnd(); }
+  void line(std::string_view bytes) {
+    item(bytes);
+    lineEnd();
+  }
 
   Machine& m_;
   const Report::State& st_;
   const Ledger& ledger_;
   const CategoryTable& cat_;
-  int step_ = 0;          // the step number for the error box
+  int step_ = 0;  // the step number for the error box
   DetailLine line_;
 };
 
@@ -217,19 +219,18 @@ class ScreenLayout final : public ReportLayout {
   void partSeparator() override {}
 
  private:
-  void write(std::string_view text);      // at frameRow, column 1
+  void write(std::string_view text);  // at frameRow, column 1
   void nextRow();
   void frameBreak();
-  void frameOpening();                    // ".", 79 x "*", "." and on to row 4
+  void frameOpening();  // ".", 79 x "*", "." and on to row 4
 
   Machine& m_;
   Report::State& st_;
   const Ledger& ledger_;
   const CategoryTable& cat_;
-  std::string openLine_;                  // the short form's heading waiting for its total
+  std::string openLine_;  // the short form's heading waiting for its total
   DetailLine line_;
 };
-
 
 // Where the page ends in a stored frame row: the position of the "^" that the end line of a
 // part carries, or npos for any other row (a "^" typed in a payee or a name is text).

@@ -194,8 +194,7 @@ void Screen::writeCell(int row, int col, uint8_t ch, uint8_t attr) {
 }
 
 void Screen::writeCells(int row, int col, std::string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size(); ++i)
-    writeCell(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+  for (size_t i = 0; i < text.size(); ++i) writeCell(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
 }
 
 namespace {
@@ -214,8 +213,8 @@ FrameChars frameFor(Border border) {
 }
 }  // namespace
 
-void Screen::drawWindow(int left, int top, int right, int bottom, std::string_view title,
-                        Border border, int windowEffect, int foreground, int background, int /*page*/) {
+void Screen::drawWindow(int left, int top, int right, int bottom, std::string_view title, Border border, int windowEffect,
+                        int foreground, int background, int /*page*/) {
   const uint8_t attr = textAttribute(foreground, background);
   const uint8_t shadow = textAttribute(foreground & 15, 0);
   const FrameChars f = frameFor(border);

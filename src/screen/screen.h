@@ -39,9 +39,9 @@ class Screen {
   int foreground() const { return fg_; }
   int background() const { return bg_; }
 
-  void printText(std::string_view text);        // advances the cursor, wraps past column 80
-  void printLine(std::string_view text = {});   // ... and ends with a line break
-  void printNumber(double value);               // " 12 " / "-12 ": sign place, digits, blank
+  void printText(std::string_view text);       // advances the cursor, wraps past column 80
+  void printLine(std::string_view text = {});  // ... and ends with a line break
+  void printNumber(double value);              // " 12 " / "-12 ": sign place, digits, blank
   void printNumber(long long value);
   void printNumber(int value) { printNumber(static_cast<long long>(value)); }
   void clearScreen();
@@ -56,13 +56,13 @@ class Screen {
   }
   // False when a poll now would certainly find nothing (see Console::keyMayBeWaiting).
   bool keyMayBeWaiting() const { return pendingScan_ || con_.keyMayBeWaiting(); }
-  DosKey waitKey();                  // waits for one key
-  uint8_t readChar();                // one character; an extended key reads as 0, then its scan code
+  DosKey waitKey();    // waits for one key
+  uint8_t readChar();  // one character; an extended key reads as 0, then its scan code
   void beep();
 
   // --- primitives ---
-  void drawWindow(int left, int top, int right, int bottom, std::string_view title,
-                  Border border, int windowEffect, int foreground, int background, int page = 0);
+  void drawWindow(int left, int top, int right, int bottom, std::string_view title, Border border, int windowEffect,
+                  int foreground, int background, int page = 0);
   void saveScreen(ScreenImage& image, int page = 0, int noWait = 0) const;
   void restoreScreen(const ScreenImage& image, int page = 0, int noWait = 0);
   bool isColorDisplay() const { return con_.isColorDisplay(); }

@@ -12,10 +12,8 @@
 
 namespace kobr {
 
-const char* const kScreenColumnHeader =
-    " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";
-const char* const kPrinterColumnHeader =
-    "TRC#     DATE   CHECK#/DEP    AMOUNT    ISSUED TO                      BALANCE ";
+const char* const kScreenColumnHeader = " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";
+const char* const kPrinterColumnHeader = "TRC#     DATE   CHECK#/DEP    AMOUNT    ISSUED TO                      BALANCE ";
 
 namespace {
 
@@ -27,7 +25,6 @@ constexpr const char* kCrLf = "\r\n";
 void tabTo(std::string& s, int col) {
   if (static_cast<int>(s.size()) < col - 1) s.resize(static_cast<size_t>(col - 1), ' ');
 }
-
 
 }  // namespace
 
@@ -100,10 +97,8 @@ void Listing::setUp() {
   s.put(3, 1, c.textColor, 0, kScreenColumnHeader);
   if (printing()) printItem(kStepListingHeading, std::string(kPrinterColumnHeader) + kCrLf + kCrLf);
   s.put(4, 1, c.textColor, 0, std::string(80, '\xC4'));
-  if (colorDisplay_)
-    s.put(25, 1, c.promptColor, c.frameColor, kScreenColumnHeader);
-  else
-    s.put(25, 1, c.fieldForeground, c.fieldBackground, kScreenColumnHeader);
+  if (colorDisplay_) s.put(25, 1, c.promptColor, c.frameColor, kScreenColumnHeader);
+  else s.put(25, 1, c.fieldForeground, c.fieldBackground, kScreenColumnHeader);
   s.setColor(c.textColor, 0);
   s.locate(5, 1);
 
@@ -162,10 +157,8 @@ void Listing::oneLine() {
     printPieces(s, c, {{24, 1, Ink::Text, "MORE? (~Y/N~)"}});
     st_.moreAnswer = std::string(1, upper(s.readChar()));
     st_.screenLines = 0;
-    if (st_.moreAnswer == "N")
-      cutShort();
-    else
-      s.printLine();  // the next transaction goes below the question
+    if (st_.moreAnswer == "N") cutShort();
+    else s.printLine();  // the next transaction goes below the question
   }
 }
 

@@ -24,13 +24,13 @@ constexpr OutputMode outputModeOfKey(uint8_t key) {
 
 // State of one listing; the searches set it up and read it back.
 struct ListingState {
-  int listKind = 0;            // 0 plain range, 1 category/payee, 2 date, 3 date range
+  int listKind = 0;  // 0 plain range, 1 category/payee, 2 date, 3 date range
   int listFrom = 0, listTo = 0;
-  int listIndex = 0;           // transaction being listed
+  int listIndex = 0;  // transaction being listed
   OutputMode outputMode = OutputMode::ScreenOnly;
-  int screenLines = 0;         // shown since the last MORE?
-  int printLines = 0;          // printed since the last printer heading
-  double searchTotal = 0;      // amounts listed by a category/payee search
+  int screenLines = 0;     // shown since the last MORE?
+  int printLines = 0;      // printed since the last printer heading
+  double searchTotal = 0;  // amounts listed by a category/payee search
   bool foundAny = false;
   std::string moreAnswer;
 };

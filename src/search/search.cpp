@@ -40,12 +40,9 @@ struct MenuScreen {
 
 // clang-format off: one piece a line, as the screen has them
 constexpr Piece kSearchMenuLines[] = {
-    {7, 26, Ink::Text, "~1~ = Search by Category/Name"},
-    {8, 26, Ink::Text, "~2~ = Search by Date"},
-    {9, 26, Ink::Text, "~3~ = Search by Check#"},
-    {10, 26, Ink::Text, "~4~ = List Transactions"},
-    {11, 26, Ink::Text, "~5~ = EXIT to Main Menu"},
-    {13, 30, Ink::Prompt, "Enter (~1-5~):"},
+    {7, 26, Ink::Text, "~1~ = Search by Category/Name"}, {8, 26, Ink::Text, "~2~ = Search by Date"},
+    {9, 26, Ink::Text, "~3~ = Search by Check#"},        {10, 26, Ink::Text, "~4~ = List Transactions"},
+    {11, 26, Ink::Text, "~5~ = EXIT to Main Menu"},      {13, 30, Ink::Prompt, "Enter (~1-5~):"},
 };
 // clang-format on
 constexpr MenuScreen kSearchMenu = {24, 6, 53, 14, kSearchMenuLines, 13, 42};
@@ -61,8 +58,8 @@ constexpr Piece kListMenuLines[] = {
 // clang-format on
 constexpr MenuScreen kListMenu = {28, 8, 67, 15, kListMenuLines, 14, 45};
 
-void drawMenu(Screen& scr, const MenuScreen& menu, int frameColor, int textColor, int fieldForeground,
-              int fieldBackground, int promptColor) {
+void drawMenu(Screen& scr, const MenuScreen& menu, int frameColor, int textColor, int fieldForeground, int fieldBackground,
+              int promptColor) {
   ColourScheme c;
   c.frameColor = frameColor;
   c.textColor = textColor;
@@ -95,7 +92,6 @@ enum class Next { SearchMenu, ListMenu, MainMenu };
 
 constexpr int kCategoryPageLines = 23;
 constexpr int kCategoryTopMax = 116;
-
 
 int clampInt(long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); }
 
@@ -167,10 +163,8 @@ class Session {
     for (int i = 1; i <= ledger_.trcCount(); ++i) {
       if (!match(i)) continue;
       st_.listIndex = i;
-      if (!st_.foundAny)
-        listing_.startListing();
-      else
-        listing_.listOneLine();
+      if (!st_.foundAny) listing_.startListing();
+      else listing_.listOneLine();
       i = st_.listIndex;  // a cut listing moves this to the end
     }
     listing_.finishSearch();
@@ -197,9 +191,17 @@ bool Session::numberField(int row, int col, int width, long long& value) {
   std::string text, carry;
   for (;;) {
     int exitKey = 0;
-    INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = exitKey, .doneFg = c_.fieldForeground,
-                .doneBg = c_.fieldBackground, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
-                .fieldWidth = width, .fieldRow = row, .fieldCol = col, .autoExit = 1});
+    INPSTR(m_, {.fieldText = text,
+                .carryText = carry,
+                .exitCode = exitKey,
+                .doneFg = c_.fieldForeground,
+                .doneBg = c_.fieldBackground,
+                .editFg = c_.fieldForeground,
+                .editBg = c_.fieldBackground,
+                .fieldWidth = width,
+                .fieldRow = row,
+                .fieldCol = col,
+                .autoExit = 1});
     if (exitKey == key::kEnter) {
       value = fieldNumber(text);
       ink(Ink::Text);
@@ -315,11 +317,21 @@ bool Session::chooseSearchText() {
   for (;;) {
     std::string text;
     int exitKey = 0;
-    INPSTR(m_, {.fieldText = text, .carryText = carry, .exitCode = exitKey, .doneFg = c_.fieldForeground,
-                .doneBg = c_.fieldBackground, .editFg = c_.fieldForeground, .editBg = c_.fieldBackground,
-                .fieldWidth = 22, .fieldRow = 14, .fieldCol = 58});
+    INPSTR(m_, {.fieldText = text,
+                .carryText = carry,
+                .exitCode = exitKey,
+                .doneFg = c_.fieldForeground,
+                .doneBg = c_.fieldBackground,
+                .editFg = c_.fieldForeground,
+                .editBg = c_.fieldBackground,
+                .fieldWidth = 22,
+                .fieldRow = 14,
+                .fieldCol = 58});
     switch (exitKey) {
-      case key::kEnter: searchText = text; ink(Ink::Text); return true;
+      case key::kEnter:
+        searchText = text;
+        ink(Ink::Text);
+        return true;
       case key::kEsc: ink(Ink::Text); return false;
       case key::kPgDn:
         categoryTop = std::min(categoryTop + kCategoryPageLines, kCategoryTopMax);
@@ -362,8 +374,7 @@ Next Session::searchByDate() {
   const Transactions& t = ledger_.trc();
   searchAll(2, [&](int i) { return t.trcDate[i] == searchDate; });
   if (!st_.foundAny)
-    messageLine({{22, 14, Ink::Text, "THAT DATE HAS NOT YET BEEN ENTERED IN FILE "},
-                 literal(Ink::Bright, ledger_.path())});
+    messageLine({{22, 14, Ink::Text, "THAT DATE HAS NOT YET BEEN ENTERED IN FILE "}, literal(Ink::Bright, ledger_.path())});
   closingPrompt();
   return Next::SearchMenu;
 }
@@ -463,8 +474,8 @@ Next Session::listByDates() {
   const Transactions& t = ledger_.trc();
   searchAll(3, [&](int i) { return rangeStartDate <= t.trcDate[i] && t.trcDate[i] <= rangeEndDate; });
   if (!st_.foundAny)
-    messageLine({{22, 14, Ink::Text, "THOSE DATES HAVE NOT YET BEEN ENTERED IN FILE "},
-                 literal(Ink::Bright, ledger_.path())});
+    messageLine(
+        {{22, 14, Ink::Text, "THOSE DATES HAVE NOT YET BEEN ENTERED IN FILE "}, literal(Ink::Bright, ledger_.path())});
   closingPrompt();
   return Next::ListMenu;
 }

@@ -11,10 +11,8 @@ constexpr int kStepListingLastPage = 504;
 constexpr int kStepListingEndJob = 505;
 
 inline constexpr Step kSearchSteps[] = {
-    {kStepListingHeading, "a printed listing's heading"},
-    {kStepListingLine, "a printed listing's line"},
-    {kStepListingNewPage, "starting a new printed page"},
-    {kStepListingLastPage, "ending the printed listing"},
+    {kStepListingHeading, "a printed listing's heading"}, {kStepListingLine, "a printed listing's line"},
+    {kStepListingNewPage, "starting a new printed page"}, {kStepListingLastPage, "ending the printed listing"},
     {kStepListingEndJob, "ending the print job"},
 };
 inline constexpr StepTable kSearchStepTable{"search", Module::Main, 501, 599, kSearchSteps};

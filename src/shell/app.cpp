@@ -38,9 +38,8 @@ int locationOf(Place p) {
 Place step(Machine& m, Kobr18& k, Place place) {
   switch (place) {
     case Place::CategoryMenu:
-      return selectCategorySet(m, k.cat, k.categoryState) == CategoryOutcome::ResetTransactions
-                 ? Place::ResetTransactions
-                 : Place::AfterCategoryReload;
+      return selectCategorySet(m, k.cat, k.categoryState) == CategoryOutcome::ResetTransactions ? Place::ResetTransactions
+                                                                                                : Place::AfterCategoryReload;
     case Place::ResetTransactions: return resetTransactions(m, k);
     case Place::AfterCategoryReload: return afterCategoryReload(m, k);
     case Place::DataFileSelection: return dataFileSelection(m, k);

@@ -21,14 +21,14 @@ struct Kobr18 {
   ScreenImage exitScreenImage{};
   ScreenImage registerScreenImage{};
 
-  Ledger ledger;       // the open data file and its transactions
+  Ledger ledger;  // the open data file and its transactions
   std::string previousDrive = "C:";
 
   CategoryState categoryState = CategoryState::StartUp;
   CategoryTable cat;
 
-  Register reg;        // the register's own state for the whole run
-  Report report;       // the report keeps its answers between calls
+  Register reg;   // the register's own state for the whole run
+  Report report;  // the report keeps its answers between calls
 };
 
 // Runs the whole program on the given console until it ends; returns the exit status.

@@ -27,8 +27,11 @@ namespace {
 constexpr Piece kChoices[] = {
     {7, 14, Ink::Text, "~1~ = Enter New/Edit Existing Trc# * Insert/Delete/Sort"},
     {8, 14, Ink::Text, "~2~ = Search/List Transactions"},
-    {9, 14, Ink::Text, "~3~ = Create"}, {0, 0, Ink::Accent, " New"}, {0, 0, Ink::Text, "/Open"},
-    {0, 0, Ink::Accent, " Existing"}, {0, 0, Ink::Text, " Data Files on Drv's A,B,C"},
+    {9, 14, Ink::Text, "~3~ = Create"},
+    {0, 0, Ink::Accent, " New"},
+    {0, 0, Ink::Text, "/Open"},
+    {0, 0, Ink::Accent, " Existing"},
+    {0, 0, Ink::Text, " Data Files on Drv's A,B,C"},
     {10, 14, Ink::Text, "~4~ = Expenditure/Income by Category --- Printout Report"},
     {11, 14, Ink::Text, "~5~ = Budget Category File Selection Menu"},
     {12, 14, Ink::Text, "~6~ = View/Edit Budget Categories"},
@@ -169,18 +172,12 @@ Place mainMenu(Machine& m, Kobr18& k) {
         if (!k.ledger.loaded()) {
           showNotLoaded(m);
         } else {
-          runStep(m, Module::Main, kStepReport, [&] {
-            k.report.runReport(m, k.ledger, k.cat);
-          });
+          runStep(m, Module::Main, kStepReport, [&] { k.report.runReport(m, k.ledger, k.cat); });
         }
         return Place::MainMenu;
       case 5: return Place::CategoryMenu;
-      case 6:
-        runStep(m, Module::Main, kStepCategoryEditor, [&] { editCategories(m, k.cat); });
-        return Place::MainMenu;
-      case 7:
-        runExternalCommand(m, "EPSON", kStepEpson);
-        return Place::MainMenu;
+      case 6: runStep(m, Module::Main, kStepCategoryEditor, [&] { editCategories(m, k.cat); }); return Place::MainMenu;
+      case 7: runExternalCommand(m, "EPSON", kStepEpson); return Place::MainMenu;
       default: break;  // not offered: the key stays shown and the next one is read
     }
   }

@@ -243,7 +243,8 @@ std::string prepareWorkingDirectory(const fs::path& dir, const std::vector<fs::p
     if (!contains(have, f)) missing.push_back(f);
   if (missing.empty()) return "";
 
-  const auto source = std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
+  const auto source =
+      std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
   if (source == shareDirs.end()) {
     std::string where;
     for (const fs::path& d : shareDirs) where += (where.empty() ? "" : ", ") + d.string();
@@ -272,7 +273,7 @@ std::string checkReadable(const fs::path& dir) {
   ::closedir(d);
   if (failed) return cannotRead(dir, std::error_code(err, std::generic_category()));
   // Names are looked up in it too, which takes search permission.
-  struct stat st{};
+  struct stat st {};
   if (::lstat((dir / "CATEGORY.MNU").c_str(), &st) != 0 && errno != ENOENT)
     return cannotRead(dir, std::error_code(errno, std::generic_category()));
   return "";
@@ -281,7 +282,8 @@ std::string checkReadable(const fs::path& dir) {
 std::vector<std::pair<std::string, std::string>> anchoredSettings(const fs::path& startDir, const EnvLookup& env) {
   std::vector<std::pair<std::string, std::string>> out;
   auto anchor = [&](const std::string& path) { return (startDir / path).lexically_normal().string(); };
-  for (const char* name : {"KOBR_DRIVE_A", "KOBR_DRIVE_B", "KOBR_DRIVE_C", "KOBR_BACKUP_DIR", "KOBR_KEYS", "KOBR_SCREEN_OUT"}) {
+  for (const char* name :
+       {"KOBR_DRIVE_A", "KOBR_DRIVE_B", "KOBR_DRIVE_C", "KOBR_BACKUP_DIR", "KOBR_KEYS", "KOBR_SCREEN_OUT"}) {
     const std::string v = nonEmpty(env, name);
     if (!v.empty() && v[0] != '/') out.emplace_back(name, anchor(v));
   }
@@ -305,7 +307,9 @@ std::string helpText(const EnvLookup& env, const std::vector<fs::path>& shareDir
        "\n"
        "K.O.B.R., a household checkbook and budget program, full-screen in a text\n"
        "terminal of at least 80 x 25. The manual teaches its screens and keys:\n"
-       "  " << manual << "\n"
+       "  "
+    << manual
+    << "\n"
        "\n"
        "  -C DIR     work in DIR: created if need be, with folders A and B and the\n"
        "             supplied files (COLOR.SCR, MONO.SCR, ERRORMES.HLP)\n"
@@ -339,14 +343,18 @@ std::string helpText(const EnvLookup& env, const std::vector<fs::path>& shareDir
        "On this system:\n";
   const fs::path home = homeDirectory(env);
   o << "  KOBR_HOME        " << (home.empty() ? std::string("(HOME is not set)") : home.string()) << "\n";
-  const auto source = std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
+  const auto source =
+      std::find_if(shareDirs.begin(), shareDirs.end(), [](const fs::path& d) { return holdsSuppliedFiles(d); });
   o << "  supplied files   " << (source == shareDirs.end() ? std::string("(not found)") : source->string()) << "\n";
   const WorkingDirectory w = chooseWorkingDirectory(optionDir, startDir, env);
   std::string start;
   if (!w.error.empty()) start = "Started here, kobr would not start: " + w.error + ".";
   else if (!optionDir.empty()) start = "Started here with -C " + optionDir + ", kobr would work in " + w.dir.string() + ".";
-  else if (!w.heldFile.empty()) start = "Started here, kobr would work in " + w.dir.string() + ": it holds " + w.heldFile + ".";
-  else start = "Started here, kobr would work in " + w.dir.string() + " (KOBR_HOME): this directory holds none of kobr's files.";
+  else if (!w.heldFile.empty())
+    start = "Started here, kobr would work in " + w.dir.string() + ": it holds " + w.heldFile + ".";
+  else
+    start =
+        "Started here, kobr would work in " + w.dir.string() + " (KOBR_HOME): this directory holds none of kobr's files.";
   o << wrapped(start, 79);
   return o.str();
 }

@@ -65,8 +65,7 @@ std::vector<std::filesystem::path> shareDirectoriesFor(const std::filesystem::pa
 // Creates dir with its folders A and B, checks that files can be made in it, and copies each
 // supplied file it lacks from the first share directory that has them all (existing files are
 // never replaced). Returns "" on success, otherwise the reason as one line.
-std::string prepareWorkingDirectory(const std::filesystem::path& dir,
-                                    const std::vector<std::filesystem::path>& shareDirs);
+std::string prepareWorkingDirectory(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& shareDirs);
 
 // The program's first look into its working directory, made before the screen is taken over
 // so that a directory it cannot list or search is one line and not a screen of error boxes:

@@ -107,7 +107,7 @@ TEST(CategoryEditor, OpeningScreen) {
   struct {
     int col;
     uint8_t attr;
-  } inks[] = {{1, kBright}, {9, kBright}, {10, kPrompt}, {23, kPrompt}, {24, kBright}, {30, kBright}, {31, kPrompt},
+  } inks[] = {{1, kBright},  {9, kBright},  {10, kPrompt}, {23, kPrompt}, {24, kBright}, {30, kBright}, {31, kPrompt},
               {49, kBright}, {50, kBright}, {51, kPrompt}, {71, kBright}, {73, kBright}, {74, kPrompt}, {80, kPrompt}};
   for (const auto& i : inks) EXPECT_EQ(t.attr(25, i.col), i.attr) << "column " << i.col;
 }
@@ -259,11 +259,18 @@ TEST(CategoryEditor, PrintsBothListsSideBySide) {
   Editor t({"A-FOOD", "B-CAR"}, {"A-MARKET", "A-BAKERY", "B-GAS"});
   t.run("<A-p><Esc>");
   const std::string gap(4, ' ');
-  const std::string expected = " HOUSE - MAIN CATEGORIES" + std::string(17, ' ') + "HOUSE - SUB/DISPERSEMENT CATEGORIES\r\n"
+  const std::string expected = " HOUSE - MAIN CATEGORIES" + std::string(17, ' ') +
+                               "HOUSE - SUB/DISPERSEMENT CATEGORIES\r\n"
                                "\r\n"
-                               " " + line36("A-FOOD") + gap + line36("A-MARKET") + "\r\n"
-                               " " + line36("B-CAR") + gap + line36("A-BAKERY") + "\r\n"
-                               " " + line36("") + gap + line36("B-GAS") + "\r\n"
+                               " " +
+                               line36("A-FOOD") + gap + line36("A-MARKET") +
+                               "\r\n"
+                               " " +
+                               line36("B-CAR") + gap + line36("A-BAKERY") +
+                               "\r\n"
+                               " " +
+                               line36("") + gap + line36("B-GAS") +
+                               "\r\n"
                                "\f\r\n";
   EXPECT_EQ(t.printed(), expected);
   EXPECT_FALSE(t.wroteAnything());
@@ -271,13 +278,14 @@ TEST(CategoryEditor, PrintsBothListsSideBySide) {
   Editor w({"A"}, {"B"});
   w.cat.categorySetName = "ABCDEFGHIJ";
   w.run("<A-p><Esc>");
-  EXPECT_EQ(w.printed().substr(0, 86), " ABCDEFGHIJ - MAIN CATEGORIES" + std::string(12, ' ') +
-                                           "ABCDEFGHIJ - SUB/DISPERSEMENT CATEGORIES\r\n\r\n ");
+  EXPECT_EQ(w.printed().substr(0, 86),
+            " ABCDEFGHIJ - MAIN CATEGORIES" + std::string(12, ' ') + "ABCDEFGHIJ - SUB/DISPERSEMENT CATEGORIES\r\n\r\n ");
   // After a reset left on the line by an Epson report the heading still starts at column 2.
   Editor e({"A"}, {"B"});
   ASSERT_EQ(e.printer.print("\x1b@"), 0);
   e.run("<A-p><Esc>");
-  const std::string heading = "\x1b@HOUSE - MAIN CATEGORIES" + std::string(17, ' ') + "HOUSE - SUB/DISPERSEMENT CATEGORIES\r\n";
+  const std::string heading =
+      "\x1b@HOUSE - MAIN CATEGORIES" + std::string(17, ' ') + "HOUSE - SUB/DISPERSEMENT CATEGORIES\r\n";
   EXPECT_EQ(e.printed().substr(0, heading.size()), heading);
 }
 

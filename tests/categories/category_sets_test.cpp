@@ -73,9 +73,9 @@ TEST(CategoryMenu, WithoutASetListTheMenuShowsTenEmptyPlacesAndWaitsForALoad) {
   struct {
     int row, col;
     uint8_t attr;
-  } inks[] = {{16, 30, kBright}, {16, 31, kText}, {16, 32, kBright}, {16, 33, kText}, {16, 36, kBright},
-              {16, 48, kBright}, {16, 49, kText}, {17, 28, kBright}, {17, 33, kText}, {17, 36, kBright},
-              {17, 50, kText}, {18, 27, kBright}, {18, 33, kText}, {18, 36, kBright}, {18, 40, kText}};
+  } inks[] = {{16, 30, kBright}, {16, 31, kText},   {16, 32, kBright}, {16, 33, kText},   {16, 36, kBright},
+              {16, 48, kBright}, {16, 49, kText},   {17, 28, kBright}, {17, 33, kText},   {17, 36, kBright},
+              {17, 50, kText},   {18, 27, kBright}, {18, 33, kText},   {18, 36, kBright}, {18, 40, kText}};
   for (const auto& i : inks) EXPECT_EQ(t.attr(i.row, i.col), i.attr) << i.row << "," << i.col;
   // The place being edited shows in the field colours.
   EXPECT_EQ(t.attr(6, 36), kField);
@@ -115,7 +115,10 @@ TEST(CategoryMenu, ArrowsWrapAndEnterLoadsThePlace) {
   struct Case {
     const char* keys;
     int place;
-  } cases[] = {{"<Up><Enter>", 10}, {"<Up><Down><Down><Enter>", 2}, {"<Down><Up><Up><Enter>", 10}, {"<Enter>", 1},
+  } cases[] = {{"<Up><Enter>", 10},
+               {"<Up><Down><Down><Enter>", 2},
+               {"<Down><Up><Up><Enter>", 10},
+               {"<Enter>", 1},
                {"<Tab><F1><PgDn><Enter>", 1}};
   for (const auto& c : cases) {
     Menu t;
@@ -144,9 +147,9 @@ TEST(CategoryMenu, LineCountsFollowTheFileSize) {
     const char* lastLine;
   } cases[] = {
       {five, 5, "E-LAST"},
-      {five.substr(0, 188), 5, "E-LAST"},           // last line without CR LF
-      {five.substr(0, 171), 4, "D-FUN"},            // 4.5 lines: half to even
-      {five.substr(0, 172), 5, "E-LAST"},           // 4.53 lines: the fifth is short
+      {five.substr(0, 188), 5, "E-LAST"},  // last line without CR LF
+      {five.substr(0, 171), 4, "D-FUN"},   // 4.5 lines: half to even
+      {five.substr(0, 172), 5, "E-LAST"},  // 4.53 lines: the fifth is short
       {"", 23, ""},
       {many, 132, "L132"},
   };
@@ -239,8 +242,8 @@ TEST(CategoryMenu, LoadErrorBox) {
     t.cat.subCategoryCount = 77;
     t.run(std::string("<Enter>") + answer);
     EXPECT_EQ(t.outcome, CategoryOutcome::ResetTransactions);
-    EXPECT_EQ(t.cat.mainCategoryCount, 1);   // computed before the read failed
-    EXPECT_EQ(t.cat.subCategoryCount, 77);   // never reached: keeps its value
+    EXPECT_EQ(t.cat.mainCategoryCount, 1);  // computed before the read failed
+    EXPECT_EQ(t.cat.subCategoryCount, 77);  // never reached: keeps its value
     EXPECT_EQ(t.cat.mainLine(1), std::string(36, ' '));
     EXPECT_EQ(t.dos.openHandles(), 0);
   }
@@ -252,7 +255,9 @@ TEST(CategoryMenu, LoadErrorBox) {
 
 TEST(CategoryMenu, APlaceNamedWithControlBytesIsNotWrittenBackAsASet) {
   Menu t;
-  t.setList("HOME\r\n\x01" "BAD\r\n\x02\r\n");
+  t.setList(
+      "HOME\r\n\x01"
+      "BAD\r\n\x02\r\n");
   // Renaming place 1 writes the list again: places 2 and 3 are empty and are dropped.
   t.run("house<Enter>");
   EXPECT_EQ(t.readFile(t.cur("CATEGORY.MNU")), "HOUSE     \r\n");
@@ -260,7 +265,9 @@ TEST(CategoryMenu, APlaceNamedWithControlBytesIsNotWrittenBackAsASet) {
 
   // Enter on such a place loads nothing, as on a blank one: no set files are made for it.
   Menu u;
-  u.setList("HOME\r\n\x01" "BAD\r\n");
+  u.setList(
+      "HOME\r\n\x01"
+      "BAD\r\n");
   u.runUntilKeysEnd("<Down><Enter>");
   EXPECT_FALSE(fs::exists(u.cur("2.CF1")));
   EXPECT_FALSE(fs::exists(u.cur("2.CF2")));
@@ -320,13 +327,28 @@ TEST(CategoryFiles, SetListTextAndLineCounts) {
   const struct {
     const char* name;
     bool empty;
-  } places[] = {{"", true},        {"          ", true}, {"\x01", true},       {"\x01" "ABC      ", true},
-                {"\x1f" "X", true}, {"\x09TAB", true},    {" A", false},        {"!", false},
-                {"\x80", false},    {"\xff" "X", false},  {"HOME      ", false}};
-  for (const auto& p : places)
-    EXPECT_EQ(isEmptySetName(p.name), p.empty) << testing::PrintToString(std::string(p.name));
+  } places[] = {{"", true},
+                {"          ", true},
+                {"\x01", true},
+                {"\x01"
+                 "ABC      ",
+                 true},
+                {"\x1f"
+                 "X",
+                 true},
+                {"\x09TAB", true},
+                {" A", false},
+                {"!", false},
+                {"\x80", false},
+                {"\xff"
+                 "X",
+                 false},
+                {"HOME      ", false}};
+  for (const auto& p : places) EXPECT_EQ(isEmptySetName(p.name), p.empty) << testing::PrintToString(std::string(p.name));
   // Such a place is no set: it neither counts as the last one nor keeps its bytes.
-  names[4] = "\x01" "JUNK";
+  names[4] =
+      "\x01"
+      "JUNK";
   names[7] = std::string("\x1f", 1) + "         ";
   EXPECT_EQ(setNamesText(names), std::string(10, ' ') + "\r\nCAR       \r\n");
   names[5] = "work";

@@ -311,8 +311,8 @@ TEST(ErrorBox, RetryNextMenuStop) {
       {Module::Main, "M", Outcome::Menu, 1, false},  // the main menu redraws the screen
       {Module::Main, "m", Outcome::Menu, 1, false},
       {Module::Main, "s", Outcome::Stopped, 1, false},
-      {Module::Main, "NnxM", Outcome::Menu, 1, false},       // no Next in the main box
-      {Module::Main, "<Ins>", Outcome::Done, 2, true},       // read as 0, then scan 82 = "R"
+      {Module::Main, "NnxM", Outcome::Menu, 1, false},  // no Next in the main box
+      {Module::Main, "<Ins>", Outcome::Done, 2, true},  // read as 0, then scan 82 = "R"
       {Module::DataFile, "n", Outcome::Skipped, 1, true},
       {Module::Register, "MmN", Outcome::Skipped, 1, true},  // no Menu outside the main box
       {Module::Report, "S", Outcome::Stopped, 1, false},
@@ -395,10 +395,10 @@ TEST(ErrorBox, InputBoxAltF1ShowsHelpAndKeepsWaiting) {
   inHelp.con.type("<A-F1>");
   EXPECT_THROW(showErrorBox(inHelp.m, Module::Input, 53, 201), KeysExhausted);
   expectText(inHelp.con, 1, 3, "[HELP NOTES]", attr(15));
-  expectText(inHelp.con, 2, 2, "FIRST HELP LINE", attr(14));   // promptColor as text colour
+  expectText(inHelp.con, 2, 2, "FIRST HELP LINE", attr(14));  // promptColor as text colour
   EXPECT_EQ(inHelp.con.charAt(1, 1), 0xC9);
-  EXPECT_EQ(inHelp.con.attrAt(1, 1), attr(4));                  // frameColor
-  EXPECT_EQ(inHelp.con.attrAt(25, 6), attr(3));                 // " Press" in accentColor
+  EXPECT_EQ(inHelp.con.attrAt(1, 1), attr(4));   // frameColor
+  EXPECT_EQ(inHelp.con.attrAt(25, 6), attr(3));  // " Press" in accentColor
 
   Rig back;
   std::ofstream(back.dir / "ERRORMES.HLP", std::ios::binary) << "01\nFIRST HELP LINE\n";

@@ -34,9 +34,19 @@ TEST(InpstrEdges, TextNeverOutgrowsTheFieldAndTheScreenAroundItStays) {
     t.type(c.keys);
     std::string text = c.startText, carry;
     int exitCode = 0;
-    INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = exitCode, .doneFg = 15, .doneBg = 1,
-                 .editFg = 14, .editBg = 4, .fieldWidth = c.width, .fieldRow = row, .fieldCol = col,
-                 .autoExit = c.autoExit, .wordWrap = c.wordWrap, .numericField = c.numeric,
+    INPSTR(t.m, {.fieldText = text,
+                 .carryText = carry,
+                 .exitCode = exitCode,
+                 .doneFg = 15,
+                 .doneBg = 1,
+                 .editFg = 14,
+                 .editBg = 4,
+                 .fieldWidth = c.width,
+                 .fieldRow = row,
+                 .fieldCol = col,
+                 .autoExit = c.autoExit,
+                 .wordWrap = c.wordWrap,
+                 .numericField = c.numeric,
                  .dateMask = c.dateMask});
     EXPECT_LE(text.size(), static_cast<size_t>(c.width)) << c.what;
     EXPECT_EQ(text, c.wantText) << c.what;

@@ -31,14 +31,23 @@ struct Result {
 };
 
 // Edits one field at row 5, column 10 with the given keys; the keys must end the edit.
-Result edit(TestMachine& t, std::string text, const std::string& keys, Field f,
-            std::string carry = "unchanged") {
+Result edit(TestMachine& t, std::string text, const std::string& keys, Field f, std::string carry = "unchanged") {
   t.type(keys);
   Result r;
-  INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = r.exitCode, .doneFg = kDoneFg,
-               .doneBg = kDoneBg, .editFg = kEditFg, .editBg = kEditBg, .fieldWidth = f.width,
-               .fieldRow = kRow, .fieldCol = kCol, .autoExit = f.autoExit, .wordWrap = f.wordWrap,
-               .numericField = f.numeric, .dateMask = f.dateMask});
+  INPSTR(t.m, {.fieldText = text,
+               .carryText = carry,
+               .exitCode = r.exitCode,
+               .doneFg = kDoneFg,
+               .doneBg = kDoneBg,
+               .editFg = kEditFg,
+               .editBg = kEditBg,
+               .fieldWidth = f.width,
+               .fieldRow = kRow,
+               .fieldCol = kCol,
+               .autoExit = f.autoExit,
+               .wordWrap = f.wordWrap,
+               .numericField = f.numeric,
+               .dateMask = f.dateMask});
   r.text = text;
   r.carry = carry;
   r.keysLeftOver = t.console.keysLeft() > 0;
@@ -51,10 +60,20 @@ void editUnfinished(TestMachine& t, std::string text, const std::string& keys, F
   t.type(keys);
   std::string carry;
   int code = 0;
-  EXPECT_THROW(INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = kDoneFg,
-                            .doneBg = kDoneBg, .editFg = kEditFg, .editBg = kEditBg, .fieldWidth = f.width,
-                            .fieldRow = kRow, .fieldCol = kCol, .autoExit = f.autoExit,
-                            .wordWrap = f.wordWrap, .numericField = f.numeric, .dateMask = f.dateMask}),
+  EXPECT_THROW(INPSTR(t.m, {.fieldText = text,
+                            .carryText = carry,
+                            .exitCode = code,
+                            .doneFg = kDoneFg,
+                            .doneBg = kDoneBg,
+                            .editFg = kEditFg,
+                            .editBg = kEditBg,
+                            .fieldWidth = f.width,
+                            .fieldRow = kRow,
+                            .fieldCol = kCol,
+                            .autoExit = f.autoExit,
+                            .wordWrap = f.wordWrap,
+                            .numericField = f.numeric,
+                            .dateMask = f.dateMask}),
                KeysExhausted);
 }
 
@@ -63,9 +82,9 @@ struct EditCase {
   std::string initial;
   std::string keys;
   Field field;
-  std::string text;    // fieldText on return
+  std::string text;  // fieldText on return
   int exitCode;
-  std::string shown;   // the field's cells after the edit
+  std::string shown;  // the field's cells after the edit
   int beeps = 0;
 };
 
@@ -103,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EscKeepsEdits", "HELLO", "J<Esc>", kText10, "JELLO", 27, "JELLO     "},
         EditCase{"AutoExitOnLastCell", "", "ABCD", kAuto4, "ABCD", 13, "ABCD"},
         EditCase{"FullFieldBeeps", "", "ABCDE<Enter>", kText4, "ABCD", 13, "ABCD", 1},
-        EditCase{"BackspaceCutsAtCursor", "HELLO WORLD", "<Right><Right><Right><Right><Right><BS><Enter>",
-                 kText20, "HELL", 13, "HELL                "},
+        EditCase{"BackspaceCutsAtCursor", "HELLO WORLD", "<Right><Right><Right><Right><Right><BS><Enter>", kText20, "HELL",
+                 13, "HELL                "},
         EditCase{"BackspaceInFirstCell", "AB", "<BS><Enter>", kText4, "AB", 13, "AB  "},
         EditCase{"BackspaceThenType", "HELLO", "<End><BS><BS>P!<Enter>", kText10, "HELP!", 13, "HELP!     "},
         EditCase{"InsertThenEnter", "ACD", "<Right><Ins>B<Enter>", kText10, "ABCD", 13, "ABCD      "},
@@ -112,36 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertFullBeeps", "ABCD", "<Ins>XY<Enter>", Field{5}, "XABCD", 13, "XABCD", 1},
         EditCase{"InsertAutoExit", "ABC", "<Ins>X", kAuto4, "XABC", 13, "XABC"},
         EditCase{"InsertThenBackspace", "ACD", "<Right><Ins>B<BS><Enter>", kText10, "A", 13, "A         "},
-        EditCase{"InsertThenLeftOverwrites", "ACD", "<Right><Ins>B<Left>X<Enter>", kText10, "AXCD", 13,
-                 "AXCD      "},
+        EditCase{"InsertThenLeftOverwrites", "ACD", "<Right><Ins>B<Left>X<Enter>", kText10, "AXCD", 13, "AXCD      "},
         EditCase{"DeleteThenType", "ABCDEF", "<Right><Del><Del>X<Enter>", kText10, "AXEF", 13, "AXEF      "},
         EditCase{"DeleteThenHomeErases", "ABCDEF", "<Right><Del><Home><Enter>", kText10, "", 13, "          "},
         EditCase{"DeleteEmptyTailBeeps", "AB", "<End><Del><Enter>", kText10, "AB", 13, "AB        ", 1},
         EditCase{"DeleteThenInsert", "ABCD", "<Del><Ins>X<Enter>", kText10, "XBCD", 13, "XBCD      "},
         EditCase{"DeleteThenEnd", "ABCD", "<Del><End>Z<Enter>", kText10, "BCDZ", 13, "BCDZ      "},
-        EditCase{"HomeInInsertKeepsText", "ABC", "<End><Ins>D<Home>X<Enter>", kText10, "XBCD", 13,
-                 "XBCD      "},
+        EditCase{"HomeInInsertKeepsText", "ABC", "<End><Ins>D<Home>X<Enter>", kText10, "XBCD", 13, "XBCD      "},
         EditCase{"CtrlYCutsToEnd", "HELLO", "<Right><Right><C-y><Enter>", kText10, "HE", 13, "HE        "},
         EditCase{"EndThenType", "AB", "<End>C<Enter>", kText10, "ABC", 13, "ABC       "},
         EditCase{"DateMaskOne", "", "122590<Enter>", Field{10, 0, 0, 0, 1}, "12-25-90", 13, "12-25-90  "},
-        EditCase{"DateMaskTwo", "", "1225901230<Enter>", Field{16, 0, 0, 0, 2}, "12-25-90 12:30", 13,
-                 "12-25-90 12:30  "},
+        EditCase{"DateMaskTwo", "", "1225901230<Enter>", Field{16, 0, 0, 0, 2}, "12-25-90 12:30", 13, "12-25-90 12:30  "},
         EditCase{"AmountFiveDigits", "", "12345<Enter>", kAmount, "123.45", 13, "   123.45"},
         EditCase{"AmountOneDigit", "", "5<Enter>", kAmount, ".5", 13, "       .5"},
         EditCase{"AmountBlankEnter", "", "<Enter>", kAmount, "         ", 13, "         "},
         EditCase{"AmountNinthBeeps", "", "123456789<Enter>", kAmount, "123456.78", 13, "123456.78", 1},
         EditCase{"AmountAutoExitTakesEight", "", "123456789", kAmountAuto, "123456.78", 13, "123456.78"},
-        EditCase{"AmountIgnoresLettersAndPoint", "", "1A.,2<BS><C-y>3<Enter>", kAmount, "1.23", 13,
-                 "     1.23"},
+        EditCase{"AmountIgnoresLettersAndPoint", "", "1A.,2<BS><C-y>3<Enter>", kAmount, "1.23", 13, "     1.23"},
         EditCase{"AmountFirstKeyClears", "45.00", "7<Enter>", kAmount, ".7", 13, "       .7"},
         EditCase{"AmountUntouched", "45.00", "<Enter>", kAmount, "45.00", 13, "    45.00"},
         EditCase{"AmountDelStartsOver", "", "123<Del>9<Enter>", kAmount, ".9", 13, "       .9"},
-        EditCase{"AmountCursorKeysIgnored", "", "1<Left><Home><Ins>2<Enter>", kAmount, ".12", 13,
-                 "      .12"},
-        EditCase{"AmountFullCursorKeyBeeps", "", "12345678<Left><Enter>", kAmount, "123456.78", 13,
-                 "123456.78", 1},
-        EditCase{"AmountFullAutoExitOnCursorKey", "", "12345678<Right>", kAmountAuto, "123456.78", 13,
-                 "123456.78"},
+        EditCase{"AmountCursorKeysIgnored", "", "1<Left><Home><Ins>2<Enter>", kAmount, ".12", 13, "      .12"},
+        EditCase{"AmountFullCursorKeyBeeps", "", "12345678<Left><Enter>", kAmount, "123456.78", 13, "123456.78", 1},
+        EditCase{"AmountFullAutoExitOnCursorKey", "", "12345678<Right>", kAmountAuto, "123456.78", 13, "123456.78"},
         EditCase{"AmountSignsAccepted", "", "-5/*+<Enter>", kAmount, "-5/.*+", 13, "   -5/.*+"}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
@@ -151,12 +163,11 @@ TEST(Inpstr, ExitCodesOfEndingKeys) {
     const char* keys;
     int code;
   };
-  const K keys[] = {{"<Enter>", 13},     {"<Esc>", 27},        {"<Tab>", 2009},     {"<Up>", 1072},
-                    {"<Down>", 1080},    {"<PgUp>", 1073},     {"<PgDn>", 1081},    {"<F1>", 1059},
-                    {"<F10>", 1068},     {"<S-F1>", 1084},     {"<S-F10>", 1093},   {"<A-F1>", 1104},
-                    {"<A-F10>", 1113},   {"<A-Q>", 2016},      {"<A-P>", 2025},     {"<A-A>", 2030},
-                    {"<A-L>", 2038},     {"<A-Z>", 2044},      {"<A-M>", 2050},     {"<C-Left>", 2115},
-                    {"<C-Right>", 2116}, {"<C-End>", 2117},    {"<C-Home>", 2119}};
+  const K keys[] = {{"<Enter>", 13},     {"<Esc>", 27},     {"<Tab>", 2009},   {"<Up>", 1072},  {"<Down>", 1080},
+                    {"<PgUp>", 1073},    {"<PgDn>", 1081},  {"<F1>", 1059},    {"<F10>", 1068}, {"<S-F1>", 1084},
+                    {"<S-F10>", 1093},   {"<A-F1>", 1104},  {"<A-F10>", 1113}, {"<A-Q>", 2016}, {"<A-P>", 2025},
+                    {"<A-A>", 2030},     {"<A-L>", 2038},   {"<A-Z>", 2044},   {"<A-M>", 2050}, {"<C-Left>", 2115},
+                    {"<C-Right>", 2116}, {"<C-End>", 2117}, {"<C-Home>", 2119}};
   for (const K& k : keys) {
     for (int numeric = 0; numeric <= 1; ++numeric) {
       TestMachine t;
@@ -225,12 +236,12 @@ TEST(Inpstr, WordWrap) {
     const char* carry;
   };
   const C cases[] = {
-      {"", "HELLO WORL", "HELLO ", "WORL "},        // the unfinished word goes to the next line
-      {"", "HELLO WOR.", "HELLO WOR.", ""},         // punctuation stays on the line
-      {"", "HELLO WOR ", "HELLO WOR", ""},          // a blank ends the line
-      {"", "ABCDEFGHIJ", "", "ABCDEFGHIJ "},        // one long word is carried whole
-      {"", "  ABC DEFG", "ABC ", "DEFG "},          // leading blanks leave the text
-      {"HELLO", " WORL", "HELLO ", "WORL "},        // typing starts after the given text
+      {"", "HELLO WORL", "HELLO ", "WORL "},  // the unfinished word goes to the next line
+      {"", "HELLO WOR.", "HELLO WOR.", ""},   // punctuation stays on the line
+      {"", "HELLO WOR ", "HELLO WOR", ""},    // a blank ends the line
+      {"", "ABCDEFGHIJ", "", "ABCDEFGHIJ "},  // one long word is carried whole
+      {"", "  ABC DEFG", "ABC ", "DEFG "},    // leading blanks leave the text
+      {"HELLO", " WORL", "HELLO ", "WORL "},  // typing starts after the given text
       {"HELLO", "!<Enter>", "HELLO!", ""},
   };
   for (const C& c : cases) {
@@ -274,8 +285,8 @@ TEST(Inpstr, CursorPositionAndShapes) {
   };
   const C cases[] = {
       {true, "", 0, 6, 7, 0},
-      {true, "<Right><Right><Right><Right>", 4, 6, 7, 0},          // one cell past the field
-      {true, "<Right><Right><Right><Right><Right>", 3, 6, 7, 1},   // beeps, shown on the last cell
+      {true, "<Right><Right><Right><Right>", 4, 6, 7, 0},         // one cell past the field
+      {true, "<Right><Right><Right><Right><Right>", 3, 6, 7, 1},  // beeps, shown on the last cell
       {true, "<Left><Left>", 0, 6, 7, 0},
       {true, "<Ins>", 0, 1, 7, 0},
       {true, "<Del>", 0, 3, 4, 0},
@@ -285,7 +296,7 @@ TEST(Inpstr, CursorPositionAndShapes) {
       {false, "", 0, 11, 12, 0},
       {false, "<Ins>", 0, 1, 12, 0},
       {false, "<Del>", 0, 6, 7, 0},
-      {true, "ABCDE", 3, 6, 7, 1},                                  // full field
+      {true, "ABCDE", 3, 6, 7, 1},  // full field
   };
   for (const C& c : cases) {
     TestMachine t(c.color);
@@ -306,8 +317,8 @@ TEST(Inpstr, EditScreenStates) {
     const char* shown;
   };
   const C cases[] = {
-      {"ABCDEF", "<Right><Del><Del>", "ADEF      "},   // tail moves left, a blank after it
-      {"ACD", "<Right><Ins>B", "ABCD      "},          // tail moves right
+      {"ABCDEF", "<Right><Del><Del>", "ADEF      "},  // tail moves left, a blank after it
+      {"ACD", "<Right><Ins>B", "ABCD      "},         // tail moves right
       {"HELLO", "<Right><Right><C-y>", "HE        "},
       {"", "", "          "},
       {"HELLO WORLD", "<Right><Right><Right><Right><Right><BS>", "HELL      "},
@@ -348,12 +359,20 @@ TEST(Inpstr, MisplacedFieldGoesToTheInputErrorBox) {
   auto call = [](TestMachine& t, int row, int col, int width) {
     std::string text = "A", carry;
     int code = 0;
-    INPSTR(t.m, {.fieldText = text, .carryText = carry, .exitCode = code, .doneFg = 15, .doneBg = 0,
-                 .editFg = 7, .editBg = 1, .fieldWidth = width, .fieldRow = row, .fieldCol = col});
+    INPSTR(t.m, {.fieldText = text,
+                 .carryText = carry,
+                 .exitCode = code,
+                 .doneFg = 15,
+                 .doneBg = 0,
+                 .editFg = 7,
+                 .editBg = 1,
+                 .fieldWidth = width,
+                 .fieldRow = row,
+                 .fieldCol = col});
     return std::make_pair(text, code);
   };
-  for (auto [row, col, width] : {std::array{26, 1, 10}, std::array{0, 1, 10}, std::array{5, 75, 10},
-                                 std::array{5, 0, 3}, std::array{5, 1, 0}}) {
+  for (auto [row, col, width] :
+       {std::array{26, 1, 10}, std::array{0, 1, 10}, std::array{5, 75, 10}, std::array{5, 0, 3}, std::array{5, 1, 0}}) {
     TestMachine t;
     EXPECT_THROW(call(t, row, col, width), KeysExhausted);
     const std::string screen = t.dump();

@@ -28,7 +28,6 @@ void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-
 template <class T>
 T at(const RecordBytes& b, size_t off) {
   T v;
@@ -121,8 +120,8 @@ TEST(DataFileCount, FollowsTheSizeRoundedHalfToEven) {
     long long size;
     long long records;
     int count;
-  } cases[] = {{0, 0, 0},     {24, 0, 0},  {25, 0, 0},  {50, 1, 0},  {74, 1, 0},          {75, 2, 1},
-               {100, 2, 1},   {125, 2, 1}, {126, 3, 2}, {175, 4, 3}, {50050, 1001, 1000}, {60000, 1200, 1199}};
+  } cases[] = {{0, 0, 0},   {24, 0, 0},  {25, 0, 0},  {50, 1, 0},  {74, 1, 0},          {75, 2, 1},
+               {100, 2, 1}, {125, 2, 1}, {126, 3, 2}, {175, 4, 3}, {50050, 1001, 1000}, {60000, 1200, 1199}};
   for (const auto& c : cases) {
     EXPECT_EQ(recordsFromSize(c.size), c.records) << c.size;
     EXPECT_EQ(countFromSize(c.size), c.count) << c.size;
@@ -168,7 +167,8 @@ TEST(ReadDataFile, NothingOfTheFileReadBeforeStaysInTheArrays) {
   } cases[] = {
       {"empty", {}},
       {"opening only", test::packedRecords({{101, 0, 5, "", 5}})},
-      {"partial record counted", [] {
+      {"partial record counted",
+       [] {
          auto b = test::packedRecords({{101, 0, 5, "", 5}, {102, 1, 2, "A-ONE", 3}});
          b.insert(b.end(), 30, 'Z');
          return b;
@@ -224,8 +224,15 @@ TEST(ReadDataFile, OpeningRecord) {
       // Every writer stores the opening amount in both numeric fields; the amount is taken.
       {"bare, written by us", {222, 3, 1500.5, "", 1500.5}, {101, 0, 1500.5, std::string(28, ' '), 1500.5}},
       {"bare, fields differ", {101, 0, 40, "", 60}, {101, 0, 40, std::string(28, ' '), 40}},
-      {"bare, control byte first", {101, 0, 7, "\x02" "ABC", 7}, {101, 0, 7, std::string(28, ' '), 7}},
-      {"named after blanks", {101, 0, 7, std::string(13, ' ') + "LATE", 9}, {101, 0, 7, std::string(13, ' ') + "LATE" + std::string(11, ' '), 9}},
+      {"bare, control byte first",
+       {101, 0, 7,
+        "\x02"
+        "ABC",
+        7},
+       {101, 0, 7, std::string(28, ' '), 7}},
+      {"named after blanks",
+       {101, 0, 7, std::string(13, ' ') + "LATE", 9},
+       {101, 0, 7, std::string(13, ' ') + "LATE" + std::string(11, ' '), 9}},
       {"named", {202, 4, 10, "  OPENING", 12}, {202, 4, 10, "  OPENING" + std::string(19, ' '), 12}},
   };
   for (const auto& c : cases) {
@@ -246,8 +253,10 @@ TEST(ReadDataFile, OutsideInputLoadsAsStored) {
   TestMachine rig;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   writeBytes(rig.drive("C") / "ODD.DAT",
-             test::packedRecords({{101, 0, 0, "", 0}, {9999, -2000000000, nan, std::string("\r\n\x1b[2J\x07\x00", 9), 1e308},
-                        {-32768, 2147483647, -1e308, std::string(28, '\xFF'), -std::numeric_limits<double>::infinity()}}));
+             test::packedRecords(
+                 {{101, 0, 0, "", 0},
+                  {9999, -2000000000, nan, std::string("\r\n\x1b[2J\x07\x00", 9), 1e308},
+                  {-32768, 2147483647, -1e308, std::string(28, '\xFF'), -std::numeric_limits<double>::infinity()}}));
   Transactions t;
   int records = 0;
   ASSERT_EQ(readDataFile(rig.dos, nullptr, "C:ODD.DAT", t, records), 0);
@@ -304,7 +313,8 @@ TEST(DataFileRecords, WriteInPlaceAndAppendThenRecount) {
 
 // --- the whole-file rewrite ---------------------------------------------------------------
 
-const std::vector<uint8_t> kOld = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}, {103, 0, 5, "B-OLD", 485}});
+const std::vector<uint8_t> kOld =
+    test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}, {103, 0, 5, "B-OLD", 485}});
 const std::vector<uint8_t> kNew = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}});
 
 TEST(RewriteDataFile, ReplacesTheFileAndReopensIt) {

@@ -27,7 +27,7 @@ const std::string kAlpha = recordsText({{101, 0, 250, "", 250}, {105, 3, 50, "A-
 
 // One run of the selection on a test machine, with the state the main module hands it.
 struct Selection : test::TestMachine {
-  Ledger ledger{dos};  // drive C:, no name yet
+  Ledger ledger{dos};                // drive C:, no name yet
   std::optional<FileChoice> choice;  // none until a selection returns
   std::string previousDrive = "C:";
 
@@ -73,8 +73,8 @@ TEST(DataFileSelection, DrivePromptLeavesOnEnterOrEscOnly) {
   struct {
     int col;
     uint8_t attr;
-  } inks[] = {{3, kText}, {13, kText}, {14, kBright}, {21, kBright}, {22, kText}, {26, kText}, {27, kBright},
-              {29, kBright}, {30, kText}, {38, kText}};
+  } inks[] = {{3, kText},  {13, kText},   {14, kBright}, {21, kBright}, {22, kText},
+              {26, kText}, {27, kBright}, {29, kBright}, {30, kText},   {38, kText}};
   for (const auto& i : inks) EXPECT_EQ(s.attr(2, i.col), i.attr) << "column " << i.col;
 }
 
@@ -91,9 +91,9 @@ TEST(DataFileSelection, ListingShowsDataFilesSortedWithTheFileInUseBright) {
   struct {
     int col;
     uint8_t attr;
-  } inks[] = {{3, kText}, {7, kBright}, {8, kText}, {9, kBright}, {14, kText}, {15, kBright}, {20, kBright},
-              {21, kText}, {29, kBright}, {35, kBright}, {36, kText}, {43, kBright}, {46, kBright}, {47, kText},
-              {53, kBright}, {59, kText}, {67, kBright}, {76, kBright}};
+  } inks[] = {{3, kText},    {7, kBright}, {8, kText},    {9, kBright},  {14, kText},   {15, kBright},
+              {20, kBright}, {21, kText},  {29, kBright}, {35, kBright}, {36, kText},   {43, kBright},
+              {46, kBright}, {47, kText},  {53, kBright}, {59, kText},   {67, kBright}, {76, kBright}};
   for (const auto& i : inks) EXPECT_EQ(s.attr(2, i.col), i.attr) << "column " << i.col;
   EXPECT_EQ(s.text(4, 3, 22), "89CHECK  DAT       100");
   EXPECT_EQ(s.text(5, 3, 22), "ALPHA    DAT       100");
@@ -137,9 +137,16 @@ TEST(DataFileSelection, EnterLoadsTheChosenFile) {
   } cases[] = {
       {"c<Enter>", "89CHECK", false},
       {"C<Tab><PgUp><PgDn><F1><A-x><Down><Enter>", "ALPHA", false},  // keys the list has no use for
-      {"c" + [] { std::string u; for (int i = 0; i < 20; ++i) u += "<Up>"; return u; }() + "<Enter>", "ALPHA", false},
-      {"c<Down><Down>90house<Enter>", "90HOUSE", true},  // an empty slot: a new file
-      {"c<Up>new<Enter>", "NEW", true},                 // slot 21
+      {"c" +
+           [] {
+             std::string u;
+             for (int i = 0; i < 20; ++i) u += "<Up>";
+             return u;
+           }() +
+           "<Enter>",
+       "ALPHA", false},
+      {"c<Down><Down>90house<Enter>", "90HOUSE", true},                    // an empty slot: a new file
+      {"c<Up>new<Enter>", "NEW", true},                                    // slot 21
       {"c<Down><Down><Enter><Up><C-y>   <Enter><Enter>", "ALPHA", false},  // Enter on blanks stays
   };
   for (const auto& c : cases) {
@@ -173,7 +180,8 @@ TEST(DataFileSelection, LoadingScreen) {
   struct {
     int col;
     uint8_t attr;
-  } inks[] = {{24, kBright}, {32, kBright}, {33, kField}, {47, kField}, {48, kBright}, {52, kBright}, {53, kBlink}, {59, kBlink}};
+  } inks[] = {{24, kBright}, {32, kBright}, {33, kField}, {47, kField},
+              {48, kBright}, {52, kBright}, {53, kBlink}, {59, kBlink}};
   for (const auto& i : inks) EXPECT_EQ(s.attr(1, i.col), i.attr) << "column " << i.col;
   EXPECT_EQ(s.text(2, 1, 80), std::string(80, ' '));
   EXPECT_EQ(s.text(3, 1, 80), std::string(80, '\xCD'));
@@ -203,7 +211,14 @@ TEST(DataFileSelection, ManyFilesShowTheFirstTwentyOneAndTheArrowsWrap) {
     const char* name;
   } cases[] = {
       {"a<Up><Enter>", "F21"},
-      {"a" + std::string() + [] { std::string d; for (int i = 0; i < 21; ++i) d += "<Down>"; return d; }() + "<Enter>", "F01"},
+      {"a" + std::string() +
+           [] {
+             std::string d;
+             for (int i = 0; i < 21; ++i) d += "<Down>";
+             return d;
+           }() +
+           "<Enter>",
+       "F01"},
       {"a<Up><Up><Down><Down><Down><Enter>", "F02"},
   };
   for (const auto& c : cases) {
@@ -237,18 +252,18 @@ TEST(DataFileSelection, NamesThatCannotBeUsedAreRefusedWithNothingChanged) {
     std::string keys;  // after the drive letter
     const char* message;
   } cases[] = {
-      {"<Down><Down><Down>a.b<Enter>", "Bad file name"},       // an extension on a new file
-      {"<Down><Down><Down>../x<Enter>", "Bad file name"},      // a path
+      {"<Down><Down><Down>a.b<Enter>", "Bad file name"},   // an extension on a new file
+      {"<Down><Down><Down>../x<Enter>", "Bad file name"},  // a path
       {"<Down><Down><Down>a/b<Enter>", "Bad file name"},
       {"<Down><Down><Down>a b<Enter>", "Bad file name"},
       {"<Down><Down><Down>c:x<Enter>", "Bad file name"},
       {"<Down><Down><Down>*<Enter>", "Bad file name"},
-      {"<Down><Down><Down>temp<Enter>", "Bad file name"},      // the rewrite's scratch file
-      {"<C-y>x.dat<Enter>", "Bad file name"},            // renaming to a name with an extension
+      {"<Down><Down><Down>temp<Enter>", "Bad file name"},  // the rewrite's scratch file
+      {"<C-y>x.dat<Enter>", "Bad file name"},              // renaming to a name with an extension
       {"<C-y>..\\\\up<Enter>", "Bad file name"},
       {"<C-y>temp<Enter>", "Bad file name"},
-      {"<C-y>alpha<Enter>", "File already exists"},      // renaming onto a listed file
-      {"<C-y>hidden<Enter>", "File already exists"},     // ... or onto one that exists, differently cased
+      {"<C-y>alpha<Enter>", "File already exists"},         // renaming onto a listed file
+      {"<C-y>hidden<Enter>", "File already exists"},        // ... or onto one that exists, differently cased
       {"<Down><Down><Down>kill<Enter>", "File not found"},  // nothing to delete in an empty slot
   };
   for (const auto& c : cases) {
@@ -430,9 +445,11 @@ TEST(DataFileSelectionImportIds, KillDeletesTheIdsWithTheFile) {
   } cases[] = {
       {"c<C-y>kill<Enter><Esc>", "89CHECK.IMP", {"ALPHA.DAT", "ALPHA.IMP", "ZETA.DAT"}},
       {"c<C-y>kill<Enter><Esc>", "89check.imp", {"ALPHA.DAT", "ALPHA.IMP", "ZETA.DAT"}},
-      {"c<Down><Down><C-y>DELETE<Enter><Esc>", "89CHECK.IMP",  // a file without ids
+      {"c<Down><Down><C-y>DELETE<Enter><Esc>",
+       "89CHECK.IMP",  // a file without ids
        {"89CHECK.DAT", "89CHECK.IMP", "ALPHA.DAT", "ALPHA.IMP"}},
-      {"c<Down><C-y>kill<Enter><Esc>", "89CHECK.IMP",  // the file in use stays, and so do its ids
+      {"c<Down><C-y>kill<Enter><Esc>",
+       "89CHECK.IMP",  // the file in use stays, and so do its ids
        {"89CHECK.DAT", "89CHECK.IMP", "ALPHA.DAT", "ALPHA.IMP", "ZETA.DAT"}},
   };
   for (const auto& c : cases) {

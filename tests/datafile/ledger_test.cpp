@@ -1,11 +1,11 @@
 // The Ledger's operations on a real file layer: what each leaves in the file and in the arrays.
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <cerrno>
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,8 @@ struct LedgerRig {
   // A file whose balances follow the running-balance rule from the opening amount.
   void write(double opening, const std::vector<Rec>& recs) {
     std::vector<TransactionRecord> all{{101, 0, opening, "", opening}};
-    for (const Rec& r : recs) all.push_back({r.date, r.checkNo, r.amount, r.payee, after(all.back().balance, {0, r.checkNo, r.amount, "", 0})});
+    for (const Rec& r : recs)
+      all.push_back({r.date, r.checkNo, r.amount, r.payee, after(all.back().balance, {0, r.checkNo, r.amount, "", 0})});
     std::string bytes;
     for (const TransactionRecord& r : all) {
       const RecordBytes b = packRecord(r);
@@ -61,7 +62,8 @@ struct LedgerRig {
   void expectRunningBalances() const {
     const auto recs = records();
     ASSERT_FALSE(recs.empty());
-    for (size_t k = 1; k < recs.size(); ++k) EXPECT_NEAR(recs[k].balance, after(recs[k - 1].balance, recs[k]), 1e-9) << "record " << k + 1;
+    for (size_t k = 1; k < recs.size(); ++k)
+      EXPECT_NEAR(recs[k].balance, after(recs[k - 1].balance, recs[k]), 1e-9) << "record " << k + 1;
   }
   // Each element equals the record it lives in (through the position map).
   void expectArraysMatchFile() const {
@@ -624,7 +626,8 @@ TEST(Ledger, AppendKeepsTheOldRecordsAndGivesTheNewOnesTheirRunningBalances) {
     Transactions reread;
     int records = 0;
     ASSERT_EQ(readDataFile(r.t.dos, nullptr, "C:88CHECK.DAT", reread, records), 0);
-    for (int i = 0; i <= r.ledger.trcCount(); ++i) EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(reread, i)) << c.what << " element " << i;
+    for (int i = 0; i <= r.ledger.trcCount(); ++i)
+      EXPECT_EQ(packElement(r.ledger.trc(), i), packElement(reread, i)) << c.what << " element " << i;
     EXPECT_EQ(r.ledger.trc().trcDate[0], opening.trcDate[0]) << c.what;
   }
 }

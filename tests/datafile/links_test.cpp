@@ -12,7 +12,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DataFileLinks, ALinkIsNeitherListedNorLoadedNorWritten) {
-  const std::string toList = " " "house<Enter>" "a";
+  const std::string toList =
+      " "
+      "house<Enter>"
+      "a";
   for (const char* target : {"../outside.dat", "../nowhere.dat"}) {
     test::Flow f;
     f.write("outside.dat", "OUTSIDE");
@@ -33,7 +36,9 @@ TEST(DataFileLinks, ALinkIsNeitherListedNorLoadedNorWritten) {
     test::Flow h;
     h.write("outside.dat", "OUTSIDE");
     fs::create_symlink(target, h.path("A/26S.DAT"));
-    h.run(toList + "<Down>26s<Enter>" "n");
+    h.run(toList +
+          "<Down>26s<Enter>"
+          "n");
     EXPECT_EQ(h.text(25, 28, 23), "READY TO LOAD DATA FILE") << target << "\n" << h.screen();
     EXPECT_EQ(h.read("outside.dat"), "OUTSIDE") << target;
     EXPECT_FALSE(h.exists("nowhere.dat")) << target;

@@ -23,7 +23,8 @@ using test::TestMachine;
 std::string text(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
 
 const std::vector<uint8_t> kOld = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-OLD", 480}});
-const std::vector<uint8_t> kNew = test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}, {103, 0, 5, "B", 485}});
+const std::vector<uint8_t> kNew =
+    test::packedRecords({{101, 0, 500, "", 500}, {102, 1, 20, "A-NEW", 480}, {103, 0, 5, "B", 485}});
 
 using test::filesIn;
 

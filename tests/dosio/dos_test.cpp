@@ -19,9 +19,8 @@ using test::TestMachine;
 
 TEST(DosErrorText, TableAndBothSpellingsOfTheRest) {
   const std::pair<int, const char*> table[] = {
-      {-1, "Unable to read/write"}, {2, "File not Found"},  {3, "Path not Found"},
-      {4, "No handle available"},   {5, "Access Denied"},   {6, "Invalid Handle"},
-      {15, "Invalid Drive"},
+      {-1, "Unable to read/write"}, {2, "File not Found"}, {3, "Path not Found"}, {4, "No handle available"},
+      {5, "Access Denied"},         {6, "Invalid Handle"}, {15, "Invalid Drive"},
   };
   for (const auto& [code, text] : table) {
     EXPECT_EQ(dosErrorText(code), text);
@@ -43,13 +42,8 @@ TEST(Dos, OpenAndCreateErrorCodes) {
     int openError, createError;
   };
   const C cases[] = {
-      {"C:MISSING.DAT", 2, 0},
-      {"D:X.DAT", 15, 15},
-      {"C:*.DAT", 3, 3},
-      {"C:SUB/X.DAT", 3, 3},
-      {"C:..", 3, 3},
-      {"C:SUB.DIR", 5, 5},
-      {"B:X.DAT", 21, 21},
+      {"C:MISSING.DAT", 2, 0}, {"D:X.DAT", 15, 15}, {"C:*.DAT", 3, 3},   {"C:SUB/X.DAT", 3, 3},
+      {"C:..", 3, 3},          {"C:SUB.DIR", 5, 5}, {"B:X.DAT", 21, 21},
   };
   for (const C& c : cases) {
     int handle = 77, error = 99;
@@ -159,13 +153,11 @@ TEST(Dos, SharingBetweenTwoOpens) {
     int expected;
   };
   const C cases[] = {
-      {2, 0, 2, 0, 5},  // two writers
-      {1, 2, 0, 0, 0},  // a writer does not keep readers out
-      {0, 0, 2, 0, 0},  // a plain reader does not keep a writer out
-      {0, 2, 1, 0, 5},  // a reader that denies writing does
-      {0, 1, 2, 0, 5},
-      {0, 0, 0, 0, 0},
-      {0, 2, 0, 2, 0},  // two readers denying writes both read
+      {2, 0, 2, 0, 5},                                    // two writers
+      {1, 2, 0, 0, 0},                                    // a writer does not keep readers out
+      {0, 0, 2, 0, 0},                                    // a plain reader does not keep a writer out
+      {0, 2, 1, 0, 5},                                    // a reader that denies writing does
+      {0, 1, 2, 0, 5}, {0, 0, 0, 0, 0}, {0, 2, 0, 2, 0},  // two readers denying writes both read
   };
   for (const C& c : cases) {
     int h1 = 0, h2 = 0, e1 = 0, e2 = 0;
@@ -236,7 +228,7 @@ TEST(Dos, FileExists) {
   t.writeFile(t.drive("C") / "E.DAT", "");
   fs::create_directory(t.drive("C") / "DIR");
   const std::pair<const char*, int> cases[] = {
-      {"C:E.DAT", -1}, {"C:e.dat", -1}, {"C:DIR", 0}, {"C:*.DAT", 0}, {"C:?.DAT", 0},
+      {"C:E.DAT", -1}, {"C:e.dat", -1},   {"C:DIR", 0}, {"C:*.DAT", 0}, {"C:?.DAT", 0},
       {"", 0},         {"C:NONE.DAT", 0}, {"E.DAT", 0}, {"Q:E.DAT", 0},
   };
   for (const auto& [name, expected] : cases) {
@@ -297,8 +289,7 @@ TEST(Dos, AppendScreensThroughOneOpenHandle) {
   const size_t opened = ops.size();
   e = t.dos.appendScreen(h, a);
   EXPECT_EQ(e, 0);
-  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(opened), ops.end()),
-            std::vector<std::string>{"write"});
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(opened), ops.end()), std::vector<std::string>{"write"});
   tornAt = static_cast<int>(ops.size());  // the next call: the second screen's write
   e = t.dos.appendScreen(h, b);
   EXPECT_EQ(e, -1);
@@ -533,14 +524,11 @@ TEST(RecordBlock, Gaps) {
     const char* after;
   };
   const G cases[] = {
-      {true, 2, 5, "AAABBBBBBCCCDDD"},   // insert before record 2 of 4: records 2..4 move up
-      {true, 5, 5, "AAABBBCCCDDD   "},   // index = count: nothing moves
-      {true, 1, 4, "AAAAAABBBCCC"},
-      {false, 2, 4, "AAACCCDDDDDD"},     // remove record 2: 3..4 move down, record 4 stays
-      {false, 4, 4, "AAABBBCCCDDD"},     // index = count: nothing moves
-      {false, 1, 4, "BBBCCCDDDDDD"},
-      {false, 0, 4, "AAABBBCCCDDD"},
-      {true, 0, 4, "AAABBBCCCDDD"},
+      {true, 2, 5, "AAABBBBBBCCCDDD"},                                 // insert before record 2 of 4: records 2..4 move up
+      {true, 5, 5, "AAABBBCCCDDD   "},                                 // index = count: nothing moves
+      {true, 1, 4, "AAAAAABBBCCC"},    {false, 2, 4, "AAACCCDDDDDD"},  // remove record 2: 3..4 move down, record 4 stays
+      {false, 4, 4, "AAABBBCCCDDD"},                                   // index = count: nothing moves
+      {false, 1, 4, "BBBCCCDDDDDD"},   {false, 0, 4, "AAABBBCCCDDD"}, {true, 0, 4, "AAABBBCCCDDD"},
   };
   for (const G& g : cases) {
     std::vector<uint8_t> x = block("AAABBBCCCDDD");

@@ -32,13 +32,11 @@ TEST(StaleScratch, OnlyScratchFilesNobodyHoldsAreDeleted) {
       const char* name;
       bool deleted;
     } cases[] = {
-        {"0A1B2C3D.$$$", true},   // left by a write that was interrupted
-        {"4e5f6a7b.$$$", true},   // DOS names have no case
-        {"TEMP.$$$", false},      // not a name the layer gives: a file of the user's
-        {"CATEGORY.$$$", false},
-        {"0A1B2C3G.$$$", false},  // not eight hexadecimal digits
-        {"0A1B2C3D.$$", false},
-        {"0A1B2C3.$$$", false},
+        {"0A1B2C3D.$$$", true},                            // left by a write that was interrupted
+        {"4e5f6a7b.$$$", true},                            // DOS names have no case
+        {"TEMP.$$$", false},                               // not a name the layer gives: a file of the user's
+        {"CATEGORY.$$$", false}, {"0A1B2C3G.$$$", false},  // not eight hexadecimal digits
+        {"0A1B2C3D.$$", false},  {"0A1B2C3.$$$", false},
     };
     for (const auto& c : cases) t.writeFile(dir / c.name, "LEFT");
     fs::create_symlink("../outside.txt", dir / "2B3C4D5E.$$$");

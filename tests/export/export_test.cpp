@@ -91,7 +91,7 @@ TEST_F(ExportTest, JournalPassesHledgerCheckWithEveryBalanceAsserted) {
   ss << j.rdbuf();
   const std::string text = ss.str();
   EXPECT_NE(text.find("2024-01-12 * (102) U-POWER, CO/OP"), std::string::npos) << text;  // reconciled, made safe
-  EXPECT_NE(text.find("payee: U-POWER; CO|OP"), std::string::npos);                    // original kept
+  EXPECT_NE(text.find("payee: U-POWER; CO|OP"), std::string::npos);                      // original kept
   EXPECT_NE(text.find("2024-01-10 (DEP) I-PAYCHECK"), std::string::npos);
   EXPECT_NE(text.find("2024-02-29"), std::string::npos);
   EXPECT_NE(text.find("categories:uncategorized"), std::string::npos);
@@ -126,10 +126,8 @@ TEST_F(ExportTest, ClearedBalanceIsTheRegistersBankBalance) {
     return p + (reconciled ? mark : " ");
   };
   const std::vector<TransactionRecord> activity{
-      {105, 101, 45.20, payee("A-FOOD MART", true), 0},
-      {110, 0, 1500.00, payee("I-PAYCHECK", false), 0},
-      {115, 0, 233.86, payee("I-REFUND", true), 0},
-      {120, 102, 80.00, payee("U-POWER", false), 0},
+      {105, 101, 45.20, payee("A-FOOD MART", true), 0}, {110, 0, 1500.00, payee("I-PAYCHECK", false), 0},
+      {115, 0, 233.86, payee("I-REFUND", true), 0},     {120, 102, 80.00, payee("U-POWER", false), 0},
       {125, -5, 12.50, payee("A-RETURN", true), 0},
   };
   const struct {
@@ -162,7 +160,8 @@ TEST_F(ExportTest, ClearedBalanceIsTheRegistersBankBalance) {
     ASSERT_EQ(h.status, 0) << h.out;
     EXPECT_NEAR(firstAmount(h.out), bank, 0.005) << h.out;
     if (haveCommand("ledger")) {
-      const auto l = runCommand("ledger -f " + file("bank.journal") + " bal --cleared --empty --flat --no-total assets:checking");
+      const auto l =
+          runCommand("ledger -f " + file("bank.journal") + " bal --cleared --empty --flat --no-total assets:checking");
       ASSERT_EQ(l.status, 0) << l.out;
       EXPECT_NEAR(firstAmount(l.out), bank, 0.005) << l.out;
     }
@@ -246,8 +245,8 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
     runReportBody(t.m, st, ledger, cat, totals);
     const double reportBalance = totals.expenses - totals.income;
 
-    const auto bal = runCommand("hledger -f " + file("big.journal") + " bal -N --flat --no-elide categories:" +
-                                std::string(code, 1) + "- -O csv");
+    const auto bal = runCommand("hledger -f " + file("big.journal") +
+                                " bal -N --flat --no-elide categories:" + std::string(code, 1) + "- -O csv");
     ASSERT_EQ(bal.status, 0) << bal.out;
     const auto dollar = bal.out.find('$');
     ASSERT_NE(dollar, std::string::npos) << bal.out;
@@ -262,8 +261,10 @@ TEST_F(ExportTest, ThousandTransactionsCheckAndCategoryBalancesMatchTheReport) {
 
 TEST_F(ExportTest, RecordsOutOfDateOrderKeepTheAssertionsThatStillHold) {
   // Entered as 1/5, 1/20, 1/10: neither the 1/20 nor the 1/10 balance holds in date order.
-  std::vector<TransactionRecord> recs{{101, 0, 100.00, "", 0}, {105, 1, 10.00, "A-ONE", 0},
-                                      {120, 2, 20.00, "A-TWO", 0}, {110, 3, 30.00, "A-THREE", 0},
+  std::vector<TransactionRecord> recs{{101, 0, 100.00, "", 0},
+                                      {105, 1, 10.00, "A-ONE", 0},
+                                      {120, 2, 20.00, "A-TWO", 0},
+                                      {110, 3, 30.00, "A-THREE", 0},
                                       {125, 4, 5.00, "A-FOUR", 0}};
   write("24ORDER.DAT", recs);
   ExportInput in;
@@ -304,7 +305,8 @@ TEST_F(ExportTest, CsvReadsBackFieldByField) {
   }
   rows.pop_back();
   ASSERT_EQ(rows.size(), 8u);
-  const std::vector<std::string> header{"number", "date", "check", "deposit", "amount", "payee", "category", "reconciled", "balance"};
+  const std::vector<std::string> header{"number", "date",     "check",      "deposit", "amount",
+                                        "payee",  "category", "reconciled", "balance"};
   EXPECT_EQ(rows[0], header);
   const std::vector<std::vector<std::string>> want{
       {"0", "2024-01-01", "0", "yes", "1000.00", "", "", "no", "1000.00"},
@@ -327,7 +329,8 @@ TEST_F(ExportTest, CategoryLinesBecomeCommentsAndCenturyIsChosen) {
     cf << l << "\r\n";
   }
   cf.close();
-  const auto out = runCommand(exporter() + " --categories " + file("1.CF1") + " --century 21 --account assets:bank " + file("26CHECK.DAT"));
+  const auto out = runCommand(exporter() + " --categories " + file("1.CF1") + " --century 21 --account assets:bank " +
+                              file("26CHECK.DAT"));
   ASSERT_EQ(out.status, 0) << out.out;
   EXPECT_NE(out.out.find("categories:A-    $45.20  ; A-FOOD AND HOUSEHOLD"), std::string::npos) << out.out;
   EXPECT_NE(out.out.find("2126-01-05"), std::string::npos);

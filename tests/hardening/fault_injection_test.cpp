@@ -30,13 +30,10 @@ using test::FaultPlan;
 constexpr const char* kFileBox = "[KOBREDIT SUB-MODULE FILE ECODE ERROR]";
 constexpr const char* kRegisterBox = "[KOBR INPUT/EDIT SUB-MODULE ERROR]";
 
-
 // The program's machine on a driven console, with 88CHECK.DAT chosen and open as the data
 // file selection leaves it.
 struct World {
-  explicit World(const std::string& fileBytes) : r(f, &con) {
-    EXPECT_EQ(r.openOnDriveC(f, "88CHECK", fileBytes), 0);
-  }
+  explicit World(const std::string& fileBytes) : r(f, &con) { EXPECT_EQ(r.openOnDriveC(f, "88CHECK", fileBytes), 0); }
   std::string bytes() const { return f.read("88CHECK.DAT"); }
   std::string arraysProblem() {
     const bool dateOrder = r.k->ledger.sortKey() == SortKey::Date;
@@ -97,13 +94,11 @@ const Operation kOperations[] = {
     {"date sort", Kind::WholeFile, "<A-S>1y<Esc>"},
     {"date of transaction 2", Kind::RecordWrite, "<F9><Down><Down>0401<Esc>"},
     {"check number of transaction 2", Kind::RecordWrite, "<F9><Down><Down><Tab><C-y>55<Enter><Esc>"},
-    {"amount of transaction 2 (balances after it)", Kind::RecordWrite,
-     "<F9><Down><Down><Tab><Tab><C-y>1234<Enter><Esc>"},
+    {"amount of transaction 2 (balances after it)", Kind::RecordWrite, "<F9><Down><Down><Tab><Tab><C-y>1234<Enter><Esc>"},
     {"payee of transaction 2", Kind::RecordWrite, "<F9><Down><Down><Tab><Tab><Tab><C-y>x-test<Enter><Esc>"},
     {"a new transaction at the end", Kind::RecordWrite, "<F10><Down>0501<Esc>"},
     {"reconcile mark on transaction 2", Kind::RecordWrite, "<F9><Down><Down><F1><Esc>"},
-    {"amount of the opening entry, nothing else stored", Kind::RecordWrite, "<Tab><Tab><C-y>777<Enter><Esc>",
-     openingOnly},
+    {"amount of the opening entry, nothing else stored", Kind::RecordWrite, "<Tab><Tab><C-y>777<Enter><Esc>", openingOnly},
     // Sorted on another key the arrays are permuted: writes go by the file positions.
     {"payee, sorted on amount", Kind::RecordWrite, "<A-S>3<F9><Down><Tab><Tab><Tab><C-y>x-test<Enter><Esc>"},
     {"amount, sorted on amount (balances by file position)", Kind::RecordWrite,

@@ -23,7 +23,6 @@ namespace {
 
 using test::FaultPlan;
 
-
 struct TooManyBoxes {};
 
 struct World {
@@ -91,18 +90,21 @@ TEST(FaultInjectionWholeFiles, CategoryListSave) {
   };
   const std::string newList = oldList + line36("C-GAS");
   std::string findings;
-  eachFault(body, [&](World& w, const FaultPlan& plan) {
-    std::string p;
-    if (w.boxes.empty()) return std::string("the failure went unreported");
-    const int code = mainModuleCode(test::dosCodeFor(plan.failedOp(), plan.err));
-    if (w.boxes[0].header != "[K.O.B.R. MAIN MODULE ERROR]" ||
-        !w.boxes[0].message.ends_with(test::rtrimmed("/" + errorMessage(Module::Main, code))))
-      p += "box " + w.boxes[0].header + " " + w.boxes[0].message + "; ";
-    if (w.f.read("1.CF1") != newList) p += "Retry did not save the list; ";
-    if (w.f.read("1.CF2") != line36("A-GROCERIES")) p += "the other list changed; ";
-    if (w.r.dos.openHandles() != 0) p += "handles left open; ";
-    return p;
-  }, findings);
+  eachFault(
+      body,
+      [&](World& w, const FaultPlan& plan) {
+        std::string p;
+        if (w.boxes.empty()) return std::string("the failure went unreported");
+        const int code = mainModuleCode(test::dosCodeFor(plan.failedOp(), plan.err));
+        if (w.boxes[0].header != "[K.O.B.R. MAIN MODULE ERROR]" ||
+            !w.boxes[0].message.ends_with(test::rtrimmed("/" + errorMessage(Module::Main, code))))
+          p += "box " + w.boxes[0].header + " " + w.boxes[0].message + "; ";
+        if (w.f.read("1.CF1") != newList) p += "Retry did not save the list; ";
+        if (w.f.read("1.CF2") != line36("A-GROCERIES")) p += "the other list changed; ";
+        if (w.r.dos.openHandles() != 0) p += "handles left open; ";
+        return p;
+      },
+      findings);
   // Without faults the list is the new one.
   EXPECT_EQ(findings, "");
 }
@@ -124,13 +126,16 @@ TEST(FaultInjectionWholeFiles, CategorySetNames) {
   };
   const std::string newNames = "HOME      \r\nWORK      \r\n";
   std::string findings;
-  eachFault(body, [&](World& w, const FaultPlan&) {
-    std::string p;
-    if (w.boxes.empty()) p += "the failure went unreported; ";
-    const std::string after = w.f.read("CATEGORY.MNU");
-    if (after != newNames) p += "the list is not the new one after Retry: \"" + after + "\"; ";
-    return p;
-  }, findings);
+  eachFault(
+      body,
+      [&](World& w, const FaultPlan&) {
+        std::string p;
+        if (w.boxes.empty()) p += "the failure went unreported; ";
+        const std::string after = w.f.read("CATEGORY.MNU");
+        if (after != newNames) p += "the list is not the new one after Retry: \"" + after + "\"; ";
+        return p;
+      },
+      findings);
   EXPECT_EQ(findings, "");
 }
 
@@ -142,7 +147,8 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
     Kobr18& k = *w.r.k;
     k.cat.clear();
     k.cat.categorySetName = "HOME";
-    for (int i = 1; i <= 30; ++i) k.cat.setMainLine(i, std::string(1, static_cast<char>('A' + (i - 1) % 26)) + "-CAT" + std::to_string(i));
+    for (int i = 1; i <= 30; ++i)
+      k.cat.setMainLine(i, std::string(1, static_cast<char>('A' + (i - 1) % 26)) + "-CAT" + std::to_string(i));
     k.cat.mainCategoryCount = 30;
     Transactions t;
     t.trcDate[0] = 101;
@@ -179,31 +185,33 @@ TEST(FaultInjectionWholeFiles, ReportFrameAppend) {
     ASSERT_EQ(full.size() % kFrameBytes, 0u);
   }
   std::string findings;
-  eachFault([&](World& w, FaultPlan& plan) {
-    setUp(w);
-    w.r.dos.setFaultHook(plan.hook());
-    report(w, keys);
-  }, [&](World& w, const FaultPlan& plan) {
-    std::string p;
-    const std::string after = w.f.exists(kReportFileGeneral) ? w.f.read(kReportFileGeneral) : "";
-    // A call of a frame's append: a write follows it. (The last open only sizes the new file
-    // for the question whether to view it.)
-    bool failedAppend = false;
-    for (size_t i = static_cast<size_t>(plan.failAt); i < baseline.ops.size(); ++i)
-      if (baseline.ops[i] == "write") failedAppend = true;
-    if (failedAppend && w.con.textAt(22, 1, 80).find("--->Unable to Save Current Screen") == std::string::npos)
-      p += "no box; ";
-    if (after.size() % kFrameBytes != 0 || full.compare(0, after.size(), after) != 0)
-      p += "the report file is not the frames stored before (" + std::to_string(after.size()) + " bytes); ";
-    // Again without the fault: an earlier file is offered first (N), then the same answers.
-    w.r.dos.setFaultHook(nullptr);
-    report(w, (after.empty() && !w.f.exists(kReportFileGeneral) ? "" : "n") + keys);
-    if (w.f.read(kReportFileGeneral) != full)
-      p += "the report run again did not store every frame (" + std::to_string(w.f.read(kReportFileGeneral).size()) +
-           " bytes of " + std::to_string(full.size()) + ", " + std::to_string(w.con.keysLeft()) + " keys left)\n" +
-           "; ";
-    return p;
-  }, findings);
+  eachFault(
+      [&](World& w, FaultPlan& plan) {
+        setUp(w);
+        w.r.dos.setFaultHook(plan.hook());
+        report(w, keys);
+      },
+      [&](World& w, const FaultPlan& plan) {
+        std::string p;
+        const std::string after = w.f.exists(kReportFileGeneral) ? w.f.read(kReportFileGeneral) : "";
+        // A call of a frame's append: a write follows it. (The last open only sizes the new file
+        // for the question whether to view it.)
+        bool failedAppend = false;
+        for (size_t i = static_cast<size_t>(plan.failAt); i < baseline.ops.size(); ++i)
+          if (baseline.ops[i] == "write") failedAppend = true;
+        if (failedAppend && w.con.textAt(22, 1, 80).find("--->Unable to Save Current Screen") == std::string::npos)
+          p += "no box; ";
+        if (after.size() % kFrameBytes != 0 || full.compare(0, after.size(), after) != 0)
+          p += "the report file is not the frames stored before (" + std::to_string(after.size()) + " bytes); ";
+        // Again without the fault: an earlier file is offered first (N), then the same answers.
+        w.r.dos.setFaultHook(nullptr);
+        report(w, (after.empty() && !w.f.exists(kReportFileGeneral) ? "" : "n") + keys);
+        if (w.f.read(kReportFileGeneral) != full)
+          p += "the report run again did not store every frame (" + std::to_string(w.f.read(kReportFileGeneral).size()) +
+               " bytes of " + std::to_string(full.size()) + ", " + std::to_string(w.con.keysLeft()) + " keys left)\n" + "; ";
+        return p;
+      },
+      findings);
   EXPECT_EQ(findings, "");
 }
 

@@ -56,7 +56,8 @@ TEST(FileSelectionFindings, ANewFileWhoseOpeningEntryFailsIsNotLoaded) {
   HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r(f, &con);
   bool failed = false;
-  r.dos.setFaultHook([&](int, const char* op) { return std::string(op) == "write" && !failed ? (failed = true, ENOSPC) : 0; });
+  r.dos.setFaultHook(
+      [&](int, const char* op) { return std::string(op) == "write" && !failed ? (failed = true, ENOSPC) : 0; });
   con.onWait = [&]() -> std::optional<DosKey> {
     if (!test::errorBoxOnScreen(con)) return std::nullopt;
     return DosKey{'m', 0};

@@ -51,8 +51,7 @@ inline std::optional<BoxSeen> errorBoxOnScreen(const Console& c) {
     const std::string line = rowText(c, row);
     const size_t open = line.find('[');
     const size_t close = line.find(']', open == std::string::npos ? 0 : open);
-    if (b.header.empty() && open != std::string::npos && close != std::string::npos &&
-        line.find("ERROR", open) < close)
+    if (b.header.empty() && open != std::string::npos && close != std::string::npos && line.find("ERROR", open) < close)
       b.header = line.substr(open, close - open + 1);
     const size_t arrow = line.find("--->");
     if (b.message.empty() && arrow != std::string::npos) {
@@ -78,7 +77,9 @@ struct FaultPlan {
       return n == failAt ? err : 0;
     };
   }
-  std::string failedOp() const { return failAt >= 0 && failAt < static_cast<int>(ops.size()) ? ops[static_cast<size_t>(failAt)] : ""; }
+  std::string failedOp() const {
+    return failAt >= 0 && failAt < static_cast<int>(ops.size()) ? ops[static_cast<size_t>(failAt)] : "";
+  }
 };
 
 inline bool isWriteOp(const std::string& op) { return op != "open" && op != "read"; }
@@ -173,8 +174,8 @@ inline int firstBalanceBreak(const std::vector<TransactionRecord>& recs, size_t 
   for (size_t k = from; k < recs.size(); ++k) {
     const double want = k == 0 ? recs[0].amount : balanceStep(recs[k - 1].balance, recs[k]);
     const double scale = std::max(1.0, std::abs(want));
-    if (!(std::abs(recs[k].balance - want) <= 1e-9 * scale) &&
-        !(std::isnan(want) && std::isnan(recs[k].balance)) && !(std::isinf(want) && recs[k].balance == want))
+    if (!(std::abs(recs[k].balance - want) <= 1e-9 * scale) && !(std::isnan(want) && std::isnan(recs[k].balance)) &&
+        !(std::isinf(want) && recs[k].balance == want))
       return static_cast<int>(k) + 1;
   }
   return 0;

@@ -21,14 +21,14 @@ const std::string kFile = recordBytes({101, 0, 100.00, "", 100.00}) + recordByte
                           recordBytes({110, 594, 20.00, "A-FOOD", 130.00});
 
 struct Visit {
-  Visit() : r(f, &con) {
-    EXPECT_EQ(r.openOnDriveC(f, "88CHECK", kFile), 0);
-  }
+  Visit() : r(f, &con) { EXPECT_EQ(r.openOnDriveC(f, "88CHECK", kFile), 0); }
   void run(const std::string& keys) {
     con.type(keys);
     registerChoice(r.m, *r.k);
   }
-  std::string arraysProblem() { return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc(), r.k->ledger.trcCount(), nullptr); }
+  std::string arraysProblem() {
+    return test::fileVersusArrays(f.read("88CHECK.DAT"), r.k->ledger.trc(), r.k->ledger.trcCount(), nullptr);
+  }
   test::Flow f;
   HeadlessConsole con{true, /*typedAhead=*/false};
   test::Rig r;

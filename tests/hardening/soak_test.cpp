@@ -15,8 +15,8 @@
 // KOBR_SOAK_KEYS sets the number of keys of the plain run (100000 by default; the failing-disk
 // run takes a quarter of it, the full-file run a tenth), KOBR_SOAK_SEED the seed. A failure
 // names the key, the last keys typed and the screen, and repeats with the same seed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +24,9 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
-#include <iostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -87,27 +87,27 @@ enum class Place { ErrorBox, MainMenu, Register, SortMenu, Confirm, DrivePrompt,
 
 const Pool& poolFor(Place p) {
   static const Pool errorBox = Pool{{"r", 8}, {"n", 5}, {"m", 2}, {"s", 1}, {"<Esc>", 1}, {"<A-F1>", 1}};
-  static const Pool mainMenu = Pool{{"1", 40}, {"2", 8}, {"3", 6}, {"4", 6}, {"5", 2}, {"6", 3}, {"7", 1},
-                                    {"b", 1},  {"r", 1}, {"e", 1}, {"x", 1}, {"<Esc>", 1}};
-  static const Pool reg = Pool{{"<Enter>", 16}, {"<Tab>", 10}, {"<Down>", 8}, {"<Up>", 5},  {"<PgUp>", 2},
-                               {"<PgDn>", 2},   {"<F9>", 2},   {"<F10>", 3},  {"<F1>", 2},  {"<F2>", 2},
-                               {"<A-G>", 1},    {"<A-F>", 1},  {"<A-R>", 1},  {"<A-I>", 2}, {"<A-D>", 2},
-                               {"<A-S>", 3},    {"<A-C>", 1},  {"<A-M>", 1},  {"<Esc>", 2}, {"<C-y>", 3},
-                               {"<BS>", 2},     {"<Left>", 1}, {"<Right>", 1}, {"<Del>", 1}, {"<Home>", 1},
-                               {"<End>", 1},    {"-", 2},      {".", 3}}
-                              .addEach(kDigits, 4)
-                              .addEach(kLetters, 1);
-  static const Pool sortMenu = Pool{{"1", 4}, {"2", 3}, {"3", 3}, {"4", 3}, {"y", 4}, {"n", 1}, {"<Esc>", 1}, {"<Enter>", 1}};
+  static const Pool mainMenu = Pool{{"1", 40}, {"2", 8}, {"3", 6}, {"4", 6}, {"5", 2}, {"6", 3},
+                                    {"7", 1},  {"b", 1}, {"r", 1}, {"e", 1}, {"x", 1}, {"<Esc>", 1}};
+  static const Pool reg =
+      Pool{{"<Enter>", 16}, {"<Tab>", 10},  {"<Down>", 8}, {"<Up>", 5},   {"<PgUp>", 2}, {"<PgDn>", 2}, {"<F9>", 2},
+           {"<F10>", 3},    {"<F1>", 2},    {"<F2>", 2},   {"<A-G>", 1},  {"<A-F>", 1},  {"<A-R>", 1},  {"<A-I>", 2},
+           {"<A-D>", 2},    {"<A-S>", 3},   {"<A-C>", 1},  {"<A-M>", 1},  {"<Esc>", 2},  {"<C-y>", 3},  {"<BS>", 2},
+           {"<Left>", 1},   {"<Right>", 1}, {"<Del>", 1},  {"<Home>", 1}, {"<End>", 1},  {"-", 2},      {".", 3}}
+          .addEach(kDigits, 4)
+          .addEach(kLetters, 1);
+  static const Pool sortMenu =
+      Pool{{"1", 4}, {"2", 3}, {"3", 3}, {"4", 3}, {"y", 4}, {"n", 1}, {"<Esc>", 1}, {"<Enter>", 1}};
   static const Pool confirm = Pool{{"y", 6}, {"n", 2}, {"<Esc>", 1}, {"x", 1}};
   static const Pool drive = Pool{{"c", 10}, {"a", 1}, {"b", 1}, {"<Esc>", 1}, {"<Enter>", 1}, {"d", 1}};
   static const Pool fileList = Pool{{"<Enter>", 12}, {"<Up>", 3}, {"<Down>", 3}, {"<Esc>", 2}, {"<BS>", 1}, {"<C-y>", 1}}
                                    .addEach(kDigits, 1)
                                    .addEach(kLetters, 1);
-  static const Pool categoryMenu = Pool{{"<Enter>", 10}, {"<Up>", 2}, {"<Down>", 2}, {"<Esc>", 3}, {"<BS>", 1}}
-                                       .addEach("hjk", 1);
-  static const Pool other = Pool{{"<Enter>", 8}, {"<Esc>", 6}, {"y", 4}, {"n", 4}, {"s", 2}, {"l", 2}, {"m", 2},
-                                 {"<Up>", 1},    {"<Down>", 1}, {"<PgUp>", 1}, {"<PgDn>", 1}, {"<F9>", 1},
-                                 {"<F10>", 1},   {"<Tab>", 1},  {"<A-P>", 1}, {"<A-I>", 1}, {"<A-D>", 1}, {"<F1>", 1}}
+  static const Pool categoryMenu =
+      Pool{{"<Enter>", 10}, {"<Up>", 2}, {"<Down>", 2}, {"<Esc>", 3}, {"<BS>", 1}}.addEach("hjk", 1);
+  static const Pool other = Pool{{"<Enter>", 8}, {"<Esc>", 6}, {"y", 4},      {"n", 4},      {"s", 2},      {"l", 2},
+                                 {"m", 2},       {"<Up>", 1},  {"<Down>", 1}, {"<PgUp>", 1}, {"<PgDn>", 1}, {"<F9>", 1},
+                                 {"<F10>", 1},   {"<Tab>", 1}, {"<A-P>", 1},  {"<A-I>", 1},  {"<A-D>", 1},  {"<F1>", 1}}
                                 .addEach(kDigits, 1)
                                 .addEach("abcdefgh", 1);
   switch (p) {
@@ -225,7 +225,8 @@ std::string checkRewrite(const std::string& before, const std::string& after) {
     if (a != b) return "the date sort lost or changed a transaction";
     for (size_t k = 2; k < n.size(); ++k)
       if (n[k].date < n[k - 1].date) return "after the date sort record " + std::to_string(k + 1) + " is out of date order";
-    if (int r = test::firstBalanceBreak(n)) return "after the date sort the balance of record " + std::to_string(r) + " is wrong";
+    if (int r = test::firstBalanceBreak(n))
+      return "after the date sort the balance of record " + std::to_string(r) + " is wrong";
     return "";
   }
   if (n.size() == o.size() + 1) {
@@ -246,7 +247,8 @@ std::string checkRewrite(const std::string& before, const std::string& after) {
     if (t == 0) return "the delete changed the opening record";
     for (size_t k = t; k < n.size(); ++k)
       if (entryOf(n[k]) != entryOf(o[k + 1])) return "the delete moved the wrong records";
-    if (int r = test::firstBalanceBreak(n, t)) return "after the delete the balance of record " + std::to_string(r) + " is wrong";
+    if (int r = test::firstBalanceBreak(n, t))
+      return "after the delete the balance of record " + std::to_string(r) + " is wrong";
     return "";
   }
   return "a rewrite changed the number of records by more than one";
@@ -370,7 +372,7 @@ struct Soak {
     if (tail && !tailAtLoad) fail("the data file is " + std::to_string(bytes.size()) + " bytes");
     if (bytes.size() > static_cast<size_t>(kMaxRecords) * kRecordSize) fail("the data file holds more than 1001 records");
     // A rewrite puts a new file in the old one's place: another inode under the same name.
-    struct stat info{};
+    struct stat info {};
     const ino_t inode = ::stat(resolved.path.c_str(), &info) == 0 ? info.st_ino : 0;
     if (path == lastPath && inode != lastInode && !lastBytes.empty()) {
       if (std::string p = checkRewrite(lastBytes, bytes); !p.empty()) fail(p);
@@ -389,7 +391,9 @@ struct Soak {
     const bool dateOrder = k.ledger.sortKey() == SortKey::Date;
     if (place == Place::MainMenu) {
       checkCategoryFiles();
-      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc(), k.ledger.trcCount(), dateOrder ? nullptr : &k.ledger.trcFilePos()); !p.empty())
+      if (std::string p = test::fileVersusArrays(bytes, k.ledger.trc(), k.ledger.trcCount(),
+                                                 dateOrder ? nullptr : &k.ledger.trcFilePos());
+          !p.empty())
         fail("at the main menu (open file " + path + ", chosen " + k.ledger.drive() + k.ledger.name() + "): " + p);
       ++fileChecks;
     } else if (place == Place::Register && st.m != nullptr) {
@@ -419,8 +423,7 @@ struct Soak {
       const auto where = f.drives.resolve(name);
       if (!where.exists) return;
       const size_t size = fileBytes(where.path).size();
-      if (size % line != 0 || size / line > most)
-        fail(name + " is " + std::to_string(size) + " bytes: not whole lines");
+      if (size % line != 0 || size / line > most) fail(name + " is " + std::to_string(size) + " bytes: not whole lines");
     };
     const CategoryTable& cat = r.k->cat;
     if (!cat.mainCategoryFile.empty()) whole(cat.mainCategoryFile, kCategoryRecord, kCategoryLines);
@@ -490,9 +493,10 @@ TEST(KeystrokeSoak, OnAFailingDisk) {
   EXPECT_EQ(s.keys.given(), keys);
   EXPECT_GT(s.faults, 0);
   expectCovered(s);
-  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", " << s.faults << " failed file calls: "
-            << s.checks << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
-            << " rewrites checked, " << s.restarts << " restarts, at most " << s.mostRecords << " records\n";
+  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", " << s.faults
+            << " failed file calls: " << s.checks << " checks, " << s.fileChecks << " of the file against the arrays, "
+            << s.rewritesChecked << " rewrites checked, " << s.restarts << " restarts, at most " << s.mostRecords
+            << " records\n";
 }
 
 // Starting from a file a few transactions short of the 1000 the arrays hold: inserts and new
@@ -506,9 +510,10 @@ TEST(KeystrokeSoak, NearlyFullFile) {
   EXPECT_EQ(s.keys.given(), keys);
   expectCovered(s);
   EXPECT_EQ(s.mostRecords, kMaxRecords) << "the file never reached the limit";
-  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", from 995 transactions (at most " << s.mostRecords << " records seen): " << s.checks
-            << " checks, " << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked
-            << " rewrites checked, " << s.restarts << " restarts\n";
+  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ", from 995 transactions (at most "
+            << s.mostRecords << " records seen): " << s.checks << " checks, " << s.fileChecks
+            << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, " << s.restarts
+            << " restarts\n";
 }
 
 TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
@@ -519,12 +524,13 @@ TEST(KeystrokeSoak, RandomKeysKeepTheFileAndTheArraysInStep) {
   EXPECT_EQ(s.failure, "") << "seed " << seed;
   EXPECT_EQ(s.keys.given(), keys);
   expectCovered(s);
-  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ": " << s.checks << " checks, "
-            << s.fileChecks << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, "
-            << s.restarts << " restarts, at most " << s.mostRecords << " records\n[ soak     ] keys waited for at: ";
-  const char* names[] = {"error box", "main menu", "register", "sort menu", "confirmation", "drive prompt",
-                         "file list", "category menu", "other screens"};
-  for (size_t i = 0; i < s.keysAt.size(); ++i) std::cout << names[i] << " " << s.keysAt[i] << (i + 1 < s.keysAt.size() ? ", " : "\n");
+  std::cout << "[ soak     ] " << s.keys.given() << " keys, seed " << seed << ": " << s.checks << " checks, " << s.fileChecks
+            << " of the file against the arrays, " << s.rewritesChecked << " rewrites checked, " << s.restarts
+            << " restarts, at most " << s.mostRecords << " records\n[ soak     ] keys waited for at: ";
+  const char* names[] = {"error box",    "main menu", "register",      "sort menu",    "confirmation",
+                         "drive prompt", "file list", "category menu", "other screens"};
+  for (size_t i = 0; i < s.keysAt.size(); ++i)
+    std::cout << names[i] << " " << s.keysAt[i] << (i + 1 < s.keysAt.size() ? ", " : "\n");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(HelpViewer, WindowWidthPageCountAndStatusColumn) {
       {"12", 50, 12, 4},                         // (5 / 2 = 2.5 -> 2) + 2
       {"3 HELP", 50, 3, 5},
       {" 4", 50, 4, 5},
-      {"HELP NOTES", 50, 1, 5},                  // no number: one page
+      {"HELP NOTES", 50, 1, 5},  // no number: one page
       {"00", 50, 1, 5},
       {"-2", 50, 1, 5},
   };
@@ -122,7 +122,7 @@ TEST(HelpViewer, ThirtyLinesOnTwoPagesAndBackToPageOne) {
   for (int i = 23; i <= 30; ++i) EXPECT_EQ(p2.row(i - 21, 8), "LINE " + std::to_string(i) + " ");
   for (int r = 10; r <= 24; ++r) EXPECT_EQ(p2.row(r, 48), std::string(48, ' ')) << r;
   EXPECT_EQ(p2.t.console.attrAt(12, 2), textAttribute(7, 0));  // the blanked area
-  EXPECT_EQ(p2.t.console.charAt(12, 50), kV);                   // the frame stands
+  EXPECT_EQ(p2.t.console.charAt(12, 50), kV);                  // the frame stands
   EXPECT_EQ(p2.status(5, 42), statusText(2, 2));
 
   Viewer again("02\n" + numberedLines(30));
@@ -182,7 +182,7 @@ TEST(HelpViewer, BadLinesLeaveTheFrameWhole) {
   EXPECT_EQ(v.t.text(2, 2, 48), std::string(48, 'A'));  // cut at the inside edge
   EXPECT_EQ(v.t.console.charAt(2, 50), kV);
   EXPECT_EQ(v.t.console.charAt(2, 51), ' ');
-  EXPECT_EQ(v.t.text(3, 2, 8), junk);                   // code page 437 glyphs, as they are
+  EXPECT_EQ(v.t.text(3, 2, 8), junk);  // code page 437 glyphs, as they are
   EXPECT_EQ(v.row(4, 3), "END");
 
   // A header wider than the screen puts the right frame in column 80.

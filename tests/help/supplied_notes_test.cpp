@@ -71,8 +71,8 @@ std::set<std::string> programBoxHeaders() {
     EXPECT_THROW(showErrorBox(t.m, module, 53, 1), KeysExhausted);
     readHeader(t);
   }
-  for (FileBox box : {FileBox::DataFileLoad, FileBox::CategoryLoad, FileBox::ReportFile, FileBox::ExitPicture,
-                      FileBox::RegisterFile}) {
+  for (FileBox box :
+       {FileBox::DataFileLoad, FileBox::CategoryLoad, FileBox::ReportFile, FileBox::ExitPicture, FileBox::RegisterFile}) {
     test::TestMachine t;
     try {
       showFileBox(t.m, box, " 2 /File not Found");

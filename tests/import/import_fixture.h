@@ -29,7 +29,9 @@ inline std::string toolDir() {
 }
 inline std::string importer() { return toolDir() + "/kobr-import"; }
 inline std::string exporter() { return std::string(KOBR_TOOL_DIR) + "/kobr-export"; }
-inline std::string fixture(const std::string& name) { return std::string(KOBR_SOURCE_DIR) + "/tests/import/fixtures/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(KOBR_SOURCE_DIR) + "/tests/import/fixtures/" + name;
+}
 
 inline std::vector<uint8_t> bytesOf(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -89,7 +91,8 @@ struct Want {
   double balance;
 };
 
-inline void expectRecords(const std::vector<TransactionRecord>& got, const std::vector<Want>& want, const std::string& what) {
+inline void expectRecords(const std::vector<TransactionRecord>& got, const std::vector<Want>& want,
+                          const std::string& what) {
   ASSERT_EQ(got.size(), want.size() + 1) << what;
   for (size_t i = 0; i < want.size(); ++i) {
     const TransactionRecord& r = got[i + 1];

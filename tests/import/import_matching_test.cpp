@@ -155,8 +155,7 @@ TEST_F(ImportTest, AChequeIsKnownByItsNumberHoweverLateItClears) {
   EXPECT_EQ(bytesOf(dat), before) << r.out;  // nothing added: the balance stays 909.78
   EXPECT_NE(r.out.find("duplicate of 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("check 102: the file has 45.02, the bank 45.20"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("cleared.ofx         OFX             0           1            1"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("cleared.ofx         OFX             0           1            1"), std::string::npos) << r.out;
   // The same from a QIF, which has no bank ids.
   const fs::path q = text("cleared.qif", "!Type:Bank\nD1/20/26\nT-45.20\nN101\nPCheck\n^\nD1/21/26\nT-45.20\nN102\n^\n");
   const auto qr = run(dat.string() + " " + q.string());
@@ -241,25 +240,43 @@ TEST_F(ImportTest, TextIsReadInItsOwnCharacterSet) {
     const char* name;
     std::string content;
   } cases[] = {
-      {"latin1.qif", "!Type:Bank\nD1/5/26\nT-3.20\nPB\xC4" "CKEREI M\xDCLLER\n^\n"},
-      {"utf8.qif", "!Type:Bank\nD1/5/26\nT-3.20\nPB\xC3\xA4" "ckerei M\xC3\xBCller\n^\n"},
-      {"bom.qif", "\xEF\xBB\xBF!Type:Bank\nD1/5/26\nT-3.20\nPB\xC3\x84" "CKEREI M\xC3\x9CLLER\n^\n"},
-      {"cp1252.ofx", ofx1(trn("DEBIT", "20260105", "-3.20", "B1", "B\xE4" "ckerei M\xFCller"))},
-      {"utf8.ofx", ofx1(trn("DEBIT", "20260105", "-3.20", "B1", "B\xC3\xA4" "ckerei M\xC3\xBCller"), "000111222",
-                        "ENCODING:UTF-8\r\nCHARSET:NONE\r\n")},
+      {"latin1.qif",
+       "!Type:Bank\nD1/5/26\nT-3.20\nPB\xC4"
+       "CKEREI M\xDCLLER\n^\n"},
+      {"utf8.qif",
+       "!Type:Bank\nD1/5/26\nT-3.20\nPB\xC3\xA4"
+       "ckerei M\xC3\xBCller\n^\n"},
+      {"bom.qif",
+       "\xEF\xBB\xBF!Type:Bank\nD1/5/26\nT-3.20\nPB\xC3\x84"
+       "CKEREI M\xC3\x9CLLER\n^\n"},
+      {"cp1252.ofx", ofx1(trn("DEBIT", "20260105", "-3.20", "B1",
+                              "B\xE4"
+                              "ckerei M\xFCller"))},
+      {"utf8.ofx", ofx1(trn("DEBIT", "20260105", "-3.20", "B1",
+                            "B\xC3\xA4"
+                            "ckerei M\xC3\xBCller"),
+                        "000111222", "ENCODING:UTF-8\r\nCHARSET:NONE\r\n")},
   };
   for (const Case& c : cases) {
     const fs::path dat = fresh();
     fs::remove(dir_ / "26CHECK.IMP");
     const fs::path st = text(c.name, c.content);
-    const auto r = runCommand("LC_ALL=C.UTF-8 " + importer() + " --rules " + rules.string() + " " + dat.string() + " " +
-                              st.string());
+    const auto r =
+        runCommand("LC_ALL=C.UTF-8 " + importer() + " --rules " + rules.string() + " " + dat.string() + " " + st.string());
     ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
     const auto recs = recordsOf(dat);
     ASSERT_EQ(recs.size(), 2u) << c.name;
-    EXPECT_EQ(trimmedPayee(recs[1].payee), "FOOD-B\x8E" "CKEREI M\x9A" "LLER") << c.name;  // code page 437
+    EXPECT_EQ(trimmedPayee(recs[1].payee),
+              "FOOD-B\x8E"
+              "CKEREI M\x9A"
+              "LLER")
+        << c.name;  // code page 437
     // The listing is in the terminal's character set.
-    EXPECT_NE(r.out.find("FOOD-B\xC3\x84" "CKEREI M\xC3\x9CLLER"), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("FOOD-B\xC3\x84"
+                         "CKEREI M\xC3\x9CLLER"),
+              std::string::npos)
+        << c.name << "\n"
+        << r.out;
   }
   // A control character in a payee is dropped, not made a blank.
   const fs::path dat = fresh();
@@ -272,14 +289,17 @@ TEST_F(ImportTest, MessagesSayWhatHappened) {
   const fs::path dat = fresh();
   const auto before = bytesOf(dat);
   // Neither OFX nor QIF nor CSV, and no --format.
-  for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
-           {"empty.txt", ""}, {"blank.txt", "\n\n  \n"}, {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}}) {
+  for (const auto& [name, content] :
+       std::vector<std::pair<std::string, std::string>>{{"empty.txt", ""},
+                                                        {"blank.txt", "\n\n  \n"},
+                                                        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}}) {
     const fs::path st = text(name, content);
     const auto r = run("--rules " + fixture("bank.rules") + " " + dat.string() + " " + st.string());
     EXPECT_EQ(r.status, 1) << name << "\n" << r.out;
     EXPECT_NE(r.out.find("cannot tell the format of " + st.string() + " (not OFX, QIF or CSV; --format names it)"),
               std::string::npos)
-        << name << "\n" << r.out;
+        << name << "\n"
+        << r.out;
   }
   // A named pipe nobody writes, a directory: refused at once, never opened to wait.
   const fs::path fifo = dir_ / "pipe.ofx";
@@ -289,8 +309,8 @@ TEST_F(ImportTest, MessagesSayWhatHappened) {
     const auto r = runCommand("timeout 10 " + importer() + " " + dat.string() + " " + st.string());
     EXPECT_EQ(r.status, 1) << st << "\n" << r.out;
     EXPECT_NE(r.out.find(st.string() + ": not a regular file"), std::string::npos) << st << "\n" << r.out;
-    const auto rules = runCommand("timeout 10 " + importer() + " --rules " + st.string() + " " + dat.string() + " " +
-                                  fixture("apr.qif"));
+    const auto rules =
+        runCommand("timeout 10 " + importer() + " --rules " + st.string() + " " + dat.string() + " " + fixture("apr.qif"));
     EXPECT_NE(rules.out.find(st.string() + ": not a regular file"), std::string::npos) << st << "\n" << rules.out;
   }
   EXPECT_EQ(bytesOf(dat), before);

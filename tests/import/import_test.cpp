@@ -30,25 +30,29 @@ TEST_F(ImportTest, EachFormatIntoAFreshFileAsTheRegisterStoresIt) {
     std::vector<Want> want;
   } cases[] = {
       // OFX 1.0.2: header block, unclosed elements, a time zone, an entity in a name.
-      {"jan.ofx", "",
+      {"jan.ofx",
+       "",
        {{105, 1041, 45.20, "FOOD MART", 954.80},
         {110, 0, 1500.00, "ACME PAYROLL", 2454.80},
         {131, 1042, 12.50, "COFFEE & CO", 2442.30}}},  // no CHECKNUM: the nearest earlier + 1
       // OFX 2: XML; a debit with no earlier check number at all gets 1.
       {"feb-v2.ofx", "", {{203, 1, 60.00, "CITY POWER", 940.00}, {215, 0, 1500.00, "ACME PAYROLL", 2440.00}}},
       // QFX: OFX with the Intuit elements.
-      {"mar.qfx", "",
+      {"mar.qfx",
+       "",
        {{305, 1043, 88.10, "FOOD MART #12", 911.90},
         {310, 0, 1500.00, "ACME PAYROLL", 2411.90},
         {331, 1044, 12.50, "CORNER HARDWARE", 2399.40}}},
       // QIF: 4/2'26, 04/15/2026 and 4/ 9/26; added in date order; a 2025 line left out.
-      {"apr.qif", "",
+      {"apr.qif",
+       "",
        {{402, 1044, 23.45, "GROCERY OUTLET", 976.55},
         {409, 1045, 9.99, "STREAMING SERVICE", 966.56},
         {415, 0, 1500.00, "ACME PAYROLL", 2466.56}}},
       // CSV: quoted fields with the separator and quotes in them, comma decimals, debit and
       // credit columns, the category codes from the rules.
-      {"may.csv", "--rules " ,
+      {"may.csv",
+       "--rules ",
        {{502, 1, 45.10, "A-GROCERY OUTLET; MAIN ST", 954.90},
         {504, 0, 1500.00, "I-ACME \"PAYROLL\"", 2454.90},
         {507, 1046, 60.00, "U-CITY POWER", 2394.90},
@@ -153,13 +157,13 @@ TEST_F(ImportTest, MatchingTakesAmountSideCheckNumberAndThreeDays) {
     Outcome outcome;
     int matched;
   } cases[] = {
-      {1, 13, -2000, 0, Outcome::Duplicate, 1},    // three days later, no number on the statement
-      {1, 14, -2000, 0, Outcome::Added, 0},        // four days: a new one
-      {1, 7, 2000, 0, Outcome::Duplicate, 2},      // the deposit, three days before
-      {1, 10, -2000, 499, Outcome::Added, 0},      // another check number
-      {1, 10, -2001, 500, Outcome::Difference, 1}, // the same check with another amount
-      {1, 20, -725, 502, Outcome::Duplicate, 4},   // the same number wins over the first
-      {12, 20, -725, 0, Outcome::OutsideYear, 0},  // (dated 2025 below)
+      {1, 13, -2000, 0, Outcome::Duplicate, 1},     // three days later, no number on the statement
+      {1, 14, -2000, 0, Outcome::Added, 0},         // four days: a new one
+      {1, 7, 2000, 0, Outcome::Duplicate, 2},       // the deposit, three days before
+      {1, 10, -2000, 499, Outcome::Added, 0},       // another check number
+      {1, 10, -2001, 500, Outcome::Difference, 1},  // the same check with another amount
+      {1, 20, -725, 502, Outcome::Duplicate, 4},    // the same number wins over the first
+      {12, 20, -725, 0, Outcome::OutsideYear, 0},   // (dated 2025 below)
   };
   for (const Case& c : cases) {
     NamedStatement st;
@@ -214,7 +218,7 @@ TEST_F(ImportTest, ReconciledMarkAndPayeeLimits) {
   const fs::path other = fresh("26OTHER.DAT");
   ASSERT_EQ(run(other.string() + " " + qif.string()).status, 0);
   recs = recordsOf(other);
-  EXPECT_EQ(recs[1].payee, "A PAYEE NAME FAR LONGER THAN");  // cut at 28
+  EXPECT_EQ(recs[1].payee, "A PAYEE NAME FAR LONGER THAN");           // cut at 28
   EXPECT_EQ(recs[2].payee.find(kReconciledMark), std::string::npos);  // the statement's 0x02 is dropped
 }
 
@@ -230,7 +234,7 @@ TEST_F(ImportTest, CheckNumbersFromTheStatementOrProposedAfterTheNearestEarlierO
   EXPECT_EQ(recs[3].checkNo, 2000);  // 1/8 from the statement
   EXPECT_EQ(recs[4].checkNo, 2001);  // 1/9 proposed after it
   EXPECT_EQ(recs[5].checkNo, 2002);
-  EXPECT_EQ(recs[6].checkNo, 0);     // a credit is a deposit whatever number it has
+  EXPECT_EQ(recs[6].checkNo, 0);  // a credit is a deposit whatever number it has
   EXPECT_NEAR(recs[6].balance, 495 - 2 - 1 - 3 + 4, 1e-9);
 }
 
@@ -344,8 +348,7 @@ TEST_F(ImportTest, DataFilesTheRegisterLeavesAreTakenAndDamagedOnesRefused) {
 TEST_F(ImportTest, UsageErrorsAndHelp) {
   const std::string dat = fresh().string();
   for (const std::string& args : {std::string(""), dat, "--format xls " + dat + " x", "--bogus " + dat + " x",
-                                  "--century 2026 " + dat + " " + fixture("jan.ofx"),
-                                  dat + " " + fixture("may.csv")}) {
+                                  "--century 2026 " + dat + " " + fixture("jan.ofx"), dat + " " + fixture("may.csv")}) {
     const auto r = run(args);
     EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
   }

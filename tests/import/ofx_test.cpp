@@ -110,7 +110,7 @@ TEST_F(OfxFileTest, TheDayIsTheOneWrittenWhateverTheZoneAndTheMachinesTz) {
     const char* written;
     const char* day;
   } cases[] = {
-      {"20260131230000.000[-5:EST]", "2026-01-31"},   // a UTC reading says February 1
+      {"20260131230000.000[-5:EST]", "2026-01-31"},    // a UTC reading says February 1
       {"20260105080000.000[+10:AEST]", "2026-01-05"},  // a UTC reading says January 4
       {"20251231230000[-5:EST]", "2025-12-31"},        // the year's last evening stays in its year
       {"20260101003000[+9:JST]", "2026-01-01"},        // and its first hour too
@@ -148,7 +148,7 @@ TEST(OfxDate, TheFormsOfTheDateAndTheDaysOfTheCalendar) {
       {"20260105120000", "2026-01-05"},
       {"20260105120000.5", "2026-01-05"},
       {"20260105120000.123 [-5:EST]", "2026-01-05"},  // a blank before the zone
-      {"20260105235960[-12]", "2026-01-05"},           // a leap second
+      {"20260105235960[-12]", "2026-01-05"},          // a leap second
       {"20260105[+14:LINT]", "2026-01-05"},
       {"20240229", "2024-02-29"},
       {"20000229", "2000-02-29"},
@@ -200,8 +200,16 @@ TEST(OfxAmount, EitherDecimalMarkAndNothingElse) {
     const char* written;
     int64_t cents;
   } taken[] = {
-      {"-45,20", -4520}, {"-45.20", -4520}, {"+1500.00", 150000}, {"-.50", -50},   {",5", 50},
-      {"12", 1200},      {"12.", 1200},     {"-12.5", -1250},     {"007.10", 710}, {"1.2300", 123},
+      {"-45,20", -4520},
+      {"-45.20", -4520},
+      {"+1500.00", 150000},
+      {"-.50", -50},
+      {",5", 50},
+      {"12", 1200},
+      {"12.", 1200},
+      {"-12.5", -1250},
+      {"007.10", 710},
+      {"1.2300", 123},
       {"99999999.99", 9999999999},
   };
   for (const auto& c : taken) {
@@ -244,12 +252,12 @@ TEST(OfxText, PayeeAndRulesTextFromNamePayeeAndMemo) {
   } cases[] = {
       {"<NAME>Acme payroll<MEMO>January", "Acme payroll", "Acme payroll January"},
       {"<MEMO>Only a memo", "Only a memo", " Only a memo"},
-      {"<PAYEE><NAME>City Power<ADDR1>1 Main St<CITY>Town<STATE>CA<POSTALCODE>90000</PAYEE><MEMO>bill",
-       "City Power", "City Power bill"},
+      {"<PAYEE><NAME>City Power<ADDR1>1 Main St<CITY>Town<STATE>CA<POSTALCODE>90000</PAYEE><MEMO>bill", "City Power",
+       "City Power bill"},
       {"<NAME>Shop<PAYEE><NAME>Payee Name<ADDR1>x</PAYEE>", "Shop", "Shop "},  // NAME comes first
-      {"<NAME>Coffee &amp; Co &lt;3&gt; &quot;Joe&apos;s&quot;", "Coffee & Co <3> \"Joe's\"",
-       "Coffee & Co <3> \"Joe's\" "},
-      {"<NAME>Caf&#233; &#xE9;t&#XE9; &#39;n&#x27;", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 'n'", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 'n' "},
+      {"<NAME>Coffee &amp; Co &lt;3&gt; &quot;Joe&apos;s&quot;", "Coffee & Co <3> \"Joe's\"", "Coffee & Co <3> \"Joe's\" "},
+      {"<NAME>Caf&#233; &#xE9;t&#XE9; &#39;n&#x27;", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 'n'",
+       "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 'n' "},
       {"<NAME>AT&T &nope; &#0; &#xD800; &#1114112;", "AT&T &nope; &#0; &#xD800; &#1114112;",
        "AT&T &nope; &#0; &#xD800; &#1114112; "},  // not an entity we know: as written
       {"<NAME>  Blank ends  <MEMO>  x  ", "Blank ends", "Blank ends x"},
@@ -272,15 +280,15 @@ TEST_F(OfxFileTest, BanksOddities) {
   // (SGML reads names whatever their case), a check number and the ids.
   const std::string text =
       "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n"
-      "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n\r\n"  // 1-11
-      "<OFX>\r\n"                                                           // 12
-      "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n"   // 13
-      "<DTSERVER>20260131<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>\r\n"        // 14
-      "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n"  // 15
+      "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n\r\n"                                // 1-11
+      "<OFX>\r\n"                                                                                         // 12
+      "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n"                                 // 13
+      "<DTSERVER>20260131<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>\r\n"                                      // 14
+      "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n"                      // 15
       "<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>000111222<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"  // 16
-      "<BANKTRANLIST><DTSTART>20260101<DTEND>20260131\r\n"                  // 17
-      "\r\n"                                                                // 18
-      "<STMTTRN>\r\n"                                                       // 19
+      "<BANKTRANLIST><DTSTART>20260101<DTEND>20260131\r\n"                                                // 17
+      "\r\n"                                                                                              // 18
+      "<STMTTRN>\r\n"                                                                                     // 19
       "<TRNTYPE>CHECK\r\n"
       "<DTPOSTED>20260105120000.000[-5:EST]\r\n"
       "<TRNAMT>-45,20\r\n"
@@ -288,7 +296,7 @@ TEST_F(OfxFileTest, BanksOddities) {
       "<CHECKNUM>1041\r\n"
       "<NAME>Food Mart\r\n"
       "</STMTTRN>\r\n"
-      "\r\n"                                                                // 27
+      "\r\n"                                                                                     // 27
       "<STMTTRN><TRNTYPE>CREDIT</TRNTYPE><DTPOSTED>20260110</DTPOSTED><TRNAMT>1500.00</TRNAMT>"  // 28
       "<FITID>A2</FITID><NAME>Acme payroll</NAME><MEMO>January</MEMO></STMTTRN>\r\n"
       "<stmttrn><trntype>DEBIT<dtposted>20260131<trnamt>-12.5<fitid>A3<name>Coffee &amp; Co&#39;s</stmttrn>\r\n"  // 29
@@ -429,8 +437,7 @@ TEST(OfxText, DamagedFilesNameTheLineAndAPlainReason) {
     int line;
     std::string reason;
   } cases[] = {
-      {"cut inside the list", kHead + one, 16,
-       "the file ends inside <BANKTRANLIST> opened on line 15: it may be cut short"},
+      {"cut inside the list", kHead + one, 16, "the file ends inside <BANKTRANLIST> opened on line 15: it may be cut short"},
       {"cut inside a tag", kHead + "<STMTTRN><TRNTYPE>DEBIT<DTPOS", 16,
        "the file ends inside <STMTTRN> opened on line 16: it may be cut short"},
       {"cut in a value, then blank lines", kHead + "<STMTTRN><TRNTYPE>DEB\n\n\n", 16,

@@ -21,10 +21,10 @@ TEST(QifDate, TheFormsWritersUse) {
     bool two;
     int month, day;
   } cases[] = {
-      {"1/5'26", true, 2026, false, 1, 5},      // the apostrophe: a year of the 2000s
+      {"1/5'26", true, 2026, false, 1, 5},  // the apostrophe: a year of the 2000s
       {"12/31'2026", true, 2026, false, 12, 31},
       {"01/05/2026", true, 2026, false, 1, 5},
-      {"1/ 5/26", true, 26, true, 1, 5},        // blank-padded day, two-digit year
+      {"1/ 5/26", true, 26, true, 1, 5},  // blank-padded day, two-digit year
       {" 1/ 5/26", true, 26, true, 1, 5},
       {"1/5/26", true, 26, true, 1, 5},
       {"1-5-26", true, 26, true, 1, 5},
@@ -63,10 +63,10 @@ TEST(QifFile, BankRecordsBecomeLinesAndOtherTypesAreCounted) {
   EXPECT_EQ(s.lines[0].checkNo, 1041);
   EXPECT_EQ(s.lines[0].payee, "Food Mart");
   EXPECT_NE(s.lines[0].text.find("Groceries"), std::string::npos);
-  EXPECT_EQ(s.lines[1].checkNo, 0);        // "DEP" is no check number
-  EXPECT_EQ(s.lines[1].payee, "refund");   // no payee: the memo
+  EXPECT_EQ(s.lines[1].checkNo, 0);       // "DEP" is no check number
+  EXPECT_EQ(s.lines[1].payee, "refund");  // no payee: the memo
   EXPECT_EQ(s.lines[1].cents, 1200);
-  EXPECT_EQ(s.unparsed, 1);                // the investment record
+  EXPECT_EQ(s.unparsed, 1);  // the investment record
   ASSERT_EQ(s.accounts.size(), 1u);
   EXPECT_EQ(s.accounts[0].id, "Checking");
   EXPECT_EQ(s.accounts[0].type, "Bank");
@@ -135,8 +135,7 @@ TEST(QifFile, EachLineIsOfTheAccountItsSectionFollows) {
     const auto e = parseQif(c.text, s);
     ASSERT_FALSE(e) << c.what << ": " << e->line << " " << e->reason;
     ASSERT_EQ(s.lines.size(), c.lineAccounts.size()) << c.what;
-    for (size_t i = 0; i < s.lines.size(); ++i)
-      EXPECT_EQ(s.lines[i].account, c.lineAccounts[i]) << c.what << " line " << i;
+    for (size_t i = 0; i < s.lines.size(); ++i) EXPECT_EQ(s.lines[i].account, c.lineAccounts[i]) << c.what << " line " << i;
     ASSERT_EQ(s.accounts.size(), c.accounts.size()) << c.what;
     for (size_t i = 0; i < s.accounts.size(); ++i) {
       EXPECT_EQ(s.accounts[i].id, c.accounts[i].id) << c.what;
@@ -184,12 +183,24 @@ TEST(Money, SignsMarksAndGroups) {
     bool ok;
     int64_t cents;
   } cases[] = {
-      {"-1,234.56", '.', true, -123456}, {"$12", '.', true, 1200},       {"- $3.5", '.', true, -350},
-      {"+0.07", '.', true, 7},           {".5", '.', true, 50},          {"1.500,00", ',', true, 150000},
-      {"12,5", ',', true, 1250},         {"1.2300", '.', true, 123},     {"1.234", '.', false, 0},
-      {"12,5", '.', false, 0},           {"1,,000", '.', false, 0},      {"", '.', false, 0},
-      {"abc", '.', false, 0},            {"1e5", '.', false, 0},         {"100000000.00", '.', false, 0},
-      {"99999999.99", '.', true, 9999999999}, {"1,234,567", '.', true, 123456700}, {"12,34.00", '.', false, 0},
+      {"-1,234.56", '.', true, -123456},
+      {"$12", '.', true, 1200},
+      {"- $3.5", '.', true, -350},
+      {"+0.07", '.', true, 7},
+      {".5", '.', true, 50},
+      {"1.500,00", ',', true, 150000},
+      {"12,5", ',', true, 1250},
+      {"1.2300", '.', true, 123},
+      {"1.234", '.', false, 0},
+      {"12,5", '.', false, 0},
+      {"1,,000", '.', false, 0},
+      {"", '.', false, 0},
+      {"abc", '.', false, 0},
+      {"1e5", '.', false, 0},
+      {"100000000.00", '.', false, 0},
+      {"99999999.99", '.', true, 9999999999},
+      {"1,234,567", '.', true, 123456700},
+      {"12,34.00", '.', false, 0},
       {"1,2345", '.', false, 0},
   };
   for (const Case& c : cases) {
@@ -206,8 +217,10 @@ TEST(PayeeText, UpperCaseCodePage437AndNoControlBytes) {
   EXPECT_EQ(payeeText("  food   mart "), "FOOD MART");
   EXPECT_EQ(payeeText("caf\xC3\xA9 M\xC3\xBCller"), "CAF\x90 M\x9ALLER");  // É and Ü of code page 437
   EXPECT_EQ(payeeText("caf\xE9"), "CAF\x90");                              // a Latin-1 byte
-  EXPECT_EQ(payeeText("a\x02" "b\tc"), "ABC");  // a statement's 0x02 is not the reconciled mark
-  EXPECT_EQ(payeeText("\xE2\x82\xAC 5"), "? 5");   // no euro sign in code page 437
+  EXPECT_EQ(payeeText("a\x02"
+                      "b\tc"),
+            "ABC");                               // a statement's 0x02 is not the reconciled mark
+  EXPECT_EQ(payeeText("\xE2\x82\xAC 5"), "? 5");  // no euro sign in code page 437
 }
 
 TEST(RulesFile, DirectivesAndCategoryBlocks) {
@@ -302,9 +315,10 @@ TEST(RulesFile, FaultsNameTheLineAndTheReason) {
 
 TEST(CsvFile, QuotedFieldsCommaDecimalsAndSeparateColumns) {
   Rules r;
-  ASSERT_FALSE(parseRules("skip 1\nseparator ;\nfields date, description, amount-out, amount-in, code\n"
-                          "date-format %d.%m.%Y\ndecimal-mark ,\n",
-                          r));
+  ASSERT_FALSE(
+      parseRules("skip 1\nseparator ;\nfields date, description, amount-out, amount-in, code\n"
+                 "date-format %d.%m.%Y\ndecimal-mark ,\n",
+                 r));
   const std::string text =
       "Date;Text;Debit;Credit;Check\r\n"
       "02.05.2026;\"Grocery; Main St\";45,10;;\r\n"
@@ -320,7 +334,7 @@ TEST(CsvFile, QuotedFieldsCommaDecimalsAndSeparateColumns) {
   EXPECT_EQ(s.lines[1].payee, "Acme \"Payroll\"\nsecond line");
   EXPECT_EQ(s.lines[1].cents, 150000);
   EXPECT_EQ(s.lines[2].sourceLine, 6);  // after a quoted line break and a blank line
-  Statement unended;  // the last line without its line end
+  Statement unended;                    // the last line without its line end
   ASSERT_FALSE(parseCsv(text.substr(0, text.size() - 2), r, unended));
   ASSERT_EQ(unended.lines.size(), 3u);
   EXPECT_EQ(unended.lines[2].sourceLine, 6);
@@ -382,7 +396,9 @@ TEST(StatementFormat, GuessedFromTheContent) {
   EXPECT_EQ(guessFormat("!Type:Bank\n"), Format::Qif);
   EXPECT_EQ(guessFormat("!type:bank\n"), Format::Qif);
   EXPECT_EQ(guessFormat("Date,Text,Amount\n"), Format::Csv);
-  EXPECT_EQ(guessFormat("Date;Text\n02.05.2026;B\xC4" "CKEREI\n"), Format::Csv);  // Latin-1 is text
+  EXPECT_EQ(guessFormat("Date;Text\n02.05.2026;B\xC4"
+                        "CKEREI\n"),
+            Format::Csv);                                                                       // Latin-1 is text
   EXPECT_EQ(guessFormat("!Type:Bank\nD1/5/26\nT-20.00\nPCash mach\x07ine\n^\n"), Format::Qif);  // one stray control
   EXPECT_EQ(guessFormat("a;b\fc;d\te\r\n"), Format::Csv);  // page breaks and tabs are text
 
@@ -392,7 +408,7 @@ TEST(StatementFormat, GuessedFromTheContent) {
       "\n\r\n  \t\n",
       "\xEF\xBB\xBF\n",
       std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
-      std::string("D\0a\0t\0e\0,\0", 10),  // UTF-16
+      std::string("D\0a\0t\0e\0,\0", 10),           // UTF-16
       "Date,Text\n\x1b[1m\x1b[0m\x01\x02\x03,x\n",  // control bytes past a few percent
   };
   for (const std::string& t : notText) EXPECT_EQ(guessFormat(t), std::nullopt) << testing::PrintToString(t);

@@ -31,14 +31,22 @@ TEST(TextCharset, NamesStatementsAndRulesGiveIt) {
     const char* name;
     std::optional<Charset> charset;
   } cases[] = {
-      {"UTF-8", Charset::Utf8},           {"utf8", Charset::Utf8},
-      {"Utf_8", Charset::Utf8},           {"1252", Charset::Windows1252},
-      {"windows-1252", Charset::Windows1252}, {"CP1252", Charset::Windows1252},
-      {"ISO-8859-1", Charset::Windows1252},   {"latin1", Charset::Windows1252},
-      {"8859-1", Charset::Windows1252},       {"USASCII", Charset::Windows1252},
-      {"us-ascii", Charset::Windows1252},     {" ascii ", Charset::Windows1252},
-      {"NONE", std::nullopt},                 {"ISO-8859-15", std::nullopt},  // not Latin-1 in eight places
-      {"utf-16", std::nullopt},               {"", std::nullopt},
+      {"UTF-8", Charset::Utf8},
+      {"utf8", Charset::Utf8},
+      {"Utf_8", Charset::Utf8},
+      {"1252", Charset::Windows1252},
+      {"windows-1252", Charset::Windows1252},
+      {"CP1252", Charset::Windows1252},
+      {"ISO-8859-1", Charset::Windows1252},
+      {"latin1", Charset::Windows1252},
+      {"8859-1", Charset::Windows1252},
+      {"USASCII", Charset::Windows1252},
+      {"us-ascii", Charset::Windows1252},
+      {" ascii ", Charset::Windows1252},
+      {"NONE", std::nullopt},
+      {"ISO-8859-15", std::nullopt},  // not Latin-1 in eight places
+      {"utf-16", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(charsetNamed(c.name), c.charset) << c.name;
 }
@@ -49,17 +57,21 @@ TEST(TextCharset, WellFormedUtf8Only) {
     bool valid;
   } cases[] = {
       {"plain", true},
-      {"B\xC3\xA4" "ckerei", true},
+      {"B\xC3\xA4"
+       "ckerei",
+       true},
       {"\xE2\x82\xAC \xF0\x9F\x92\xB6", true},  // €, and one past the Basic Multilingual Plane
       {"\xF4\x8F\xBF\xBF", true},               // U+10FFFF
-      {"B\xE4" "ckerei", false},                // Latin-1
-      {"\xC0\xAF", false},                      // overlong "/"
+      {"B\xE4"
+       "ckerei",
+       false},              // Latin-1
+      {"\xC0\xAF", false},  // overlong "/"
       {"\xE0\x80\xAF", false},
-      {"\xED\xA0\x80", false},                  // a surrogate
-      {"\xF4\x90\x80\x80", false},              // past U+10FFFF
-      {"\xC3", false},                          // cut short
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xC3", false},              // cut short
       {"\xE2\x82", false},
-      {"\x80", false},                          // a continuation byte alone
+      {"\x80", false},  // a continuation byte alone
       {"\xFF", false},
   };
   for (const auto& c : cases) EXPECT_EQ(validUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
@@ -71,17 +83,29 @@ TEST(TextCharset, DetectedFromTheBytesAndWhatTheFileDeclares) {
     std::optional<Charset> declared;
     Charset detected;
   } cases[] = {
-      {"B\xC3\xA4" "ckerei", std::nullopt, Charset::Utf8},
-      {"B\xE4" "ckerei", std::nullopt, Charset::Windows1252},
+      {"B\xC3\xA4"
+       "ckerei",
+       std::nullopt, Charset::Utf8},
+      {"B\xE4"
+       "ckerei",
+       std::nullopt, Charset::Windows1252},
       {"plain", std::nullopt, Charset::Utf8},
-      {"\xEF\xBB\xBF" "B\xE4" "ckerei", Charset::Windows1252, Charset::Utf8},  // the byte-order mark decides
-      {"B\xE4" "ckerei", Charset::Utf8, Charset::Windows1252},      // declared UTF-8, but it is not
-      {"B\xC3\xA4" "ckerei", Charset::Windows1252, Charset::Utf8},  // mislabelled by the bank
+      {"\xEF\xBB\xBF"
+       "B\xE4"
+       "ckerei",
+       Charset::Windows1252, Charset::Utf8},  // the byte-order mark decides
+      {"B\xE4"
+       "ckerei",
+       Charset::Utf8, Charset::Windows1252},  // declared UTF-8, but it is not
+      {"B\xC3\xA4"
+       "ckerei",
+       Charset::Windows1252, Charset::Utf8},  // mislabelled by the bank
       {"plain", Charset::Windows1252, Charset::Windows1252},
-      {"B\xE4" "ckerei", Charset::Windows1252, Charset::Windows1252},
+      {"B\xE4"
+       "ckerei",
+       Charset::Windows1252, Charset::Windows1252},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(detectCharset(c.bytes, c.declared), c.detected) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(detectCharset(c.bytes, c.declared), c.detected) << testing::PrintToString(c.bytes);
 }
 
 TEST(TextCharset, ToUtf8KeepsLineEndsAndDropsTheByteOrderMark) {
@@ -90,12 +114,20 @@ TEST(TextCharset, ToUtf8KeepsLineEndsAndDropsTheByteOrderMark) {
     Charset from;
     const char* utf8;
   } cases[] = {
-      {"B\xE4" "ckerei\r\nZ\n", Charset::Windows1252, "B\xC3\xA4" "ckerei\r\nZ\n"},
-      {"\x80\x8A\x9C\x9F", Charset::Windows1252, "\xE2\x82\xAC\xC5\xA0\xC5\x93\xC5\xB8"},  // € Š œ Ÿ
+      {"B\xE4"
+       "ckerei\r\nZ\n",
+       Charset::Windows1252,
+       "B\xC3\xA4"
+       "ckerei\r\nZ\n"},
+      {"\x80\x8A\x9C\x9F", Charset::Windows1252, "\xE2\x82\xAC\xC5\xA0\xC5\x93\xC5\xB8"},          // € Š œ Ÿ
       {"\x81\x8D\x8F\x90\x9D", Charset::Windows1252, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // C1 controls
       {"\xA0\xFF", Charset::Windows1252, "\xC2\xA0\xC3\xBF"},
-      {"\xEF\xBB\xBF" "a\r\n", Charset::Utf8, "a\r\n"},
-      {"\xEF\xBB\xBF" "a", Charset::Windows1252, "a"},
+      {"\xEF\xBB\xBF"
+       "a\r\n",
+       Charset::Utf8, "a\r\n"},
+      {"\xEF\xBB\xBF"
+       "a",
+       Charset::Windows1252, "a"},
       {"M\xC3\xBCller M\xFCller", Charset::Utf8, "M\xC3\xBCller M\xC3\xBCller"},  // a stray Latin-1 byte
   };
   for (const auto& c : cases) EXPECT_EQ(toUtf8(c.bytes, c.from), c.utf8) << testing::PrintToString(c.bytes);
@@ -122,27 +154,44 @@ TEST(TextPayee, DataFileTextOfAStatementsText) {
       // and the no-break space part words.
       {"Cash mach\x07ine", "CASH MACHINE"},
       {"Cash mach\x07ine\tnorth", "CASH MACHINENORTH"},
-      {"a\x7F" "b\xC2\x80" "c\xC2\x85" "d\xC2\x9F" "e", "ABCDE"},  // DEL and C1 controls
+      {"a\x7F"
+       "b\xC2\x80"
+       "c\xC2\x85"
+       "d\xC2\x9F"
+       "e",
+       "ABCDE"},  // DEL and C1 controls
       {"ACME\r\nSEATTLE", "ACME SEATTLE"},
       {"a\xC2\xA0\xC2\xA0 b\xC2\xA0", "A B"},
-      {"soft\xC2\xAD" "ware zero\xE2\x80\x8Bwidth", "SOFTWARE ZEROWIDTH"},
+      {"soft\xC2\xAD"
+       "ware zero\xE2\x80\x8Bwidth",
+       "SOFTWARE ZEROWIDTH"},
       // A capital where the PC has one, else the small letter; else the letter without accent.
       {"M\xC3\xBCller M\xC3\x9Cller", "M\x9ALLER M\x9ALLER"},
       {"\xC3\xA0 \xC3\x80 \xC3\xB3", "\x85 \x85 \xA2"},
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA \xC5\x82", "L\xA2" "DZ L"},  // Łódź ł
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xC5\x82",
+       "L\xA2"
+       "DZ L"},  // Łódź ł
       {"\xC5\xA0 \xC5\xA1 \xC5\x90 \xC5\x91 \xC4\x85 \xC4\x8D", "S S O O A C"},
       {"\xC5\x92 \xC5\x93 \xC3\x9E \xC3\x83 \xC3\xB8 \xC4\xB3", "OE OE TH A O IJ"},
       {"\xC3\x86 \xC3\xA6", "\x92 \x92"},
-      {"stra\xC3\x9F" "e \xE1\xBA\x9E", "STRA\xE1" "E \xE1"},  // ß and capital ẞ are the PC's ß
-      {"e\xCC\x81 o\xCC\x8B q\xCC\x81 \xCC\x81", "\x90 O Q"},  // decomposed accents
+      {"stra\xC3\x9F"
+       "e \xE1\xBA\x9E",
+       "STRA\xE1"
+       "E \xE1"},                                                      // ß and capital ẞ are the PC's ß
+      {"e\xCC\x81 o\xCC\x8B q\xCC\x81 \xCC\x81", "\x90 O Q"},          // decomposed accents
       {"\xCF\x83 \xCF\x82 \xCE\xB3 \xCF\x80", "\xE4 \xE4 \xE2 \xE3"},  // σ ς γ: capitals the PC has; π
-      {"\xE2\x84\xAA \xC5\xBF", "K S"},                       // the Kelvin sign, the long s
-      {"\xC2\xBD \xC2\xA3 \xE2\x96\x91", "\xAB \x9C \xB0"},  // signs the PC has
-      {"\xE2\x82\xAC 5 \xC2\xA9 \xE4\xB8\x80", "? 5 ? ?"},   // and others it lacks
+      {"\xE2\x84\xAA \xC5\xBF", "K S"},                                // the Kelvin sign, the long s
+      {"\xC2\xBD \xC2\xA3 \xE2\x96\x91", "\xAB \x9C \xB0"},            // signs the PC has
+      {"\xE2\x82\xAC 5 \xC2\xA9 \xE4\xB8\x80", "? 5 ? ?"},             // and others it lacks
       // Typographic punctuation as the ASCII for it.
-      {"Joe\xE2\x80\x99s \xE2\x80\x9C" "Deli\xE2\x80\x9D \xE2\x80\x93 Main\xE2\x80\xA6", "JOE'S \"DELI\" ? MAIN..."},  // a dash stays "?": "-" ends a category code
+      {"Joe\xE2\x80\x99s \xE2\x80\x9C"
+       "Deli\xE2\x80\x9D \xE2\x80\x93 Main\xE2\x80\xA6",
+       "JOE'S \"DELI\" ? MAIN..."},  // a dash stays "?": "-" ends a category code
       // Bytes that are not UTF-8 are Windows-1252.
-      {"caf\xE9 \x8A" "koda \x80 x\x81y", "CAF\x90 SKODA ? XY"},
+      {"caf\xE9 \x8A"
+       "koda \x80 x\x81y",
+       "CAF\x90 SKODA ? XY"},
   };
   for (const auto& c : cases) EXPECT_EQ(payeeText(c.utf8), c.pc) << c.utf8;
 }
@@ -164,8 +213,7 @@ TEST(TextPayee, NoCharacterMakesAControlByteOrALetterUnknown) {
   for (char32_t c : {U'\U0001F4B6', U'\U0010FFFF'}) checked(utf8Of(c));
   // A byte on its own is Windows-1252, as the same character in UTF-8 is.
   for (int b = 0x80; b < 0x100; ++b)
-    EXPECT_EQ(checked(std::string(1, static_cast<char>(b))),
-              payeeText(utf8Of(fromWindows1252(static_cast<uint8_t>(b)))))
+    EXPECT_EQ(checked(std::string(1, static_cast<char>(b))), payeeText(utf8Of(fromWindows1252(static_cast<uint8_t>(b)))))
         << b;
   // Every letter of Latin-1 and Latin Extended-A is some letter of the PC's.
   for (char32_t c = 0xC0; c < 0x180; ++c) {
@@ -183,14 +231,23 @@ TEST(TextTerminal, TheDataFilesTextInTheTerminalsCharacterSet) {
     const char* latin9;
     const char* ascii;
   } cases[] = {
-      {"B\x8E" "CKEREI M\x9ALLER", "B\xC3\x84" "CKEREI M\xC3\x9CLLER", "B\xC4" "CKEREI M\xDCLLER",
-       "B\xC4" "CKEREI M\xDCLLER", "BACKEREI MULLER"},
-      {"\x9C", "\xC2\xA3", "\xA3", "\xA3", "L"},                    // £, "}" in the line-drawing set
-      {"\xF8", "\xC2\xB0", "\xB0", "\xB0", "o"},                    // °
-      {"\xAB\xAC", "\xC2\xBD\xC2\xBC", "\xBD\xBC", "%%", "%%"},     // ½ ¼: Œ œ in ISO-8859-15
-      {"\xE1", "\xC3\x9F", "\xDF", "\xDF", "B"},                    // ß
+      {"B\x8E"
+       "CKEREI M\x9ALLER",
+       "B\xC3\x84"
+       "CKEREI M\xC3\x9CLLER",
+       "B\xC4"
+       "CKEREI M\xDCLLER",
+       "B\xC4"
+       "CKEREI M\xDCLLER",
+       "BACKEREI MULLER"},
+      {"\x9C", "\xC2\xA3", "\xA3", "\xA3", "L"},                                  // £, "}" in the line-drawing set
+      {"\xF8", "\xC2\xB0", "\xB0", "\xB0", "o"},                                  // °
+      {"\xAB\xAC", "\xC2\xBD\xC2\xBC", "\xBD\xBC", "%%", "%%"},                   // ½ ¼: Œ œ in ISO-8859-15
+      {"\xE1", "\xC3\x9F", "\xDF", "\xDF", "B"},                                  // ß
       {"\xE4\xC4\xB3", "\xCE\xA3\xE2\x94\x80\xE2\x94\x82", "S-|", "S-|", "S-|"},  // Σ ─ │
-      {"A\xFF" "B", "A B", "A B", "A B", "A B"},                    // the PC's no-break space
+      {"A\xFF"
+       "B",
+       "A B", "A B", "A B", "A B"},  // the PC's no-break space
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pcTextForTerminal(c.pc, TerminalText::Utf8), c.utf8) << c.pc;
@@ -202,10 +259,10 @@ TEST(TextTerminal, TheDataFilesTextInTheTerminalsCharacterSet) {
     const char* codeset;
     TerminalText text;
   } names[] = {
-      {"UTF-8", TerminalText::Utf8},          {"utf8", TerminalText::Utf8},
-      {"ISO-8859-1", TerminalText::Latin1},   {"iso88591", TerminalText::Latin1},
-      {"ISO-8859-15", TerminalText::Latin9},  {"ANSI_X3.4-1968", TerminalText::Ascii},
-      {"KOI8-R", TerminalText::Ascii},        {"", TerminalText::Ascii},
+      {"UTF-8", TerminalText::Utf8},         {"utf8", TerminalText::Utf8},
+      {"ISO-8859-1", TerminalText::Latin1},  {"iso88591", TerminalText::Latin1},
+      {"ISO-8859-15", TerminalText::Latin9}, {"ANSI_X3.4-1968", TerminalText::Ascii},
+      {"KOI8-R", TerminalText::Ascii},       {"", TerminalText::Ascii},
   };
   for (const auto& n : names) EXPECT_EQ(terminalTextNamed(n.codeset), n.text) << n.codeset;
 }
@@ -240,7 +297,7 @@ TEST_F(TextLocale, TheTerminalsCharacterSetIsTheUsersLocales) {
       {"C", nullptr, "en_US.UTF-8", TerminalText::Ascii},  // LC_ALL before the others
       {"C.UTF-8", nullptr, nullptr, TerminalText::Utf8},
       {nullptr, nullptr, "en_US.ISO-8859-1", TerminalText::Latin1},
-      {"", "C", "en_US.UTF-8", TerminalText::Ascii},        // an empty one counts as unset
+      {"", "C", "en_US.UTF-8", TerminalText::Ascii},  // an empty one counts as unset
       {nullptr, nullptr, nullptr, TerminalText::Ascii},
       // Not installed here: the name tells what the terminal is set up for.
       {"xx_YY.UTF-8", nullptr, nullptr, TerminalText::Utf8},
@@ -255,9 +312,13 @@ TEST_F(TextLocale, TheTerminalsCharacterSetIsTheUsersLocales) {
     EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);  // the program's own locale is left as it was
   }
   set("C.UTF-8", nullptr, nullptr);
-  EXPECT_EQ(pcTextForTerminal("M\x9A" "LLER"), "M\xC3\x9CLLER");
+  EXPECT_EQ(pcTextForTerminal("M\x9A"
+                              "LLER"),
+            "M\xC3\x9CLLER");
   set("C", nullptr, nullptr);
-  EXPECT_EQ(pcTextForTerminal("M\x9A" "LLER"), "MULLER");
+  EXPECT_EQ(pcTextForTerminal("M\x9A"
+                              "LLER"),
+            "MULLER");
 }
 
 struct PatternCase {
@@ -266,15 +327,44 @@ struct PatternCase {
   bool found;
 };
 const PatternCase kPatternCases[] = {
-    {"b\xC3\xA4" "ckerei", "B\xC3\xA4" "ckerei M\xC3\xBCller", true},  // bäckerei
-    {"b\xC3\xA4" "ckerei", "B\xC3\x84" "CKEREI M\xC3\x9CLLER", true},
-    {"B\xC3\x84" "CKEREI", "B\xC3\xA4" "ckerei M\xC3\xBCller", true},
-    {"B\xC3\x84" "CKEREI", "b\xC3\xA4" "ckerei", true},
-    {"b\xC3\xA4" "ckerei", "BACKEREI", false},
-    {"stra\xC3\x9F" "e", "Hauptstra\xC3\x9F" "e 5", true},  // straße
-    {"stra\xC3\x9F" "e", "HAUPTSTRASSE 5", true},
-    {"strasse", "Hauptstra\xC3\x9F" "e", true},
-    {"stra\xC3\x9F" "e", "HAUPTSTRAE", false},
+    {"b\xC3\xA4"
+     "ckerei",
+     "B\xC3\xA4"
+     "ckerei M\xC3\xBCller",
+     true},  // bäckerei
+    {"b\xC3\xA4"
+     "ckerei",
+     "B\xC3\x84"
+     "CKEREI M\xC3\x9CLLER",
+     true},
+    {"B\xC3\x84"
+     "CKEREI",
+     "B\xC3\xA4"
+     "ckerei M\xC3\xBCller",
+     true},
+    {"B\xC3\x84"
+     "CKEREI",
+     "b\xC3\xA4"
+     "ckerei",
+     true},
+    {"b\xC3\xA4"
+     "ckerei",
+     "BACKEREI", false},
+    {"stra\xC3\x9F"
+     "e",
+     "Hauptstra\xC3\x9F"
+     "e 5",
+     true},  // straße
+    {"stra\xC3\x9F"
+     "e",
+     "HAUPTSTRASSE 5", true},
+    {"strasse",
+     "Hauptstra\xC3\x9F"
+     "e",
+     true},
+    {"stra\xC3\x9F"
+     "e",
+     "HAUPTSTRAE", false},
     {"^stra\xC3\x9F?e$", "STRAE", true},  // the repetition is of the whole "ss"
     {"^stra\xC3\x9F?e$", "STRASSE", true},
     {"^stra\xC3\x9F?e$", "STRASE", false},
@@ -291,13 +381,17 @@ const PatternCase kPatternCases[] = {
     {"^[\xC3\xA0-\xC3\xB6]+$", "\xC3\xBF", false},                 // ÿ
     {"^[\xC3\xA0-\xC3\xB6]+$", "\xC3\x98", false},                 // Ø
     {"^[a-\xC3\xA9]$", "\xC2\xA3", true},                          // £ is between a and é
-    {"^caf.$", "caf\xC3\xA9", true},  // "." is one character
+    {"^caf.$", "caf\xC3\xA9", true},                               // "." is one character
     {"^caf..$", "caf\xC3\xA9", false},
     {"^x\xC3\xA9+$", "x\xC3\x89\xC3\xA9\xC3\x89", true},
     {"\\\xC3\xA9", "\xC3\x89", true},
-    {"\xC5\x82\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\x93" "D\xC5\xB9", true},  // łódź ŁÓDŹ
+    {"\xC5\x82\xC3\xB3"
+     "d\xC5\xBA",
+     "\xC5\x81\xC3\x93"
+     "D\xC5\xB9",
+     true},                                                                            // łódź ŁÓDŹ
     {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 5", true},  // οδος ΟΔΟΣ
-    {"\xD0\xBC\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD",  // магазин МАГАЗИН
+    {"\xD0\xBC\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD",                       // магазин МАГАЗИН
      "\xD0\x9C\xD0\x90\xD0\x93\xD0\x90\xD0\x97\xD0\x98\xD0\x9D", true},
     {"grocery", "GROCERY OUTLET", true},
     {"GROCERY", "grocery outlet", true},
@@ -386,10 +480,16 @@ TEST(TextStatement, Windows1252RulesAndCsvStatement) {
     const char* payee;
     const char* code;
   } expected[] = {
-      {"B\x8E" "CKEREI M\x9ALLER", "FOOD-"},
-      {"KIOSK HAUPTSTRA\xE1" "E 5", "SHOP-"},
+      {"B\x8E"
+       "CKEREI M\x9ALLER",
+       "FOOD-"},
+      {"KIOSK HAUPTSTRA\xE1"
+       "E 5",
+       "SHOP-"},
       {"\x90PICERIE SKODA OEUVRE ? 5", "SHOP-"},
-      {"GELDAUTOMAT S\x9A" "D", ""},  // the byte 1252 leaves undefined is dropped
+      {"GELDAUTOMAT S\x9A"
+       "D",
+       ""},  // the byte 1252 leaves undefined is dropped
   };
   ASSERT_EQ(s.lines.size(), std::size(expected));
   for (size_t i = 0; i < s.lines.size(); ++i) {

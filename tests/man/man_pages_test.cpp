@@ -36,7 +36,8 @@ std::string warningsOf(const fs::path& page) {
 
 TEST(ManualPages, EveryCommandHasOne) {
   const std::set<std::string> pages = pagesIn(kManDir);
-  for (const char* want : {"kobr.1", "kobr-export.1", "kobr-print2pdf.1", "kobr-import.1"}) EXPECT_TRUE(pages.count(want)) << want;
+  for (const char* want : {"kobr.1", "kobr-export.1", "kobr-print2pdf.1", "kobr-import.1"})
+    EXPECT_TRUE(pages.count(want)) << want;
 }
 
 TEST(ManualPages, RenderWithoutWarnings) {
@@ -154,8 +155,8 @@ TEST(ManualCommand, InstalledCommandsNameAManualThatWorks) {
       const std::string path = onPath ? bin.string() + ":/usr/bin:/bin" : "/usr/bin:/bin";
       const std::string want = onPath ? "man " + std::string(name)
                                       : "man -l " + (prefix.path() / "share/man/man1" / (std::string(name) + ".1")).string();
-      const auto help = runCommand("env -i HOME='" + home.string() + "' PATH='" + path + "' " + (bin / name).string() +
-                                   " --help");
+      const auto help =
+          runCommand("env -i HOME='" + home.string() + "' PATH='" + path + "' " + (bin / name).string() + " --help");
       ASSERT_EQ(help.status, 0) << help.out;
       // The command ends its line, so that it can be copied as it stands.
       EXPECT_NE(help.out.find(" " + want + "\n"), std::string::npos) << help.out;
@@ -164,21 +165,25 @@ TEST(ManualCommand, InstalledCommandsNameAManualThatWorks) {
       EXPECT_NE(shown.out.find("NAME"), std::string::npos) << shown.out;
       // Found by name where it says "man NAME".
       if (onPath) {
-        EXPECT_EQ(runCommand("env -i PATH='" + path + "' sh -c 'command -v " + name + "'").out, (bin / name).string() + "\n");
+        EXPECT_EQ(runCommand("env -i PATH='" + path + "' sh -c 'command -v " + name + "'").out,
+                  (bin / name).string() + "\n");
       }
     }
   }
   // The exit screen, from the installed program: the text at row 13, column 38.
   const fs::path work = prefix.path() / "work";
   fs::create_directories(work);
-  std::ofstream(prefix.path() / "exit.keys") << "x" "HOME<Enter>" "<Esc>" "e";
+  std::ofstream(prefix.path() / "exit.keys") << "x"
+                                                "HOME<Enter>"
+                                                "<Esc>"
+                                                "e";
   for (const bool onPath : {true, false}) {
     SCOPED_TRACE(onPath ? "exit on PATH" : "exit off PATH");
     const std::string path = onPath ? bin.string() + ":/usr/bin:/bin" : "/usr/bin:/bin";
-    const auto ran = runCommand("env -i HOME='" + home.string() + "' PATH='" + path + "' KOBR_KEYS='" +
-                                (prefix.path() / "exit.keys").string() + "' KOBR_SCREEN_OUT='" +
-                                (prefix.path() / "exit.scr").string() + "' " + (bin / "kobr").string() + " -C '" +
-                                work.string() + "'");
+    const auto ran =
+        runCommand("env -i HOME='" + home.string() + "' PATH='" + path + "' KOBR_KEYS='" +
+                   (prefix.path() / "exit.keys").string() + "' KOBR_SCREEN_OUT='" + (prefix.path() / "exit.scr").string() +
+                   "' " + (bin / "kobr").string() + " -C '" + work.string() + "'");
     ASSERT_EQ(ran.status, 0) << ran.out;
     std::ifstream in(prefix.path() / "exit.scr", std::ios::binary);
     const std::string screen((std::istreambuf_iterator<char>(in)), {});

@@ -56,7 +56,8 @@ TEST(CommandRunner, InterruptAtTheTerminalIsForTheCommandNotForThisProgram) {
 TEST(CommandRunner, CommandsGetSigpipeWithItsDefaultEffect) {
   // The program ignores SIGPIPE for its printer; a command's pipeline must still end quietly
   // when its reader stops.
-  struct sigaction ignore {}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old);
@@ -103,7 +104,10 @@ TEST(EpsonOnAPipe, AReaderGetsTheSetUp) {
   const ssize_t n = ::read(reader, buf, sizeof buf);
   ::close(reader);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), std::string("\x1b@\x1bP\x1b" "2\x1b" "C\0\x0b\x1bx\0", 13));
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), std::string("\x1b@\x1bP\x1b"
+                                                                  "2\x1b"
+                                                                  "C\0\x0b\x1bx\0",
+                                                                  13));
 }
 
 }  // namespace

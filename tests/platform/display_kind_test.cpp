@@ -21,7 +21,7 @@ TEST(DisplayKind, FromNoColorTermAndColours) {
   } cases[] = {
       {nullptr, "xterm-256color", 256, true},
       {nullptr, "linux", 8, true},
-      {"", "xterm", 8, true},           // NO_COLOR set but empty: ignored
+      {"", "xterm", 8, true},  // NO_COLOR set but empty: ignored
       {"1", "xterm-256color", 256, false},
       {nullptr, "xterm-mono", -1, false},
       {nullptr, "vt100", -1, false},

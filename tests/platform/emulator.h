@@ -24,14 +24,16 @@ class Emulator {
   explicit Emulator(bool utf8 = true) : utf8Terminal_(utf8) {
     lib_ = dlopen("libvterm.so.0", RTLD_NOW);
     if (!lib_) return;
-    auto sym = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib_, name)); return fn != nullptr; };
+    auto sym = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib_, name));
+      return fn != nullptr;
+    };
     ok_ = sym(new_, "vterm_new") && sym(free_, "vterm_free") && sym(utf8_, "vterm_set_utf8") &&
-          sym(write_, "vterm_input_write") && sym(screen_, "vterm_obtain_screen") &&
-          sym(reset_, "vterm_screen_reset") && sym(cell_, "vterm_screen_get_cell") &&
-          sym(state_, "vterm_obtain_state") && sym(cursor_, "vterm_state_get_cursorpos") &&
-          sym(callbacks_, "vterm_screen_set_callbacks") && sym(rgb_, "vterm_screen_convert_color_to_rgb") &&
-          sym(palette_, "vterm_state_get_palette_color") && sym(altscreen_, "vterm_screen_enable_altscreen") &&
-          sym(size_, "vterm_set_size");
+          sym(write_, "vterm_input_write") && sym(screen_, "vterm_obtain_screen") && sym(reset_, "vterm_screen_reset") &&
+          sym(cell_, "vterm_screen_get_cell") && sym(state_, "vterm_obtain_state") &&
+          sym(cursor_, "vterm_state_get_cursorpos") && sym(callbacks_, "vterm_screen_set_callbacks") &&
+          sym(rgb_, "vterm_screen_convert_color_to_rgb") && sym(palette_, "vterm_state_get_palette_color") &&
+          sym(altscreen_, "vterm_screen_enable_altscreen") && sym(size_, "vterm_set_size");
     if (!ok_) return;
     vt_ = new_(kRows, kCols);
     utf8_(vt_, 1);  // what feed() passes on is UTF-8 either way
@@ -121,8 +123,7 @@ class Emulator {
         if (b == 0x1B) parse_ = Parse::Esc;
         else if (b == 0x0E) shifted_ = 1;  // SO: G1
         else if (b == 0x0F) shifted_ = 0;  // SI: G0
-        else if (lineDrawing_[shifted_])
-          switch (b) {
+        else if (lineDrawing_[shifted_]) switch (b) {
             case '+': out += "\xe2\x86\x92"; return send(out);  // →
             case ',': out += "\xe2\x86\x90"; return send(out);  // ←
             case '-': out += "\xe2\x86\x91"; return send(out);  // ↑
@@ -162,9 +163,7 @@ class Emulator {
         if (b == 0x07) parse_ = Parse::Ground;
         else if (b == 0x1B) parse_ = Parse::StringEsc;
         break;
-      case Parse::StringEsc:
-        parse_ = b == '\\' ? Parse::Ground : Parse::String;
-        break;
+      case Parse::StringEsc: parse_ = b == '\\' ? Parse::Ground : Parse::String; break;
     }
     out += static_cast<char>(b);
   }

@@ -31,44 +31,97 @@ struct Case {
 
 // What xterm, tmux, the Linux console and rxvt send, and the PC key each stands for.
 const Case kCases[] = {
-    {"xterm", "\x1b[A", ext(kUp)},            {"xterm", "\x1b[B", ext(kDown)},
-    {"xterm", "\x1b[C", ext(kRight)},         {"xterm", "\x1b[D", ext(kLeft)},
-    {"xterm", "\x1b[H", ext(kHome)},          {"xterm", "\x1b[F", ext(kEnd)},
-    {"xterm", "\x1bOA", ext(kUp)},            {"xterm", "\x1bOH", ext(kHome)},
-    {"xterm", "\x1bOF", ext(kEnd)},           {"xterm", "\x1b[2~", ext(kIns)},
-    {"xterm", "\x1b[3~", ext(kDel)},          {"xterm", "\x1b[5~", ext(kPgUp)},
-    {"xterm", "\x1b[6~", ext(kPgDn)},         {"xterm", "\x1bOP", ext(kF1)},
-    {"xterm", "\x1bOQ", ext(kF2)},            {"xterm", "\x1bOR", ext(kF3)},
-    {"xterm", "\x1bOS", ext(kF4)},            {"xterm", "\x1b[15~", ext(kF5)},
-    {"xterm", "\x1b[17~", ext(kF6)},          {"xterm", "\x1b[18~", ext(kF7)},
-    {"xterm", "\x1b[19~", ext(kF8)},          {"xterm", "\x1b[20~", ext(kF9)},
-    {"xterm", "\x1b[21~", ext(kF10)},         {"xterm", "\x1b[1;2P", ext(kShiftF1)},
-    {"xterm", "\x1b[21;2~", ext(kShiftF10)},  {"xterm", "\x1b[1;5P", ext(kCtrlF1)},
-    {"xterm", "\x1b[21;5~", ext(kCtrlF10)},   {"xterm", "\x1b[1;3P", ext(kAltF1)},
-    {"xterm", "\x1b[21;3~", ext(kAltF10)},    {"xterm", "\x1b[1;5D", ext(kCtrlLeft)},
-    {"xterm", "\x1b[1;5C", ext(kCtrlRight)},  {"xterm", "\x1b[1;5F", ext(kCtrlEnd)},
-    {"xterm", "\x1b[1;5H", ext(kCtrlHome)},   {"xterm", "\x1b[5;5~", ext(kCtrlPgUp)},
-    {"xterm", "\x1b[6;5~", ext(kCtrlPgDn)},   {"xterm", "\x1b[1;2A", ext(kUp)},
-    {"xterm", "\x1b[1;6D", ext(kCtrlLeft)},   {"xterm", "\x1b[Z", ext(kShiftTab)},
-    {"xterm", "\x1b" "c", ext(kAltC)},        {"xterm", "\x1bM", ext(kAltM)},
-    {"xterm", "\x1bq", ext(kAltQ)},           {"xterm", "\x1bp", ext(kAltP)},
-    {"xterm", "\x1b" "a", ext(kAltA)},        {"xterm", "\x1bl", ext(kAltL)},
-    {"xterm", "\x1bz", ext(kAltZ)},           {"xterm", "\x1b" "1", ext(kAlt1)},
-    {"xterm", "\x1b" "9", ext(kAlt9)},        {"xterm", "\x1b" "0", ext(kAlt0)},
-    {"xterm", "\x7f", chr(8)},                {"xterm", "\r", chr(13)},
-    {"xterm", "\t", chr(9)},                  {"xterm", "\x19", chr(25)},
-    {"xterm", "\x03", chr(3)},                {"xterm", "\x1a", chr(26)},
-    {"xterm", "\xc3\xa9", chr(130)},          {"xterm", "\xc2\xa3", chr(156)},
-    {"xterm", "\xc3\x9f", chr(225)},          {"xterm", "\xc2\xbd", chr(171)},
-    {"tmux", "\x1b[1~", ext(kHome)},          {"tmux", "\x1b[4~", ext(kEnd)},
-    {"tmux", "\x1bOD", ext(kLeft)},           {"tmux", "\x1bOC", ext(kRight)},
-    {"linux", "\x1b[[A", ext(kF1)},           {"linux", "\x1b[[E", ext(kF5)},
-    {"linux", "\x08", chr(8)},                {"linux", "\n", chr(13)},
-    {"rxvt", "\x1b[7~", ext(kHome)},          {"rxvt", "\x1b[8~", ext(kEnd)},
-    {"rxvt", "\x1bOd", ext(kCtrlLeft)},       {"rxvt", "\x1bOc", ext(kCtrlRight)},
-    {"rxvt", "\x1b[7^", ext(kCtrlHome)},      {"rxvt", "\x1b[8^", ext(kCtrlEnd)},
-    {"rxvt", "\x1b[5^", ext(kCtrlPgUp)},      {"rxvt", "\x1b[11^", ext(kCtrlF1)},
-    {"rxvt", "\x1b[a", ext(kUp)},             {"rxvt", "\x1b[2$", ext(kIns)},
+    {"xterm", "\x1b[A", ext(kUp)},
+    {"xterm", "\x1b[B", ext(kDown)},
+    {"xterm", "\x1b[C", ext(kRight)},
+    {"xterm", "\x1b[D", ext(kLeft)},
+    {"xterm", "\x1b[H", ext(kHome)},
+    {"xterm", "\x1b[F", ext(kEnd)},
+    {"xterm", "\x1bOA", ext(kUp)},
+    {"xterm", "\x1bOH", ext(kHome)},
+    {"xterm", "\x1bOF", ext(kEnd)},
+    {"xterm", "\x1b[2~", ext(kIns)},
+    {"xterm", "\x1b[3~", ext(kDel)},
+    {"xterm", "\x1b[5~", ext(kPgUp)},
+    {"xterm", "\x1b[6~", ext(kPgDn)},
+    {"xterm", "\x1bOP", ext(kF1)},
+    {"xterm", "\x1bOQ", ext(kF2)},
+    {"xterm", "\x1bOR", ext(kF3)},
+    {"xterm", "\x1bOS", ext(kF4)},
+    {"xterm", "\x1b[15~", ext(kF5)},
+    {"xterm", "\x1b[17~", ext(kF6)},
+    {"xterm", "\x1b[18~", ext(kF7)},
+    {"xterm", "\x1b[19~", ext(kF8)},
+    {"xterm", "\x1b[20~", ext(kF9)},
+    {"xterm", "\x1b[21~", ext(kF10)},
+    {"xterm", "\x1b[1;2P", ext(kShiftF1)},
+    {"xterm", "\x1b[21;2~", ext(kShiftF10)},
+    {"xterm", "\x1b[1;5P", ext(kCtrlF1)},
+    {"xterm", "\x1b[21;5~", ext(kCtrlF10)},
+    {"xterm", "\x1b[1;3P", ext(kAltF1)},
+    {"xterm", "\x1b[21;3~", ext(kAltF10)},
+    {"xterm", "\x1b[1;5D", ext(kCtrlLeft)},
+    {"xterm", "\x1b[1;5C", ext(kCtrlRight)},
+    {"xterm", "\x1b[1;5F", ext(kCtrlEnd)},
+    {"xterm", "\x1b[1;5H", ext(kCtrlHome)},
+    {"xterm", "\x1b[5;5~", ext(kCtrlPgUp)},
+    {"xterm", "\x1b[6;5~", ext(kCtrlPgDn)},
+    {"xterm", "\x1b[1;2A", ext(kUp)},
+    {"xterm", "\x1b[1;6D", ext(kCtrlLeft)},
+    {"xterm", "\x1b[Z", ext(kShiftTab)},
+    {"xterm",
+     "\x1b"
+     "c",
+     ext(kAltC)},
+    {"xterm", "\x1bM", ext(kAltM)},
+    {"xterm", "\x1bq", ext(kAltQ)},
+    {"xterm", "\x1bp", ext(kAltP)},
+    {"xterm",
+     "\x1b"
+     "a",
+     ext(kAltA)},
+    {"xterm", "\x1bl", ext(kAltL)},
+    {"xterm", "\x1bz", ext(kAltZ)},
+    {"xterm",
+     "\x1b"
+     "1",
+     ext(kAlt1)},
+    {"xterm",
+     "\x1b"
+     "9",
+     ext(kAlt9)},
+    {"xterm",
+     "\x1b"
+     "0",
+     ext(kAlt0)},
+    {"xterm", "\x7f", chr(8)},
+    {"xterm", "\r", chr(13)},
+    {"xterm", "\t", chr(9)},
+    {"xterm", "\x19", chr(25)},
+    {"xterm", "\x03", chr(3)},
+    {"xterm", "\x1a", chr(26)},
+    {"xterm", "\xc3\xa9", chr(130)},
+    {"xterm", "\xc2\xa3", chr(156)},
+    {"xterm", "\xc3\x9f", chr(225)},
+    {"xterm", "\xc2\xbd", chr(171)},
+    {"tmux", "\x1b[1~", ext(kHome)},
+    {"tmux", "\x1b[4~", ext(kEnd)},
+    {"tmux", "\x1bOD", ext(kLeft)},
+    {"tmux", "\x1bOC", ext(kRight)},
+    {"linux", "\x1b[[A", ext(kF1)},
+    {"linux", "\x1b[[E", ext(kF5)},
+    {"linux", "\x08", chr(8)},
+    {"linux", "\n", chr(13)},
+    {"rxvt", "\x1b[7~", ext(kHome)},
+    {"rxvt", "\x1b[8~", ext(kEnd)},
+    {"rxvt", "\x1bOd", ext(kCtrlLeft)},
+    {"rxvt", "\x1bOc", ext(kCtrlRight)},
+    {"rxvt", "\x1b[7^", ext(kCtrlHome)},
+    {"rxvt", "\x1b[8^", ext(kCtrlEnd)},
+    {"rxvt", "\x1b[5^", ext(kCtrlPgUp)},
+    {"rxvt", "\x1b[11^", ext(kCtrlF1)},
+    {"rxvt", "\x1b[a", ext(kUp)},
+    {"rxvt", "\x1b[2$", ext(kIns)},
 };
 
 TEST(KeyDecoder, SequencesOfEachTerminal) {
@@ -84,12 +137,18 @@ TEST(KeyDecoder, ShiftedFunctionKeysOfTheLinuxConsoleAndRxvt) {
     const char* bytes;
     DosKey xterm, linux;
   } cases[] = {
-      {"\x1b[23~", ext(kF11), ext(kShiftF1)},          {"\x1b[24~", ext(kF12), ext(kShiftF2)},
-      {"\x1b[25~", ext(kShiftF3), ext(kShiftF3)},      {"\x1b[26~", ext(kShiftF4), ext(kShiftF4)},
-      {"\x1b[28~", ext(kShiftF5), ext(kShiftF5)},      {"\x1b[29~", ext(kShiftF6), ext(kShiftF6)},
-      {"\x1b[31~", ext(kShiftF7), ext(kShiftF7)},      {"\x1b[32~", ext(kShiftF8), ext(kShiftF8)},
-      {"\x1b[33~", ext(kShiftF9), ext(kShiftF9)},      {"\x1b[34~", ext(kShiftF10), ext(kShiftF10)},
-      {"\x1b[[A", ext(kF1), ext(kF1)},                 {"\x1b[21~", ext(kF10), ext(kF10)},
+      {"\x1b[23~", ext(kF11), ext(kShiftF1)},
+      {"\x1b[24~", ext(kF12), ext(kShiftF2)},
+      {"\x1b[25~", ext(kShiftF3), ext(kShiftF3)},
+      {"\x1b[26~", ext(kShiftF4), ext(kShiftF4)},
+      {"\x1b[28~", ext(kShiftF5), ext(kShiftF5)},
+      {"\x1b[29~", ext(kShiftF6), ext(kShiftF6)},
+      {"\x1b[31~", ext(kShiftF7), ext(kShiftF7)},
+      {"\x1b[32~", ext(kShiftF8), ext(kShiftF8)},
+      {"\x1b[33~", ext(kShiftF9), ext(kShiftF9)},
+      {"\x1b[34~", ext(kShiftF10), ext(kShiftF10)},
+      {"\x1b[[A", ext(kF1), ext(kF1)},
+      {"\x1b[21~", ext(kF10), ext(kF10)},
       {"\x1b[23^", ext(kCtrlF11), ext(kCtrlF1)},  // Ctrl with Shift: Ctrl wins
   };
   for (const auto& c : cases) {
@@ -100,7 +159,8 @@ TEST(KeyDecoder, ShiftedFunctionKeysOfTheLinuxConsoleAndRxvt) {
 
 TEST(KeyDecoder, SeveralKeysInOneReadAndBytesThatAreNoKeys) {
   // Unknown sequences, terminal replies and characters the PC lacks vanish whole.
-  EXPECT_EQ(decodeAll("ab\x1b[Ac\x1b[99~d\x1b[?1;2c\xe2\x82\xac" "e"),
+  EXPECT_EQ(decodeAll("ab\x1b[Ac\x1b[99~d\x1b[?1;2c\xe2\x82\xac"
+                      "e"),
             (std::vector<DosKey>{chr('a'), chr('b'), ext(kUp), chr('c'), chr('d'), chr('e')}));
   // A second Esc ends the first: two Esc keys.
   EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<DosKey>{chr(27), chr(27)}));
@@ -161,20 +221,46 @@ TEST(KeyDecoder, AltWithALetterInBothForms) {
     const char* bytes;
     std::vector<DosKey> keys;
   } cases[] = {
-      {"\x1b" "f", {ext(kAltF)}},              {"\x1b" "F", {ext(kAltF)}},
-      {"\x1bs", {ext(kAltS)}},                 {"\x1b" "c" "\x1b" "g", {ext(kAltC), ext(kAltG)}},
-      {"\xe6", {ext(kAltF)}},                  {"\xc6", {ext(kAltF)}},        // Alt+F, Alt+Shift+F
-      {"\xf3", {ext(kAltS)}},                  {"\xe3", {ext(kAltC)}},        // Alt+S, Alt+C
-      {"\xfa", {ext(kAltZ)}},                  {"\xc1", {ext(kAltA)}},        // begin no UTF-8 at all
-      {"\xe6x", {ext(kAltF), chr('x')}},       {"\xe6\x1b[A", {ext(kAltF), ext(kUp)}},
-      {"\xe6\xe3", {ext(kAltF), ext(kAltC)}},  {"\xe7\xc3\xa9", {ext(kAltG), chr(130)}},
-      {"\xc3\xa6", {chr(145)}},                {"\xc3\x86", {chr(146)}},      // UTF-8 "æ", "Æ"
-      {"\xc3\xa9", {chr(130)}},                {"\xc3\xb1", {chr(164)}},      // "é", "ñ"
-      {"\xc3\xa3" "x", {chr('x')}},            {"\xc3\x93" "x", {chr('x')}},  // "ã", "Ó": no PC glyph
-      {"\xbb" "x", {chr('x')}},                {"\xdb" "x", {chr('x')}},      // no letter: dropped
+      {"\x1b"
+       "f",
+       {ext(kAltF)}},
+      {"\x1b"
+       "F",
+       {ext(kAltF)}},
+      {"\x1bs", {ext(kAltS)}},
+      {"\x1b"
+       "c"
+       "\x1b"
+       "g",
+       {ext(kAltC), ext(kAltG)}},
+      {"\xe6", {ext(kAltF)}},
+      {"\xc6", {ext(kAltF)}},  // Alt+F, Alt+Shift+F
+      {"\xf3", {ext(kAltS)}},
+      {"\xe3", {ext(kAltC)}},  // Alt+S, Alt+C
+      {"\xfa", {ext(kAltZ)}},
+      {"\xc1", {ext(kAltA)}},  // begin no UTF-8 at all
+      {"\xe6x", {ext(kAltF), chr('x')}},
+      {"\xe6\x1b[A", {ext(kAltF), ext(kUp)}},
+      {"\xe6\xe3", {ext(kAltF), ext(kAltC)}},
+      {"\xe7\xc3\xa9", {ext(kAltG), chr(130)}},
+      {"\xc3\xa6", {chr(145)}},
+      {"\xc3\x86", {chr(146)}},  // UTF-8 "æ", "Æ"
+      {"\xc3\xa9", {chr(130)}},
+      {"\xc3\xb1", {chr(164)}},  // "é", "ñ"
+      {"\xc3\xa3"
+       "x",
+       {chr('x')}},
+      {"\xc3\x93"
+       "x",
+       {chr('x')}},  // "ã", "Ó": no PC glyph
+      {"\xbb"
+       "x",
+       {chr('x')}},
+      {"\xdb"
+       "x",
+       {chr('x')}},  // no letter: dropped
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(decodeAll(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+  for (const auto& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
 }
 
 }  // namespace

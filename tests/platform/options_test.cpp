@@ -22,14 +22,14 @@ TEST(CommandLineOptions, ValueOptionsTakeTheirValueAfterEqualsOrFromTheNextArgum
   } cases[] = {
       {{"--rules=a.rules", "x"}, "--rules", M::Given, "a.rules", 1},
       {{"--rules", "a.rules", "x"}, "--rules", M::Given, "a.rules", 2},
-      {{"--rules="}, "--rules", M::Given, "", 1},                     // an empty value is a value
+      {{"--rules="}, "--rules", M::Given, "", 1},  // an empty value is a value
       {{"--rules", ""}, "--rules", M::Given, "", 2},
-      {{"--rules=a=b"}, "--rules", M::Given, "a=b", 1},               // only the first "=" parts
+      {{"--rules=a=b"}, "--rules", M::Given, "a=b", 1},  // only the first "=" parts
       {{"--rules==x"}, "--rules", M::Given, "=x", 1},
       {{"--rules", "--dry-run"}, "--rules", M::Given, "--dry-run", 2},  // the next one, whatever it is
       {{"--rules"}, "--rules", M::NoValue, "", 1},
-      {{"--rulesx"}, "--rules", M::Other, "", 1},                     // another option
-      {{"--rule=x"}, "--rules", M::Other, "", 1},                     // no abbreviations
+      {{"--rulesx"}, "--rules", M::Other, "", 1},  // another option
+      {{"--rule=x"}, "--rules", M::Other, "", 1},  // no abbreviations
       {{"--RULES=x"}, "--rules", M::Other, "", 1},
       {{"-rules=x"}, "--rules", M::Other, "", 1},
       {{"rules=x"}, "--rules", M::Other, "", 1},

@@ -74,7 +74,8 @@ TEST(PrintLayout, SetUpCodesAndTheirParameters) {
     size_t pages;
     long long unknown;
   } cases[] = {
-      {"pica, 6 lines an inch, draft and letter quality", esc("P") + esc("2") + esc("x") + '\0' + esc("x1") + lines(66), 1, 0},
+      {"pica, 6 lines an inch, draft and letter quality", esc("P") + esc("2") + esc("x") + '\0' + esc("x1") + lines(66), 1,
+       0},
       {"a 6-inch form holds 36 lines", esc("C") + '\0' + '\6' + lines(37), 2, 0},
       {"a form of 30 lines", esc("C") + '\x1e' + lines(60), 2, 0},
       {"a form longer than the sheet is the sheet", esc("C") + '\0' + '\x16' + lines(67), 2, 0},

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/printer.h"
-#include "report/report_state.h"
 #include "report/report_fixture.h"
+#include "report/report_state.h"
 #include "support/command.h"
 #include "support/machine_fixture.h"
 
@@ -80,8 +80,8 @@ TEST(PdfPrinter, FailuresArePrinterCodes) {
       {"no such directory: not on line", (tmp.path() / "missing").string(), works, 24, 0},
       {"a file where the directory should be", (tmp.path() / "plain").string(), works, 24, 0},
       {"no helper: cannot be started", out.string(), (tmp.path() / "no-such-helper").string(), 25, 0},
-      {"the helper fails: device I/O error", out.string(), helperScript(tmp.path(), "fails", "cat >/dev/null; exit 1"),
-       0, 57},
+      {"the helper fails: device I/O error", out.string(), helperScript(tmp.path(), "fails", "cat >/dev/null; exit 1"), 0,
+       57},
       {"the helper is killed: device I/O error", out.string(),
        helperScript(tmp.path(), "killed", "cat >/dev/null; kill -9 $$"), 0, 57},
   };

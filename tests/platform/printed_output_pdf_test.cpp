@@ -103,9 +103,9 @@ class ProgramPrintsToPdf : public ::testing::Test {
     EXPECT_FALSE(words.empty());
     EXPECT_EQ(test::wordsOutsideTheMargins(words), "");
     if (const char* keep = std::getenv("KOBR_KEEP_PDF"))  // for looking at the pages
-      std::filesystem::copy_file(pdf, std::string(keep) + "/" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf",
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(
+          pdf, std::string(keep) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf",
+          std::filesystem::copy_options::overwrite_existing);
     return p;
   }
 
@@ -157,8 +157,9 @@ TEST_F(ProgramPrintsToPdf, GeneralAndEpsonReports) {
   const Printed e = print("401011231ymlpyy");
   ASSERT_NE(e.stream.find("\x1b@\x1bN\x04"), std::string::npos);
   ASSERT_NE(e.stream.find("\x1bW1"), std::string::npos);
-  EXPECT_EQ(e.pages, sheets(e.stream, 66 - 4)) << std::count(e.stream.begin(), e.stream.end(), '\n') << " lines, "
-                                                << std::count(e.stream.begin(), e.stream.end(), '\f') << " form feeds";  // 4 lines skipped over each perforation
+  EXPECT_EQ(e.pages, sheets(e.stream, 66 - 4))
+      << std::count(e.stream.begin(), e.stream.end(), '\n') << " lines, "
+      << std::count(e.stream.begin(), e.stream.end(), '\f') << " form feeds";  // 4 lines skipped over each perforation
   EXPECT_NE(e.text.find("EXPENDITURE"), std::string::npos) << e.text;
   EXPECT_EQ(layoutPrinterStream(e.stream).unknownControls, 0);  // every Epson code is understood
 }

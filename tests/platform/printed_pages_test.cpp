@@ -99,7 +99,8 @@ class PdfOutput : public ::testing::Test {
       std::ofstream f(path("in.prn"), std::ios::binary);
       f << stream;
     }
-    const CommandResult conv = runCommand(std::string(KOBR_TOOL_DIR) + "/kobr-print2pdf " + path("in.prn") + " " + path("out.pdf"));
+    const CommandResult conv =
+        runCommand(std::string(KOBR_TOOL_DIR) + "/kobr-print2pdf " + path("in.prn") + " " + path("out.pdf"));
     EXPECT_EQ(conv.status, 0) << conv.out;
     const CommandResult info = runCommand("pdfinfo " + path("out.pdf"));
     std::smatch m;
@@ -113,7 +114,8 @@ TEST_F(PdfOutput, ListingPagesFollowFormFeedsAndLinesStayInPlace) {
   std::string listing;
   for (int page = 1; page <= 3; ++page) {
     listing += "                              TRANSACTION LISTING PAGE " + std::to_string(page) + "\r\n\r\n";
-    for (int i = 0; i < 20; ++i) listing += "   " + std::to_string(page * 100 + i) + "   1/5/26    101   45.20  A-FOOD MART\r\n";
+    for (int i = 0; i < 20; ++i)
+      listing += "   " + std::to_string(page * 100 + i) + "   1/5/26    101   45.20  A-FOOD MART\r\n";
     listing += "\f";
   }
   int pages = 0;
@@ -129,7 +131,7 @@ TEST_F(PdfOutput, ListingPagesFollowFormFeedsAndLinesStayInPlace) {
   std::smatch m, heading;
   ASSERT_TRUE(std::regex_search(bbox.out, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>319<"))) << bbox.out;
   ASSERT_TRUE(std::regex_search(bbox.out, heading, std::regex("yMin=\"([0-9.]+)\"[^>]*>TRANSACTION<"))) << bbox.out;
-  EXPECT_NEAR(std::stod(m[1]), 14.4 + 3 * 7.2, 0.5);  // column 3
+  EXPECT_NEAR(std::stod(m[1]), 14.4 + 3 * 7.2, 0.5);             // column 3
   const double below = std::stod(m[2]) - std::stod(heading[1]);  // line 22 of the page, 21 below the first
   EXPECT_GT(below, 21 * 11.0);
   EXPECT_LT(below, 21 * 12.0);

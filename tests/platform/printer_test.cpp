@@ -31,23 +31,40 @@ TEST(PrinterChannel, LineWidthRules) {
     std::function<void(PrinterChannel&)> job;
     std::string bytes;
   } cases[] = {
-      {"a full line gets its line end from the channel, then the caller's",
-       [&](PrinterChannel& p) { p.printLine(x81); }, x81 + "\r\n\r\n"},
-      {"a long text is broken after every 81st byte",
-       [&](PrinterChannel& p) { p.print(x100); }, std::string(81, 'y') + "\r\n" + std::string(19, 'y')},
+      {"a full line gets its line end from the channel, then the caller's", [&](PrinterChannel& p) { p.printLine(x81); },
+       x81 + "\r\n\r\n"},
+      {"a long text is broken after every 81st byte", [&](PrinterChannel& p) { p.print(x100); },
+       std::string(81, 'y') + "\r\n" + std::string(19, 'y')},
       {"a text longer than the room left starts a new line",
-       [&](PrinterChannel& p) { p.print(std::string(70, 'a')); p.print(std::string(20, 'b')); },
+       [&](PrinterChannel& p) {
+         p.print(std::string(70, 'a'));
+         p.print(std::string(20, 'b'));
+       },
        std::string(70, 'a') + "\r\n" + std::string(20, 'b')},
       {"a text that fits the room left stays on the line",
-       [&](PrinterChannel& p) { p.print(std::string(70, 'a')); p.print(std::string(11, 'b')); },
+       [&](PrinterChannel& p) {
+         p.print(std::string(70, 'a'));
+         p.print(std::string(11, 'b'));
+       },
        std::string(70, 'a') + std::string(11, 'b') + "\r\n"},
       {"control bytes do not count; the bytes after ESC do",
-       [&](PrinterChannel& p) { p.print(std::string(75, 'a')); p.print("\x1bW1abcd"); },
+       [&](PrinterChannel& p) {
+         p.print(std::string(75, 'a'));
+         p.print("\x1bW1abcd");
+       },
        std::string(75, 'a') + "\x1bW1abcd" + "\r\n"},
       {"a line end inside the text starts the count again",
-       [&](PrinterChannel& p) { p.print(std::string(80, 'a') + "\r\n" + std::string(5, 'b')); p.print(std::string(76, 'c')); },
+       [&](PrinterChannel& p) {
+         p.print(std::string(80, 'a') + "\r\n" + std::string(5, 'b'));
+         p.print(std::string(76, 'c'));
+       },
        std::string(80, 'a') + "\r\n" + std::string(5, 'b') + std::string(76, 'c') + "\r\n"},
-      {"a form feed does not count", [&](PrinterChannel& p) { p.print("\f"); p.print(x81); }, "\f" + x81 + "\r\n"},
+      {"a form feed does not count",
+       [&](PrinterChannel& p) {
+         p.print("\f");
+         p.print(x81);
+       },
+       "\f" + x81 + "\r\n"},
   };
   for (const auto& c : cases) {
     auto sink = std::make_unique<MemorySink>();
@@ -112,9 +129,9 @@ TEST(PrinterSinks, ANamedPipeWhoseReaderGoesAwayIsOffLine) {
   EXPECT_EQ(drain(reader), "one\r\n");
   EXPECT_EQ(p.printLine("two"), 0);  // still in the pipe when the reader goes
   ::close(reader);
-  EXPECT_EQ(p.print("three"), 24);   // not on line
-  EXPECT_EQ(p.print("three"), 24);   // Retry while nobody reads: the same
-  EXPECT_EQ(p.column(), 0);          // nothing of the item counted
+  EXPECT_EQ(p.print("three"), 24);  // not on line
+  EXPECT_EQ(p.print("three"), 24);  // Retry while nobody reads: the same
+  EXPECT_EQ(p.column(), 0);         // nothing of the item counted
 
   reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // the reader comes back
   ASSERT_GE(reader, 0);
@@ -172,8 +189,8 @@ TEST(PrinterSinks, PipeFailuresAreCodesAndTheCommandsOutputStaysOffTheScreen) {
   fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
-  EXPECT_EQ(failed, 57);    // device I/O error
-  EXPECT_EQ(missing, 25);   // cannot be started
+  EXPECT_EQ(failed, 57);   // device I/O error
+  EXPECT_EQ(missing, 25);  // cannot be started
   EXPECT_EQ(quitting, 25);
   EXPECT_EQ(chatty, 0);
   EXPECT_EQ(slurp(caught), "");

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,8 +39,8 @@ void writeDataFile(const fs::path& dir, int count) {
     const int checkNo = i % 3 == 0 ? 0 : 100 + i;
     const double amount = i % 3 == 0 ? 279.50 : 0.25 * (i % 7);
     balance += checkNo <= 0 ? amount : -amount;
-    bytes += test::recordBytes({static_cast<int16_t>(100 * (1 + i * 12 / (count + 1)) + 1 + i % 28), checkNo, amount,
-                                payees[i % 3], balance});
+    bytes += test::recordBytes(
+        {static_cast<int16_t>(100 * (1 + i * 12 / (count + 1)) + 1 + i % 28), checkNo, amount, payees[i % 3], balance});
   }
   const fs::path file = dir / "90TEST.DAT";
   std::ofstream(file, std::ios::binary) << bytes;
@@ -154,8 +154,14 @@ TEST_P(PlainTextWithoutUtf8, EveryCellOfWholeFlowsAsTheUtf8RunShowsIt) {
       plain.type(keys);
       utf8.type(keys);
     }
-    ASSERT_TRUE(plain.pumpUntil(plainVt, [&] { return done(plainVt); }, 10000)) << what << "\n" << plainVt.rowText(1);
-    ASSERT_TRUE(utf8.pumpUntil(utf8Vt, [&] { return done(utf8Vt); }, 10000)) << what << "\n" << utf8Vt.rowText(1);
+    ASSERT_TRUE(plain.pumpUntil(
+        plainVt, [&] { return done(plainVt); }, 10000))
+        << what << "\n"
+        << plainVt.rowText(1);
+    ASSERT_TRUE(utf8.pumpUntil(
+        utf8Vt, [&] { return done(utf8Vt); }, 10000))
+        << what << "\n"
+        << utf8Vt.rowText(1);
     ASSERT_TRUE(plain.pumpUntilQuiet(plainVt) && utf8.pumpUntilQuiet(utf8Vt)) << what;
     compare(what);
   };
@@ -170,8 +176,14 @@ TEST_P(PlainTextWithoutUtf8, EveryCellOfWholeFlowsAsTheUtf8RunShowsIt) {
   step("register, one up (the cursor moves)", "\x1b[A", showing("TRC#"));
   step("goto prompt", "\x1bg", showing("ENTER TRANSACTION NUMBER:"));
   step("register from transaction 1", "1\r", showing(" 1      "));
-  step("find", "\x1b" "f", showing("ENTER PHRASE TO SEARCH:"));
-  step("find: not found", "0.5\x1b" "b", showing("NOT FOUND"));
+  step("find",
+       "\x1b"
+       "f",
+       showing("ENTER PHRASE TO SEARCH:"));
+  step("find: not found",
+       "0.5\x1b"
+       "b",
+       showing("NOT FOUND"));
   step("main menu", "\x1b", showing("Enter Choice"));
   step("a command over the screen", "b", showing("SAVED C:90TEST.DAT, 1.0 - 100% +"));
   step("main menu again", "\r", [](const Emulator& vt) { return !onScreen(vt, "SAVED") && onScreen(vt, "Enter Choice"); });
@@ -198,9 +210,15 @@ TEST(ProgramOnPty, EscTypedWithTheEnterThatStartsASearchStopsIt) {
   ASSERT_TRUE(child.started());
   const auto showing = [&vt](const std::string& text) { return [&vt, text] { return onScreen(vt, text); }; };
   ASSERT_TRUE(child.pumpUntil(vt, showing("Press Any Key to Continue")));
-  for (const auto& [keys, text] : std::vector<std::pair<std::string, std::string>>{
-           {"x", "CATEGORY SELECTION MENU"}, {"HOME\r", "ENTER DRIVE"}, {"C", "90TEST"}, {"\r", "YOUR BALANCE"},
-           {"\x1bg", "ENTER TRANSACTION NUMBER:"}, {"1\r", " 1      "}, {"\x1b" "f", "ENTER PHRASE TO SEARCH:"}}) {
+  for (const auto& [keys, text] : std::vector<std::pair<std::string, std::string>>{{"x", "CATEGORY SELECTION MENU"},
+                                                                                   {"HOME\r", "ENTER DRIVE"},
+                                                                                   {"C", "90TEST"},
+                                                                                   {"\r", "YOUR BALANCE"},
+                                                                                   {"\x1bg", "ENTER TRANSACTION NUMBER:"},
+                                                                                   {"1\r", " 1      "},
+                                                                                   {"\x1b"
+                                                                                    "f",
+                                                                                    "ENTER PHRASE TO SEARCH:"}}) {
     child.type(keys);
     ASSERT_TRUE(child.pumpUntil(vt, showing(text))) << text << "\n" << vt.rowText(1);
   }

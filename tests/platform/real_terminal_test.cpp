@@ -136,7 +136,8 @@ TEST(RealTerminal, FirstScreenAsComputedAndTerminalGivenBack) {
   // The first screen the program waits on, computed by the scripted console with no keys.
   std::ofstream(dir.path() / "none.keys").close();
   const int headless = system(("cd '" + d + "' && env -u NO_COLOR KOBR_KEYS=none.keys KOBR_SCREEN_OUT=first.scr '" +
-                               std::string(KOBR_BINARY) + "' >/dev/null 2>&1").c_str());
+                               std::string(KOBR_BINARY) + "' >/dev/null 2>&1")
+                                  .c_str());
   // 3: the keys ran out while the program waited for one, so the image is a screen it waits on.
   ASSERT_TRUE(WIFEXITED(headless)) << "the headless run did not end by itself: " << headless;
   ASSERT_EQ(WEXITSTATUS(headless), 3) << "the headless run did not stop waiting for a key";
@@ -175,8 +176,8 @@ TEST(RealTerminal, FirstScreenAsComputedAndTerminalGivenBack) {
       const auto attr = static_cast<uint8_t>(image[cellOffset(r, c) + 1]);
       const PaneCell& p = pane[r - 1][c - 1];
       if ((p.fg != ansi[attr & 15] || p.bg != ansi[(attr >> 4) & 7] || p.blink != ((attr & 0x80) != 0)) && ++wrong < 5)
-        ADD_FAILURE() << "cell " << r << "," << c << " attribute " << int(attr) << " shows fg " << p.fg << " bg "
-                      << p.bg << (p.blink ? " blinking" : "");
+        ADD_FAILURE() << "cell " << r << "," << c << " attribute " << int(attr) << " shows fg " << p.fg << " bg " << p.bg
+                      << (p.blink ? " blinking" : "");
     }
   EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
 
@@ -218,8 +219,10 @@ TEST(RealTerminal, TheLocalesCharacterSetDecidesHowFramesAreSent) {
     test::TempDir dir;
     test::prepareWorkingDirectory(dir.path());
     const test::TmuxSession tmux("locale-" + std::to_string(tried),
-                                 "cd " + dir.str() + " && env -u NO_COLOR -u KOBR_KEYS -u KOBR_SCREEN_OUT -u LANG -u LC_CTYPE"
-                                 " LC_ALL=" + c.locale + " " + KOBR_BINARY + "; sleep 60");
+                                 "cd " + dir.str() +
+                                     " && env -u NO_COLOR -u KOBR_KEYS -u KOBR_SCREEN_OUT -u LANG -u LC_CTYPE"
+                                     " LC_ALL=" +
+                                     c.locale + " " + KOBR_BINARY + "; sleep 60");
     ASSERT_TRUE(tmux.waitFor("Press Any Key")) << tmux.pane();
     const std::string shown = tmux.pane();
     // The picture at the top is drawn in block characters: UTF-8 glyphs, or the letters the

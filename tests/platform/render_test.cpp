@@ -75,10 +75,9 @@ TEST(Renderer, ColourAttributesAsSgr) {
     uint8_t attr;
     const char* fresh;  // from a terminal in an unknown state
   } cases[] = {
-      {0x07, "\x1b[0;37;40m"},   {0x0F, "\x1b[0;97;40m"},  {0x1F, "\x1b[0;97;44m"},
-      {0x1E, "\x1b[0;93;44m"},   {0x4E, "\x1b[0;93;41m"},  {0x08, "\x1b[0;90;40m"},
-      {0x2A, "\x1b[0;92;42m"},   {0x36, "\x1b[0;33;46m"},  {0x53, "\x1b[0;36;45m"},
-      {0x9F, "\x1b[0;5;97;44m"}, {0x70, "\x1b[0;30;47m"},
+      {0x07, "\x1b[0;37;40m"}, {0x0F, "\x1b[0;97;40m"},   {0x1F, "\x1b[0;97;44m"}, {0x1E, "\x1b[0;93;44m"},
+      {0x4E, "\x1b[0;93;41m"}, {0x08, "\x1b[0;90;40m"},   {0x2A, "\x1b[0;92;42m"}, {0x36, "\x1b[0;33;46m"},
+      {0x53, "\x1b[0;36;45m"}, {0x9F, "\x1b[0;5;97;44m"}, {0x70, "\x1b[0;30;47m"},
   };
   for (const auto& c : cases) {
     ScreenRenderer r(true);
@@ -109,9 +108,8 @@ TEST(Renderer, MonochromeAttributesAsTheAdapterShowsThem) {
     uint8_t attr;
     const char* sgr;
   } cases[] = {
-      {0x07, "\x1b[0m"},     {0x0F, "\x1b[0;1m"},  {0x01, "\x1b[0;4m"},   {0x09, "\x1b[0;1;4m"},
-      {0x70, "\x1b[0;7m"},   {0x87, "\x1b[0;5m"},  {0x8F, "\x1b[0;1;5m"}, {0x02, "\x1b[0m"},
-      {0x1E, "\x1b[0;1m"},   {0x7F, "\x1b[0;1;7m"},
+      {0x07, "\x1b[0m"},   {0x0F, "\x1b[0;1m"},   {0x01, "\x1b[0;4m"}, {0x09, "\x1b[0;1;4m"}, {0x70, "\x1b[0;7m"},
+      {0x87, "\x1b[0;5m"}, {0x8F, "\x1b[0;1;5m"}, {0x02, "\x1b[0m"},   {0x1E, "\x1b[0;1m"},   {0x7F, "\x1b[0;1;7m"},
   };
   for (const auto& c : cases) {
     ScreenRenderer r(false);
@@ -134,9 +132,8 @@ TEST(Renderer, CursorShapeFromScanLines) {
     bool color;
     int style;
   } cases[] = {
-      {6, 7, true, 3},    {1, 7, true, 1},    {3, 4, true, 5},    {0, 7, true, 1},
-      {11, 12, false, 3}, {1, 12, false, 1},  {6, 7, false, 5},   {0x20, 0, true, 0},
-      {7, 0, true, 1},
+      {6, 7, true, 3},   {1, 7, true, 1},  {3, 4, true, 5},    {0, 7, true, 1}, {11, 12, false, 3},
+      {1, 12, false, 1}, {6, 7, false, 5}, {0x20, 0, true, 0}, {7, 0, true, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ScreenRenderer::cursorStyle(c.first, c.last, c.color), c.style) << c.first << "-" << c.last;
@@ -184,14 +181,16 @@ TEST(Renderer, WithoutUtf8FramesComeFromTheLineDrawingSet) {
       // Some terminals draw "+ , - . 0" from the line-drawing set as arrows and a block.
       {"capitals, digits and signs in the ordinary set", "\xc9[ K.O.B.R. 2.0, -1 +]\xbb",
        "\x1b(0l\x1b(B[ K.O.B.R. 2.0, -1 +]\x1b(0k\x1b(B"},
-      {"small letters do", "\xb3" "ab\xb3", "\x1b(0x\x1b(Bab\x1b(0x\x1b(B"},
+      {"small letters do",
+       "\xb3"
+       "ab\xb3",
+       "\x1b(0x\x1b(Bab\x1b(0x\x1b(B"},
       {"shades and blocks", "\xb0\xb1\xb2\xdb\xdc\xdf", "\x1b(0aaaaaa\x1b(B"},
       {"signs the set has", "\xf8\xf1\xf3\xf2\xe3\x9c", "\x1b(0fgyz{}\x1b(B"},
       {"letters and signs it has not", "CAF\x82 \xab \x1a \x81", "CAFe % > u"},
       {"control-code pictures are never controls", "\x01\x0d\x1b\x7f", "od<^"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(asciiUpdate({{3, c.cells}}), "\x1b[3H" + c.sent) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(asciiUpdate({{3, c.cells}}), "\x1b[3H" + c.sent) << c.what;
   // Unchanged cells between two changed ones are sent again only when that needs no change
   // of set; otherwise the cursor jumps over them.
   {
@@ -313,14 +312,13 @@ void expectSameAsEmulator(const Emulator& vt, const ScreenImage& cells, const Cu
                !got.attrs.bold && !got.attrs.reverse && !got.attrs.underline;
       } else if (!invisible) {
         const int fg = attr & 15;
-        same = same && vt.isDefault(got.fg, true) && vt.isDefault(got.bg, false) &&
-               got.attrs.bold == ((fg & 8) != 0) && (got.attrs.underline != 0) == ((fg & 7) == 1) &&
-               got.attrs.reverse == (((attr >> 4) & 7) == 7);
+        same = same && vt.isDefault(got.fg, true) && vt.isDefault(got.bg, false) && got.attrs.bold == ((fg & 8) != 0) &&
+               (got.attrs.underline != 0) == ((fg & 7) == 1) && got.attrs.reverse == (((attr >> 4) & 7) == 7);
       }
       if (!same) {
         ++wrong;
-        ADD_FAILURE() << "frame " << frame << " cell " << r << "," << c << ": char " << int(ch) << " attr "
-                      << int(attr) << " shows U+" << std::hex << shown;
+        ADD_FAILURE() << "frame " << frame << " cell " << r << "," << c << ": char " << int(ch) << " attr " << int(attr)
+                      << " shows U+" << std::hex << shown;
       }
     }
   const int style = ScreenRenderer::cursorStyle(cur.firstLine, cur.lastLine, color);
@@ -328,7 +326,7 @@ void expectSameAsEmulator(const Emulator& vt, const ScreenImage& cells, const Cu
   if (cur.visible && style != 0) {
     EXPECT_EQ(vt.cursor().row, cur.row - 1) << "frame " << frame;
     EXPECT_EQ(vt.cursor().col, cur.col - 1) << "frame " << frame;
-    const int shape = style == 1 ? VTERM_PROP_CURSORSHAPE_BLOCK
+    const int shape = style == 1   ? VTERM_PROP_CURSORSHAPE_BLOCK
                       : style == 3 ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                    : VTERM_PROP_CURSORSHAPE_BAR_LEFT;
     EXPECT_EQ(vt.cursorShape, shape) << "frame " << frame;
@@ -347,15 +345,19 @@ TEST(Renderer, TerminalEmulatorShowsTheBuffer) {
     Cursor cur;
     for (int frame = 0; frame < 40; ++frame) {
       switch (frame % 5) {
-        case 0: cells[static_cast<size_t>(rng() % 2000) * 2] = byte(); break;                 // one cell
-        case 1: for (int i = 0; i < 6; ++i) cells[rng() % cells.size()] = byte(); break;     // a few
-        case 2: {                                                                             // a row
+        case 0: cells[static_cast<size_t>(rng() % 2000) * 2] = byte(); break;  // one cell
+        case 1:
+          for (int i = 0; i < 6; ++i) cells[rng() % cells.size()] = byte();
+          break;   // a few
+        case 2: {  // a row
           const size_t row = rng() % kRows;
           for (size_t i = row * 160; i < row * 160 + 160; ++i) cells[i] = byte();
           break;
         }
-        case 3: for (auto& b : cells) b = byte(); break;                                      // all
-        case 4: r.invalidate(); break;                                                        // repaint
+        case 3:
+          for (auto& b : cells) b = byte();
+          break;                        // all
+        case 4: r.invalidate(); break;  // repaint
       }
       cur.row = static_cast<int>(rng() % kRows) + 1;
       cur.col = static_cast<int>(rng() % kCols) + 1;
@@ -386,8 +388,17 @@ uint32_t asciiTerminalGlyph(uint8_t ch) {
     return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
   }
   switch (ch) {
-    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return 0x2592;
-    case 0x00: case 0xFF: return ' ';
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+    case 0xFE: return 0x2592;
+    case 0x00:
+    case 0xFF: return ' ';
     case 0xF8: return 0x00B0;  // °
     case 0xF1: return 0x00B1;  // ±
     case 0xF3: return 0x2A7D;  // ≤ (libvterm draws the set's two slanted)
@@ -395,7 +406,9 @@ uint32_t asciiTerminalGlyph(uint8_t ch) {
     case 0xE3: return 0x03C0;  // π
     case 0x9C: return 0x00A3;  // £
     case 0x04: return 0x25C6;  // ♦ as ◆
-    case 0x07: case 0xF9: case 0xFA: return 0x00B7;  // •, ∙ and · as ·
+    case 0x07:
+    case 0xF9:
+    case 0xFA: return 0x00B7;  // •, ∙ and · as ·
     default: return 0;
   }
 }
@@ -437,7 +450,9 @@ TEST(Renderer, TerminalEmulatorWithoutUtf8ShowsFramesAndText) {
           for (size_t i = row * 160; i < row * 160 + 160; i += 2) cells[i] = byte();
           break;
         }
-        case 3: for (size_t i = 0; i < cells.size(); i += 2) cells[i] = byte(); break;
+        case 3:
+          for (size_t i = 0; i < cells.size(); i += 2) cells[i] = byte();
+          break;
         case 4: r.invalidate(); break;
       }
       cur.row = static_cast<int>(rng() % kRows) + 1;
@@ -457,13 +472,16 @@ TEST(Renderer, TerminalEmulatorWithoutUtf8ShowsFramesAndText) {
           const bool same = want ? shown == want : shown > ' ' && shown < 0x7F;
           if (!same) {
             ++wrong;
-            ADD_FAILURE() << "frame " << frame << " cell " << row << "," << col << ": char " << int(ch)
-                          << " shows U+" << std::hex << shown;
+            ADD_FAILURE() << "frame " << frame << " cell " << row << "," << col << ": char " << int(ch) << " shows U+"
+                          << std::hex << shown;
           }
         }
       // Text written after the flush comes out as typed (the cursor put back, and the six
       // cells left out of the comparison from here on).
-      vt.feed("\x1b" "7\x1b[25;1Habcxyz\x1b" "8");
+      vt.feed(
+          "\x1b"
+          "7\x1b[25;1Habcxyz\x1b"
+          "8");
       EXPECT_EQ(vt.rowText(25).substr(0, 6), "abcxyz") << "frame " << frame;
     }
   }

@@ -85,7 +85,10 @@ TEST(TerminalConsole, KeysFromTheTerminalAndTheLastScreenLeftOnTheNormalOne) {
   ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; })) << child.output();
   EXPECT_TRUE(vt.altScreen);
   EXPECT_FALSE(cookedMode(child.settings()));
-  for (const char* keys : {"\x1b[1;5D", "\x1b", "\x1b" "c", "\xc3\xa9", "\x03", "\x1a", "\x7f"}) {
+  for (const char* keys : {"\x1b[1;5D", "\x1b",
+                           "\x1b"
+                           "c",
+                           "\xc3\xa9", "\x03", "\x1a", "\x7f"}) {
     child.type(keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // each on its own, a lone Esc too
   }
@@ -115,10 +118,14 @@ TEST(TerminalConsole, APollSeesAKeyTypedTogetherWithTheOneBefore) {
     const char* typed;
     const char* seen;  // the key waited for, then the first key the polls found and at which poll
   } cases[] = {
-      {"\r\x1b", "13/0 27/0@1"},      // Enter and Esc
-      {"\x1b" "b\x1b", "0/48 27/0@1"},  // Alt+B and Esc
-      {"\r\x1b" "f", "13/0 0/33@1"},    // Enter and Alt+F
-      {"\r\x1b[B", "13/0 0/80@1"},     // Enter and Down
+      {"\r\x1b", "13/0 27/0@1"},  // Enter and Esc
+      {"\x1b"
+       "b\x1b",
+       "0/48 27/0@1"},  // Alt+B and Esc
+      {"\r\x1b"
+       "f",
+       "13/0 0/33@1"},              // Enter and Alt+F
+      {"\r\x1b[B", "13/0 0/80@1"},  // Enter and Down
       {"\r", "13/0 none"},
   };
   for (const auto& c : cases) {
@@ -186,7 +193,8 @@ TEST(TerminalConsole, LastScreenStaysWithThePromptBelowIt) {
     for (int r = 1; r < prompt; ++r) {
       const int shown = r + shift;
       const std::string want = shown <= c.lastRow ? "ROW " + std::to_string(shown) : "";
-      EXPECT_EQ(vt.rowText(r).substr(0, want.size() + 1), want + " ") << "case " << c.lastRow << "/" << c.cursorRow << " row " << r;
+      EXPECT_EQ(vt.rowText(r).substr(0, want.size() + 1), want + " ")
+          << "case " << c.lastRow << "/" << c.cursorRow << " row " << r;
     }
     EXPECT_EQ(vt.rowText(prompt), std::string(kCols, ' ')) << "case " << c.lastRow << "/" << c.cursorRow;
     EXPECT_EQ(vt.cursor().row, prompt - 1) << "case " << c.lastRow << "/" << c.cursorRow;
@@ -243,7 +251,8 @@ TEST(TerminalConsole, TooSmallMessageUntilLargeEnoughThenRepaint) {
   child.pump(vt, 50);
   EXPECT_EQ(vt.rowText(1, 60).substr(0, 4), "KOBR");
   child.resize(vt, 25, 80);
-  EXPECT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY" && vt.rowText(1).find("KOBR") == std::string::npos; }));
+  EXPECT_TRUE(child.pumpUntil(
+      vt, [&] { return vt.rowText(2).substr(2, 5) == "READY" && vt.rowText(1).find("KOBR") == std::string::npos; }));
   child.type("q");
   const int status = child.finish(vt);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -320,7 +329,9 @@ TEST(TerminalConsole, AltKeysAsEscAndTheKeyOnlyWhileTheProgramHasTheTerminal) {
   ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(2).substr(2, 5) == "READY"; })) << child.output();
   EXPECT_TRUE(altKeysAsked(child.output()));
   EXPECT_EQ(child.output().find(kAltKeysOff), std::string::npos);
-  child.type("\x1b" "f");
+  child.type(
+      "\x1b"
+      "f");
   ASSERT_TRUE(child.pumpUntil(vt, [&] { return vt.rowText(5).substr(2, 4) == "BACK"; })) << vt.rowText(4);
   EXPECT_EQ(vt.rowText(4).substr(2, 8), "KEY 0/33") << "Alt+F";
   // Given back before the command ran, asked for again after it.

@@ -157,9 +157,8 @@ void expectOrder(const RegisterRig& r, const std::vector<Row>& want, const std::
 }
 
 const std::vector<Rec> kMixed = {
-    {310, 1005, 40, "B-GAS"},  {105, 1003, 25, "A-FOOD"}, {310, 0, 500, "I-PAY"},
-    {105, 0, 700, "I-PAY"},    {105, 1001, 10, "A-MART"}, {220, 1002, 30, "C-CAR"},
-    {310, 1004, 15, "A-DELI"}, {101, 0, 3, "I-INT"},
+    {310, 1005, 40, "B-GAS"},  {105, 1003, 25, "A-FOOD"}, {310, 0, 500, "I-PAY"},    {105, 0, 700, "I-PAY"},
+    {105, 1001, 10, "A-MART"}, {220, 1002, 30, "C-CAR"},  {310, 1004, 15, "A-DELI"}, {101, 0, 3, "I-INT"},
 };
 
 TEST(RegisterSort, DateWithTheSameDayByCheckNumberRewritesTheFile) {
@@ -367,12 +366,12 @@ TEST(RegisterFind, PhrasesInEachField) {
       {"<F9><A-F>105<Enter>", 1, false},
       {"<F9><A-F>1/5<Enter>", 0, true},
       {"<Tab><F9><A-F>105<Enter>", 3, false},
-      {"<A-F>A<Enter>", 4, true},               // forward from the last: nothing to look at
-      {"<Tab><Tab><Tab><A-F>a-<A-B>", 1, false}, // backward, upper-cased
-      {"<A-F>X<A-B>", 4, true},                 // never the opening entry
-      {"<A-F>A<Esc>", 4, false},                // Esc at the phrase
-      {"<F9><A-F>D-<Enter><Esc>", 0, false},    // Esc while searching stops at once
-      {"<F9><A-F>Q<Enter>xy", 0, true},         // other keys are dropped
+      {"<A-F>A<Enter>", 4, true},                 // forward from the last: nothing to look at
+      {"<Tab><Tab><Tab><A-F>a-<A-B>", 1, false},  // backward, upper-cased
+      {"<A-F>X<A-B>", 4, true},                   // never the opening entry
+      {"<A-F>A<Esc>", 4, false},                  // Esc at the phrase
+      {"<F9><A-F>D-<Enter><Esc>", 0, false},      // Esc while searching stops at once
+      {"<F9><A-F>Q<Enter>xy", 0, true},           // other keys are dropped
   };
   for (const auto& c : cases) {
     RegisterRig r;
@@ -506,7 +505,7 @@ TEST(RegisterReconcile, BankBalanceFollowsEditsOfItsFigures) {
       {"<Esc>", "BANK BALANCE: $     140.00 "},
       {"<F9><Tab><Tab>20000<Enter><Esc>", "BANK BALANCE: $     240.00 "},  // the opening amount
       {"<Tab><Tab>2500<Enter><Esc>", "BANK BALANCE: $     125.00 "},       // a reconciled check's amount
-      {"<Up><Tab><C-y>9<Enter><Esc>", "BANK BALANCE: $      40.00 "},     // a reconciled deposit made a check
+      {"<Up><Tab><C-y>9<Enter><Esc>", "BANK BALANCE: $      40.00 "},      // a reconciled deposit made a check
   };
   for (const auto& c : cases) {
     RegisterRig r;

@@ -18,7 +18,8 @@ namespace {
 std::vector<Rec> shuffled(int n) {
   std::vector<Rec> v;
   for (int i = 1; i <= n; ++i)
-    v.push_back({static_cast<int16_t>(101 + (i * 37) % 1100), i % 4 == 0 ? 0 : 100 + i, 1.25 * i, "A-CRASH " + std::to_string(i)});
+    v.push_back(
+        {static_cast<int16_t>(101 + (i * 37) % 1100), i % 4 == 0 ? 0 : 100 + i, 1.25 * i, "A-CRASH " + std::to_string(i)});
   return v;
 }
 
@@ -105,14 +106,16 @@ TEST(RegisterCrash, KilledDuringRewriteLeavesOldOrNewFile) {
     for (int n = 0; n <= total; ++n)
       for (Death death : {Death::BeforeCall, Death::HalfWay}) {
         if (death == Death::HalfWay && (n == total || calls[static_cast<size_t>(n)] != "write")) continue;
-        const std::string at = n == total ? "no kill" : "call " + std::to_string(n) + " (" + calls[static_cast<size_t>(n)] + ")" +
-                                                          (death == Death::HalfWay ? " half way" : "");
+        const std::string at = n == total ? "no kill"
+                                          : "call " + std::to_string(n) + " (" + calls[static_cast<size_t>(n)] + ")" +
+                                                (death == Death::HalfWay ? " half way" : "");
         RegisterRig r;
         r.writeRaw(oldBytes);
         scratch(r);
         const int status = runKilledAt(r, c.keys, n, death);
         if (n < total) {
-          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << at << ": the kill did not land, status " << status;
+          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+              << at << ": the kill did not land, status " << status;
         } else {
           EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << at << ": status " << status;
           if (r.bytes() == newBytes) ++ranToEnd;

@@ -60,7 +60,8 @@ TEST(RegisterDurability, EveryStoreIsOnTheDiskBeforeTheNextKey) {
   } cases[] = {
       {"a date", threeTransactions, "<F9><Down><Down>0401<Esc>", 1},
       {"a check number", threeTransactions, "<F9><Down><Tab><C-y>55<Enter><Esc>", 1},
-      {"a deposit turned into a check (balances after it)", threeTransactions, "<F9><Down><Down><Tab><C-y>55<Enter><Esc>", 1},
+      {"a deposit turned into a check (balances after it)", threeTransactions, "<F9><Down><Down><Tab><C-y>55<Enter><Esc>",
+       1},
       {"an amount on transaction 1 (three records)", threeTransactions, "<F9><Down><Tab><Tab>1234<Enter><Esc>", 1},
       {"an amount sorted on amount (by file position)", threeTransactions, "<A-S>3<F9><Down><Tab><Tab>999<Enter><Esc>", 1},
       {"a payee", threeTransactions, "<F9><Down><Tab><Tab><Tab><C-y>x-test<Enter><Esc>", 1},

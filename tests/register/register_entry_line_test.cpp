@@ -3,9 +3,9 @@
 // its running balances.
 #include <gtest/gtest.h>
 
+#include "core/inpstr.h"
 #include "core/numform.h"
 #include "register_rig.h"
-#include "core/inpstr.h"
 
 namespace kobr::test {
 namespace {
@@ -184,13 +184,19 @@ TEST(RegisterCheckNumber, ADepositTurnedIntoACheckRebalances) {
       {"a deposit becomes check 77", kFour, "<F9><Down><Tab><C-y>77<Enter><Esc>", 2, 77},
       {"a check becomes a deposit", kFour, "<F9><Down><Down><Tab><C-y><Enter><Esc>", 3, 0},
       {"a check becomes a negative number", kFour, "<F9><Down><Down><Tab><C-y>-3<Enter><Esc>", 3, -3},
-      {"a reconciled deposit becomes a check", {{105, 0, 50, reconciledPay}, {110, 1041, 10, "B-RENT"}},
-       "<F9><Down><Tab><C-y>9<Enter><Esc>", 2, 9},
-      {"the last deposit takes the proposed number", {{105, 0, 50, "A-PAY"}, {110, 1041, 10, "B-RENT"}, {112, 0, 5, "C-X"}},
-       "<Tab><Enter><Esc>", 4, 1042},
+      {"a reconciled deposit becomes a check",
+       {{105, 0, 50, reconciledPay}, {110, 1041, 10, "B-RENT"}},
+       "<F9><Down><Tab><C-y>9<Enter><Esc>",
+       2,
+       9},
+      {"the last deposit takes the proposed number",
+       {{105, 0, 50, "A-PAY"}, {110, 1041, 10, "B-RENT"}, {112, 0, 5, "C-X"}},
+       "<Tab><Enter><Esc>",
+       4,
+       1042},
       // A new entry whose amount was entered first, then the proposed check number.
-      {"a new entry's amount, then its check number", kFour,
-       "<F10><Down><Tab><Tab>2000<Enter><Tab><Tab><Enter><Esc>", 6, 1043},
+      {"a new entry's amount, then its check number", kFour, "<F10><Down><Tab><Tab>2000<Enter><Tab><Tab><Enter><Esc>", 6,
+       1043},
   };
   for (const auto& c : cases) {
     RegisterRig r;
@@ -205,7 +211,8 @@ TEST(RegisterCheckNumber, ADepositTurnedIntoACheckRebalances) {
     // the header shows the balances the file now gives
     double bank = recs[0].amount;
     for (size_t k = 1; k < recs.size(); ++k)
-      if (recs[k].payee.find(kReconciledMark) != std::string::npos) bank += recs[k].checkNo <= 0 ? recs[k].amount : -recs[k].amount;
+      if (recs[k].payee.find(kReconciledMark) != std::string::npos)
+        bank += recs[k].checkNo <= 0 ? recs[k].amount : -recs[k].amount;
     EXPECT_DOUBLE_EQ(r.yourBalance(), recs.back().balance) << c.name;
     EXPECT_EQ(r.t.text(1, 27, 27), "YOUR BALANCE: $ " + headerAmount(recs.back().balance)) << c.name;
     EXPECT_EQ(r.t.text(2, 27, 27), "BANK BALANCE: $ " + headerAmount(bank)) << c.name;

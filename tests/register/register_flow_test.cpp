@@ -9,13 +9,12 @@
 namespace kobr::test {
 namespace {
 
-uint8_t field(const RegisterRig& r) {
-  return textAttribute(r.t.m.colours.fieldForeground, r.t.m.colours.fieldBackground);
-}
+uint8_t field(const RegisterRig& r) { return textAttribute(r.t.m.colours.fieldForeground, r.t.m.colours.fieldBackground); }
 
 std::vector<Rec> manyTransactions(int n) {
   std::vector<Rec> v;
-  for (int i = 1; i <= n; ++i) v.push_back({static_cast<int16_t>(101 + i % 28), i % 3 == 0 ? 0 : 1000 + i, 1.0 * i, "A-ITEM " + std::to_string(i)});
+  for (int i = 1; i <= n; ++i)
+    v.push_back({static_cast<int16_t>(101 + i % 28), i % 3 == 0 ? 0 : 1000 + i, 1.0 * i, "A-ITEM " + std::to_string(i)});
   return v;
 }
 
@@ -98,8 +97,8 @@ TEST(RegisterScreen, ListWindowFollowsTheCursor) {
       {"<Esc>", 40, 32},
       {"<F9><Esc>", 0, -1},
       {"<F9><Up><Esc>", 0, -1},
-      {"<A-G>12<Enter><PgUp><Esc>", 8, 0},   // back one screen, never below 8
-      {"<A-G>35<Enter><PgDn><Esc>", 40, 32}, // never past the last
+      {"<A-G>12<Enter><PgUp><Esc>", 8, 0},    // back one screen, never below 8
+      {"<A-G>35<Enter><PgDn><Esc>", 40, 32},  // never past the last
       {"<A-G>20<Enter><PgDn><Esc>", 29, 21},
       {"<F9><PgDn><Esc>", 9, 1},
       {"<A-G>3<Enter><Down><Esc>", 4, -1},
@@ -157,8 +156,8 @@ TEST(RegisterEntry, DatesAsTyped) {
     int16_t date;
   };
   const Case cases[] = {
-      {"1225", 1225}, {"<C-y>5<Enter>", 505}, {"<C-y>12<Enter>", 102}, {"<C-y>1<Enter>", 101},
-      {"<C-y><Enter>", 0}, {"<C-y>07<Esc>", 105},  // Esc stores nothing
+      {"1225", 1225},         {"<C-y>5<Enter>", 505}, {"<C-y>12<Enter>", 102},
+      {"<C-y>1<Enter>", 101}, {"<C-y><Enter>", 0},    {"<C-y>07<Esc>", 105},  // Esc stores nothing
       {"<C-y>x1<Enter>", 0},
   };
   for (const auto& c : cases) {
@@ -178,11 +177,7 @@ TEST(RegisterEntry, ProposedCheckNumber) {
   };
   // the last transaction is a deposit; the nearest earlier check is 1041
   const Case cases[] = {
-      {"<Tab><Enter>", 1042},
-      {"<Tab><Tab>", 0},
-      {"<Tab><Esc>", 0},
-      {"<Tab><Up>", 0},
-      {"<Tab><C-y>DEPOSIT<Enter>", 0},
+      {"<Tab><Enter>", 1042}, {"<Tab><Tab>", 0}, {"<Tab><Esc>", 0}, {"<Tab><Up>", 0}, {"<Tab><C-y>DEPOSIT<Enter>", 0},
   };
   for (const auto& c : cases) {
     RegisterRig r;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/inpstr.h"
 #include "datafile/datafile.h"
 #include "register/register.h"
 #include "register/register_state.h"
-#include "core/inpstr.h"
 #include "support/machine_fixture.h"
 
 namespace kobr::test {
@@ -22,9 +22,7 @@ struct Rec {
 };
 
 struct RegisterRig {
-  RegisterRig() {
-    ledger.choose("C:", "88CHECK");
-  }
+  RegisterRig() { ledger.choose("C:", "88CHECK"); }
 
   TestMachine t;
   Ledger ledger{t.dos};

@@ -8,8 +8,8 @@
 
 #include "datafile/datafile.h"
 #include "support/command.h"
-#include "support/tmux.h"
 #include "support/flow.h"
+#include "support/tmux.h"
 
 namespace kobr {
 namespace {
@@ -22,7 +22,8 @@ TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
   test::TempDir tmp;
   const fs::path work = tmp.path() / "work";
   test::prepareWorkingDirectory(work);
-  test::TmuxSession t("register", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
+  test::TmuxSession t("register",
+                      "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color " + KOBR_BINARY + "; sleep 60");
 
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   t.keys("x");
@@ -40,9 +41,12 @@ TEST(RegisterTerminal, ThreeTransactionsTypedIntoANewFile) {
   ASSERT_TRUE(t.waitFor("C-GAS")) << t.pane();
   ASSERT_TRUE(t.waitFor("YOUR BALANCE: $      64.50")) << t.pane();
   const std::string p = t.pane();
-  EXPECT_NE(p.find(" 1      1/5/89   DEPOSIT   $   100.00   A-SALARY                     $   100.00"), std::string::npos) << p;
-  EXPECT_NE(p.find(" 2      1/10/89  7         $    25.50   B-FOOD                       $    74.50"), std::string::npos) << p;
-  EXPECT_NE(p.find(" 3      1/12/89  8         $    10.00   C-GAS                        $    64.50"), std::string::npos) << p;
+  EXPECT_NE(p.find(" 1      1/5/89   DEPOSIT   $   100.00   A-SALARY                     $   100.00"), std::string::npos)
+      << p;
+  EXPECT_NE(p.find(" 2      1/10/89  7         $    25.50   B-FOOD                       $    74.50"), std::string::npos)
+      << p;
+  EXPECT_NE(p.find(" 3      1/12/89  8         $    10.00   C-GAS                        $    64.50"), std::string::npos)
+      << p;
 
   // the file holds the opening entry and the three, with their running balances
   std::string bytes;

@@ -108,7 +108,7 @@ TEST_F(Accumulation, OpeningEntryCountsOnlyInsideThePeriod) {
 
 TEST_F(Accumulation, SubNamesMatchTheirWholeLeadingText) {
   setSub(1, "F-STORE");
-  setSub(2, " X");   // a leading blank must be in the payee too
+  setSub(2, " X");  // a leading blank must be in the payee too
   setTrc(1, 105, 1, 1.0, "F-STORE");
   setTrc(2, 105, 2, 2.0, "f-store 24");
   setTrc(3, 105, 3, 4.0, "F-STOR");
@@ -203,8 +203,9 @@ TEST_F(Accumulation, KeysTypedAheadAreTakenOnePerPoll) {
     }
     runReportBody(mm, st, ledger, cat, r);  // twelve polls: the Esc is left for whatever comes next
     EXPECT_EQ(headless.keysLeft(), static_cast<size_t>(typed - 12 + 1));
-    EXPECT_EQ(r.text(), "HEADER M\nHEADING F-FOOD\nTOTAL      1.00\nHEADING H-HOUSE\nTOTAL      2.00\n"
-                        "INCOME      0.00 EXPENSES      3.00\nEND M\n");
+    EXPECT_EQ(r.text(),
+              "HEADER M\nHEADING F-FOOD\nTOTAL      1.00\nHEADING H-HOUSE\nTOTAL      2.00\n"
+              "INCOME      0.00 EXPENSES      3.00\nEND M\n");
   }
 }
 
@@ -213,7 +214,9 @@ TEST_F(Accumulation, KeysTypedAheadAreTakenOnePerPoll) {
 TEST_F(Accumulation, LookedUpSlotsAreThoseTheMatchingRulesTake) {
   const char* pieces[] = {"F", "f", "FO", "F-", "-", "X", " ", "AB", "a"};
   std::mt19937 rng(5);
-  const auto piece = [&] { return std::string(pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)]); };
+  const auto piece = [&] {
+    return std::string(pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)]);
+  };
   const auto text = [&](int parts) {
     std::string t;
     for (int k = 0; k < parts; ++k) t += piece();
@@ -226,7 +229,8 @@ TEST_F(Accumulation, LookedUpSlotsAreThoseTheMatchingRulesTake) {
     trc.clear();
     const int count = 60;
     for (int i = 0; i <= count; ++i)
-      setTrc(i, std::uniform_int_distribution<int>(101, 160)(rng), i % 3, 1.0, text(std::uniform_int_distribution<int>(0, 5)(rng)));
+      setTrc(i, std::uniform_int_distribution<int>(101, 160)(rng), i % 3, 1.0,
+             text(std::uniform_int_distribution<int>(0, 5)(rng)));
     hold(count);
     for (int k = 1; k <= 12; ++k) {
       setMain(k, text(std::uniform_int_distribution<int>(1, 4)(rng)));
@@ -272,12 +276,9 @@ TEST(ReportRules, PeriodNarrowingAndText) {
     const char* text;
   };
   const Case cases[] = {
-      {105, 131, "1/10/90 THRU 1/25/90"},
-      {201, 228, "2/1/90 THRU 2/28/90"},        // nothing inside: as typed
-      {0, 9999, "1/10/90 THRU 12/31/90"},       // past the table: the check keeps to it
-      {-5, 1231, "1/10/90 THRU 12/31/90"},
-      {1300, 9999, "13/0/90 THRU 99/99/90"},
-      {111, 111, "1/11/90 THRU 1/11/90"},
+      {105, 131, "1/10/90 THRU 1/25/90"},  {201, 228, "2/1/90 THRU 2/28/90"},  // nothing inside: as typed
+      {0, 9999, "1/10/90 THRU 12/31/90"},                                      // past the table: the check keeps to it
+      {-5, 1231, "1/10/90 THRU 12/31/90"}, {1300, 9999, "13/0/90 THRU 99/99/90"}, {111, 111, "1/11/90 THRU 1/11/90"},
   };
   for (const Case& c : cases) {
     auto s = static_cast<int16_t>(c.start), e = static_cast<int16_t>(c.end);
@@ -288,7 +289,7 @@ TEST(ReportRules, PeriodNarrowingAndText) {
 }
 
 TEST(ReportRules, TypedDatesAndRounding) {
-  const std::pair<const char*, int> typed[] = {{"0105", 105}, {"1231", 1231}, {"", 0}, {"AB", 0}, {"12x", 12},
+  const std::pair<const char*, int> typed[] = {{"0105", 105}, {"1231", 1231}, {"", 0},    {"AB", 0}, {"12x", 12},
                                                {" 7", 7},     {"-5", -5},     {"2.5", 2}, {"3.5", 4}};
   for (const auto& [text, value] : typed) EXPECT_EQ(leadingNumber(text), value) << text;
   EXPECT_EQ(roundHalfEven(23.5), 24);

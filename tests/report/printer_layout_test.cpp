@@ -73,10 +73,8 @@ std::string totals(bool epson, bool shortForm, const std::string& income, const 
   std::string s = shortForm ? lines({"", STARS}) : "";
   const std::string in = cols({{1, "HOME INCOME   = "}, {23, income}});
   const std::string ex = cols({{1, "HOME EXPENSES = "}, {23, expenses}});
-  if (epson)
-    s += lines({"", D68 + W1, in, W0 + D68, D68 + W1, ex, W0 + D68, "", STARS, ""});
-  else
-    s += lines({"", D68, in, D68, D68, ex, D68, "", STARS, ""});
+  if (epson) s += lines({"", D68 + W1, in, W0 + D68, D68 + W1, ex, W0 + D68, "", STARS, ""});
+  else s += lines({"", D68, in, D68, D68, ex, D68, "", STARS, ""});
   return s;
 }
 
@@ -85,17 +83,17 @@ const std::string kSubEnd = cols({{12, "END OF SUB-DISPERSEMENT REPORT FOR 1/1/9
 const std::string kFormFeed = "\f" + CRLF;
 
 std::string detail101() {
-  return lines({cols({{7, "     101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "     40.00"},
-                      {46, padded("F-STORE 24", 28)}})});
+  return lines({cols(
+      {{7, "     101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "     40.00"}, {46, padded("F-STORE 24", 28)}})});
 }
 std::string detailDeposit() {
-  return lines({cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/10/90"}, {28, "----"}, {33, "    100.00"},
-                      {46, padded("F-REFUND", 28)}})});
+  return lines(
+      {cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/10/90"}, {28, "----"}, {33, "    100.00"}, {46, padded("F-REFUND", 28)}})});
 }
 // 1,234,567.50 does not fit "###,###.##": written whole after "%", the payee follows directly.
 std::string detail102() {
-  return lines({cols({{7, "     102"}, {16, "--"}, {19, "12/31/90"}, {28, "----"}, {33, "%1,234,567.50"},
-                      {46, padded("H-RENT", 28)}})});
+  return lines({cols(
+      {{7, "     102"}, {16, "--"}, {19, "12/31/90"}, {28, "----"}, {33, "%1,234,567.50"}, {46, padded("H-RENT", 28)}})});
 }
 
 TEST_F(PrinterLayoutTest, StreamsByteForByte) {
@@ -107,21 +105,19 @@ TEST_F(PrinterLayoutTest, StreamsByteForByte) {
       {"M", "L", "N",
        header(false, false, false) + longHeading(false, "F-FOOD") + detail101() + detailDeposit() +
            longTotal(false, "       140.00") + longHeading(false, "H-HOUSE") + detail102() +
-           longTotal(false, " 1,234,567.50") + totals(false, false, "      100.00", "1,234,607.50") + kMainEnd +
-           kFormFeed},
+           longTotal(false, " 1,234,567.50") + totals(false, false, "      100.00", "1,234,607.50") + kMainEnd + kFormFeed},
       {"S", "L", "Y",
        header(true, true, false) + longHeading(true, "F-STORE") + detail101() + longTotal(true, "        40.00") +
            totals(true, false, "        0.00", "       40.00") + kSubEnd + kFormFeed + ESC + "@"},
       {"B", "S", "N",
        header(false, false, true) + shortLine("F-FOOD", "      140.00") + shortLine("H-HOUSE", "1,234,567.50") +
            totals(false, true, "      100.00", "1,234,607.50") + kMainEnd + kFormFeed + header(false, true, true) +
-           shortLine("F-STORE", "       40.00") + totals(false, true, "        0.00", "       40.00") + kSubEnd +
-           kFormFeed},
+           shortLine("F-STORE", "       40.00") + totals(false, true, "        0.00", "       40.00") + kSubEnd + kFormFeed},
       {"B", "S", "Y",
        header(true, false, true) + shortLine("F-FOOD", "      140.00") + shortLine("H-HOUSE", "1,234,567.50") +
            totals(true, true, "      100.00", "1,234,607.50") + kMainEnd + kFormFeed + header(true, true, true) +
-           shortLine("F-STORE", "       40.00") + totals(true, true, "        0.00", "       40.00") + kSubEnd +
-           kFormFeed + ESC + "@"},
+           shortLine("F-STORE", "       40.00") + totals(true, true, "        0.00", "       40.00") + kSubEnd + kFormFeed +
+           ESC + "@"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.choice) + c.form + c.epson);
@@ -140,7 +136,7 @@ TEST_F(PrinterLayoutTest, TheFirstLineCountsWhatTheLineAlreadyHolds) {
   const std::string dateLine = cols({{1, "PRINTOUT DATE: 12-23-26"}, {57, "PRINTOUT TIME: 12:00:00"}}) + CRLF;
   struct Case {
     const char* what;
-    std::string before;   // sent with no line end ahead of the report
+    std::string before;  // sent with no line end ahead of the report
     std::string epson;
     std::string firstLines;
   };
@@ -172,8 +168,14 @@ TEST_F(PrinterLayoutTest, WideValuesAndTheLongestSetName) {
   setTrc(1, 105, 123456789, 10000000.0, "F-BIG");
   hold(1);
   const std::string out = print("M", "L", "N");
-  EXPECT_NE(out.find(CRLF + cols({{7, "%123456789"}, {17, "--"}, {19, "1/5/90"}, {28, "----"}, {33, "%10,000,000.00"},
-                                  {47, padded("F-BIG", 28)}}) + CRLF),
+  EXPECT_NE(out.find(CRLF +
+                     cols({{7, "%123456789"},
+                           {17, "--"},
+                           {19, "1/5/90"},
+                           {28, "----"},
+                           {33, "%10,000,000.00"},
+                           {47, padded("F-BIG", 28)}}) +
+                     CRLF),
             std::string::npos);
   EXPECT_NE(out.find(CRLF + "TOTAL =  %10,000,000.00" + CRLF), std::string::npos);
   EXPECT_NE(out.find(CRLF + "HOUSEHOLDS INCOME   =         0.00" + CRLF), std::string::npos);
@@ -194,12 +196,12 @@ TEST_F(PrinterLayoutTest, DetailLinesAtTheirColumnsOrPushedOn) {
       {105, 90, 0, 10.0, "B-PAY"},
       {105, 90, -5, 10.0, "B-PAY"},
       {105, 90, 99999999, 999999.99, "C-EIGHT DIGITS"},
-      {105, 90, 100000000, 1000000.0, "C-NINE DIGITS"},        // the check number runs into "--"
-      {105, 90, 1, 10000000.0, "C-WIDE AMOUNT"},                // the amount runs on to the payee
+      {105, 90, 100000000, 1000000.0, "C-NINE DIGITS"},  // the check number runs into "--"
+      {105, 90, 1, 10000000.0, "C-WIDE AMOUNT"},         // the amount runs on to the payee
       {105, 90, 1, -5.25, "D-NEGATIVE"},
       {9999, 90, 1, 1.0, "E-ODD DATE"},
       {-105, 90, 1, 1.0, "E-NEGATIVE DATE"},
-      {1231, 1990, 1, 1.0, "E-LONG YEAR"},                      // the date runs into "----"
+      {1231, 1990, 1, 1.0, "E-LONG YEAR"},  // the date runs into "----"
       {1231, 123456, 1, 1.0, "E-LONGER YEAR"},
       {101, 90, 7, 7.0, std::string("F-\x01CONTROL")},
       {101, 90, 7, 7.0, std::string(28, 'P')},
@@ -208,9 +210,12 @@ TEST_F(PrinterLayoutTest, DetailLinesAtTheirColumnsOrPushedOn) {
     SCOPED_TRACE(c.payee + " " + std::to_string(c.checkNo));
     setTrc(1, c.date, c.checkNo, c.amount, c.payee);
     const std::string check = c.checkNo <= 0 ? "" : formatPicture("########", c.checkNo);
-    const std::string want = cols({{c.checkNo <= 0 ? 8 : 7, c.checkNo <= 0 ? "DEPOSIT" : check}, {16, "--"},
-                                   {19, dateText(c.date, c.year)}, {28, "----"},
-                                   {33, formatPicture("###,###.##", c.amount)}, {46, padded(c.payee, 28)}});
+    const std::string want = cols({{c.checkNo <= 0 ? 8 : 7, c.checkNo <= 0 ? "DEPOSIT" : check},
+                                   {16, "--"},
+                                   {19, dateText(c.date, c.year)},
+                                   {28, "----"},
+                                   {33, formatPicture("###,###.##", c.amount)},
+                                   {46, padded(c.payee, 28)}});
     DetailLine line;
     EXPECT_EQ(line.compose(trc, 1, c.year, 0), want);
   }
@@ -224,8 +229,8 @@ TEST_F(PrinterLayoutTest, EscStopsAndTheReportStillEnds) {
   out.endOfReport();
   EXPECT_EQ(sink.data(), header(true, false, true) + cols({{14, padded("F-FOOD", 36)}}) + kFormFeed + ESC + "@");
   EXPECT_EQ(con.textAt(23, 1, 80), padded(cols({{21, "END OF REPORT FOR  1/1/90 THRU 12/31/90 "}})));
-  EXPECT_EQ(con.attrAt(23, 21), 2);                  // textColor on black
-  EXPECT_EQ(con.attrAt(23, 39), 1 * 16 + 7);         // fieldForeground on fieldBackground
+  EXPECT_EQ(con.attrAt(23, 21), 2);           // textColor on black
+  EXPECT_EQ(con.attrAt(23, 39), 1 * 16 + 7);  // fieldForeground on fieldBackground
 }
 
 TEST_F(PrinterLayoutTest, PrinterErrorGoesToTheReportBox) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "datafile/ledger.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
-#include "datafile/ledger.h"
 #include "report/report_state.h"
 #include "screen/screen.h"
 #include "support/fakes.h"
@@ -24,13 +24,9 @@ namespace kobr::test {
 
 struct ReportWorld : ::testing::Test {
   ReportWorld()
-      : dir(makeDir()),
-        drives((dir / "A").string(), (dir / "B").string(), dir.string(), dir.string()),
-        scr(con),
-        dos(drives),
-        printer(std::make_unique<MemorySink>()),
-        sink(static_cast<MemorySink&>(printer.sink())),
-        m{scr, dos, printer, commands, colourSchemeFor(true)} {
+      : dir(makeDir()), drives((dir / "A").string(), (dir / "B").string(), dir.string(), dir.string()), scr(con),
+        dos(drives), printer(std::make_unique<MemorySink>()),
+        sink(static_cast<MemorySink&>(printer.sink())), m{scr, dos, printer, commands, colourSchemeFor(true)} {
     cat.clear();
     cat.categorySetName = "HOME";
     hold(0);
@@ -39,8 +35,8 @@ struct ReportWorld : ::testing::Test {
 
   static std::filesystem::path makeDir() {
     static int n = 0;
-    auto p = std::filesystem::temp_directory_path() /
-             ("kobr_report_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    auto p =
+        std::filesystem::temp_directory_path() / ("kobr_report_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
     std::filesystem::create_directories(p);
     return p;
   }
@@ -94,8 +90,8 @@ struct ReportWorld : ::testing::Test {
     return s;
   }
   static uint8_t frameAttr(const std::string& file, int k, int r, int col) {
-    return static_cast<uint8_t>(file[static_cast<size_t>(k - 1) * 4000 + static_cast<size_t>(r - 1) * 160 +
-                                     static_cast<size_t>(col - 1) * 2 + 1]);
+    return static_cast<uint8_t>(
+        file[static_cast<size_t>(k - 1) * 4000 + static_cast<size_t>(r - 1) * 160 + static_cast<size_t>(col - 1) * 2 + 1]);
   }
 
   std::filesystem::path dir;

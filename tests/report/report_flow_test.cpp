@@ -58,7 +58,7 @@ TEST_F(ReportFlow, WithoutReportFilesThePeriodEntryComesFirst) {
     const char* text;
     uint8_t attr;
   };
-  const Piece pieces[] = {{17, "START DATE", kWhite}, {27, " of ", kText},       {31, "FISCAL PERIOD", kWhite},
+  const Piece pieces[] = {{17, "START DATE", kWhite}, {27, " of ", kText},      {31, "FISCAL PERIOD", kWhite},
                           {44, " of report", kText},  {54, " (MMDD):", kWhite}, {62, "    ", kField}};
   for (const Piece& p : pieces) {
     EXPECT_EQ(text(8, p.col, static_cast<int>(std::strlen(p.text))), p.text) << p.col;
@@ -71,7 +71,7 @@ TEST_F(ReportFlow, CheckingNarrowsThePeriodAndAsksTheChoices) {
   EXPECT_FALSE(run("n0105"));  // the end date's field waits
   EXPECT_EQ(text(8, 62, 4), "0105");
   EXPECT_EQ(text(10, 17, 45), "END  DATE  of FISCAL PERIOD of report (MMDD):");
-  EXPECT_FALSE(run("n01050131"));   // each run starts the report afresh; ARE YOU SURE? waits
+  EXPECT_FALSE(run("n01050131"));  // each run starts the report afresh; ARE YOU SURE? waits
   EXPECT_EQ(text(12, 30, 19), "ARE YOU SURE? (Y/N)");
   EXPECT_EQ(text(13, 26, 30), "Press <Esc> Key to Main Menu  ");
   EXPECT_EQ(con.attrAt(13, 26), kAccent);
@@ -120,14 +120,27 @@ TEST_F(ReportFlow, ScreenReportReplacesTheFilesAndOffersTheNewOne) {
 }
 
 TEST_F(ReportFlow, EscWhileComposingOffersWhatWasStored) {
-  EXPECT_FALSE(run("01011231ymls" "n<Esc>"));  // Esc taken as the header frame is stored
+  EXPECT_FALSE(
+      run("01011231ymls"
+          "n<Esc>"));  // Esc taken as the header frame is stored
   EXPECT_EQ(fileBytes("KOBRRPT.GEN").size(), 4000u);
   EXPECT_EQ(text(10, 6, 20), "A Report File Exists");
   EXPECT_EQ(dos.openHandles(), 0);
 }
 
 TEST_F(ReportFlow, PrintReportWithLowerCaseAnswersAndIgnoredKeys) {
-  EXPECT_TRUE(run("01011231" "x" "y" "q" "m" "9" "s" "z" "p" "y" "n"));
+  EXPECT_TRUE(
+      run("01011231"
+          "x"
+          "y"
+          "q"
+          "m"
+          "9"
+          "s"
+          "z"
+          "p"
+          "y"
+          "n"));
   const std::string& out = sink.data();
   EXPECT_EQ(out.substr(0, 27 + 23), std::string(27, ' ') + "FILE NAME: C:90HOME.DAT");
   EXPECT_EQ(out.substr(out.size() - 3), "\f\r\n");
@@ -144,11 +157,14 @@ TEST_F(ReportFlow, PrintReportWithLowerCaseAnswersAndIgnoredKeys) {
 }
 
 TEST_F(ReportFlow, EpsonPrintReportStartsAndEndsWithItsCodes) {
-  EXPECT_TRUE(run("01011231" "ybsp" "yy"));
+  EXPECT_TRUE(
+      run("01011231"
+          "ybsp"
+          "yy"));
   const std::string& out = sink.data();
   // the set-up leaves "@" and "N" on the line: the blanks to column 13 start from column 4
-  EXPECT_EQ(out.substr(0, 8 + 8 + 23 + 5), ESC + "@" + ESC + "N\x04" + ESC + "W1" + std::string(8, ' ') +
-                                                "FILE NAME: C:90HOME.DAT" + ESC + "W0\r\n");
+  EXPECT_EQ(out.substr(0, 8 + 8 + 23 + 5),
+            ESC + "@" + ESC + "N\x04" + ESC + "W1" + std::string(8, ' ') + "FILE NAME: C:90HOME.DAT" + ESC + "W0\r\n");
   EXPECT_EQ(out.substr(out.size() - 5), "\f\r\n" + ESC + "@");
   // both parts, separated by a form feed
   EXPECT_NE(out.find("END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/10/90 THRU 3/1/90\f\r\n"), std::string::npos);
@@ -156,22 +172,25 @@ TEST_F(ReportFlow, EpsonPrintReportStartsAndEndsWithItsCodes) {
 }
 
 TEST_F(ReportFlow, PrinterNotReadyPrintsNothing) {
-  EXPECT_TRUE(run("01011231" "ymsp" "n"));
+  EXPECT_TRUE(
+      run("01011231"
+          "ymsp"
+          "n"));
   EXPECT_TRUE(sink.data().empty());
   EXPECT_EQ(sink.jobs(), 0);
 }
 
 TEST_F(ReportFlow, EscAtEveryQuestionLeavesWithNothingWritten) {
   const char* scripts[] = {
-      "<Esc>",                         // start date field
-      "0101<Esc>",                     // end date field
-      "01011231<Esc>",                 // ARE YOU SURE?
-      "01011231y<Esc>",                // main, sub or both
-      "01011231ym<Esc>",               // long or short
-      "01011231yml<Esc>",              // screen or print
-      "01011231ymls<Esc>",             // Epson, screen only
-      "01011231ymlp<Esc>",             // printer ready
-      "01011231ymlpy<Esc>",            // Epson, print only
+      "<Esc>",               // start date field
+      "0101<Esc>",           // end date field
+      "01011231<Esc>",       // ARE YOU SURE?
+      "01011231y<Esc>",      // main, sub or both
+      "01011231ym<Esc>",     // long or short
+      "01011231yml<Esc>",    // screen or print
+      "01011231ymls<Esc>",   // Epson, screen only
+      "01011231ymlp<Esc>",   // printer ready
+      "01011231ymlpy<Esc>",  // Epson, print only
   };
   for (const char* s : scripts) {
     SCOPED_TRACE(s);
@@ -195,7 +214,9 @@ TEST_F(ReportFlow, GenIsOfferedBeforeEpsAndAltPBeforeAnyReportSendsNoCode) {
 }
 
 TEST_F(ReportFlow, TheEpsonAnswerIsKeptForLaterFramePrintouts) {
-  EXPECT_FALSE(run("01011231ymls" "y"));  // an Epson screen report, back at the start
+  EXPECT_FALSE(
+      run("01011231ymls"
+          "y"));  // an Epson screen report, back at the start
   EXPECT_TRUE(fileThere("KOBRRPT.EPS"));
   EXPECT_FALSE(fileThere("KOBRRPT.GEN"));
   EXPECT_TRUE(run("<Esc>"));

@@ -10,7 +10,17 @@ TEST(ReportProgramFlow, ChoiceFourPrintsAndReturnsToTheMainMenu) {
   test::Flow f;
   // Title key, a new category set, a new data file 90HOME on C:, Esc from the register, then
   // the report: the period, Y, main, short, print only, printer ready, general printer.
-  f.run("x" "HOME<Enter>" "C" "90HOME<Enter>" "<Esc>" "4" "01011231" "y" "msp" "yn");
+  f.run(
+      "x"
+      "HOME<Enter>"
+      "C"
+      "90HOME<Enter>"
+      "<Esc>"
+      "4"
+      "01011231"
+      "y"
+      "msp"
+      "yn");
   EXPECT_EQ(f.text(5, 13, 9), "MAIN MENU") << f.screen();
   const std::string out = f.printed();
   EXPECT_NE(out.find("FILE NAME: C:90HOME.DAT\r\n"), std::string::npos);

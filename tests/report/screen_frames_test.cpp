@@ -10,8 +10,7 @@ namespace {
 
 const std::string STARS(79, '*');
 const std::string D42(42, '-'), D68(68, '-');
-const std::string kKeyHelp =
-    "Esc = Exit * Alt-P = Print Frame * PgUp/PgDn = Frame -/+ * F9/F10 = 1st/L Frame";
+const std::string kKeyHelp = "Esc = Exit * Alt-P = Print Frame * PgUp/PgDn = Frame -/+ * F9/F10 = 1st/L Frame";
 const std::string kBlank(80, ' ');
 
 struct ScreenFrames : ReportWorld {
@@ -35,8 +34,13 @@ struct ScreenFrames : ReportWorld {
   static std::vector<std::pair<int, std::string>> mainHeader() {
     return {{1, cols({{28, "FILE NAME: C:90HOME.DAT"}})},
             {2, cols({{1, "PRINTOUT DATE: 12-23-26"}, {57, "PRINTOUT TIME: 12:00:00"}})},
-            {3, "."}, {4, STARS}, {5, "."}, {6, cols({{28, "HOME EXPENDITURE REPORT"}})}, {7, "."},
-            {8, cols({{25, "by MAIN DISPERSEMENT CATEGORY"}})}, {9, "."},
+            {3, "."},
+            {4, STARS},
+            {5, "."},
+            {6, cols({{28, "HOME EXPENDITURE REPORT"}})},
+            {7, "."},
+            {8, cols({{25, "by MAIN DISPERSEMENT CATEGORY"}})},
+            {9, "."},
             {10, cols({{21, "for the PERIOD of 1/1/90 THRU 12/31/90"}})}};
   }
 };
@@ -60,15 +64,23 @@ TEST_F(ScreenFrames, ShortFormOfAtMost21CategoriesIsThreeFrames) {
   for (int k = 1; k <= 21; ++k) {
     char total[16];
     std::snprintf(total, sizeof total, "%12s", (std::to_string(k) + ".00").c_str());
-    body.push_back({3 + k, cols({{14, padded('C' + std::to_string(k) + "-NAME " + std::to_string(k), 36)},
-                                 {53, total}})});
+    body.push_back({3 + k, cols({{14, padded('C' + std::to_string(k) + "-NAME " + std::to_string(k), 36)}, {53, total}})});
   }
   expectFrame(file, 2, body);
-  expectFrame(file, 3, {{1, "."}, {2, STARS}, {3, "."}, {4, D68},
-                        {5, cols({{1, "HOME INCOME   = "}, {24, "        0.00"}})}, {6, D68}, {7, D68},
-                        {8, cols({{1, "HOME EXPENSES = "}, {24, "      231.00"}})}, {9, D68}, {10, "."},
-                        {11, STARS}, {12, "."},
-                        {13, cols({{7, "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90^"}})}});
+  expectFrame(file, 3,
+              {{1, "."},
+               {2, STARS},
+               {3, "."},
+               {4, D68},
+               {5, cols({{1, "HOME INCOME   = "}, {24, "        0.00"}})},
+               {6, D68},
+               {7, D68},
+               {8, cols({{1, "HOME EXPENSES = "}, {24, "      231.00"}})},
+               {9, D68},
+               {10, "."},
+               {11, STARS},
+               {12, "."},
+               {13, cols({{7, "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90^"}})}});
   // Everything in promptColor on black, the key help in white and accentColor.
   EXPECT_EQ(frameAttr(file, 2, 4, 14), 14);
   EXPECT_EQ(frameAttr(file, 2, 24, 1), 14);
@@ -97,21 +109,35 @@ TEST_F(ScreenFrames, LongFormStartsEveryCategoryOnRow4OfItsOwnFrame) {
   // header | A-FIRST rows 4-24 | its run-on | B-SECOND | totals and end line
   ASSERT_EQ(file.size(), 5u * 4000);
   auto detail = [](int check, const std::string& date, const std::string& amount, const std::string& payee) {
-    return cols({{7, check ? "    " + std::to_string(check) : ""}, {8, check ? "" : "DEPOSIT"}, {16, "--"}, {19, date},
-                 {28, "----"}, {33, amount}, {46, padded(payee, 28)}});
+    return cols({{7, check ? "    " + std::to_string(check) : ""},
+                 {8, check ? "" : "DEPOSIT"},
+                 {16, "--"},
+                 {19, date},
+                 {28, "----"},
+                 {33, amount},
+                 {46, padded(payee, 28)}});
   };
   std::vector<std::pair<int, std::string>> a = {{1, "."}, {2, STARS}, {3, "."}, {4, cols({{5, padded("A-FIRST", 36)}})},
                                                 {5, "."}, {6, "."}};
   for (int i = 1; i <= 18; ++i) a.push_back({6 + i, detail(1000 + i, "1/1/90", "      1.00", "A-X")});
   expectFrame(file, 2, a);
-  expectFrame(file, 3, {{1, detail(1019, "1/1/90", "      1.00", "A-X")},
-                        {2, detail(1020, "1/1/90", "      1.00", "A-X")},
-                        {3, D42},
-                        {4, "TOTAL = " + std::string(8, ' ') + "20.00"},
-                        {5, D42}});
-  expectFrame(file, 4, {{1, "."}, {2, STARS}, {3, "."}, {4, cols({{5, padded("B-SECOND", 36)}})}, {5, "."}, {6, "."},
-                        {7, detail(0, "1/2/90", "      5.00", "B-Y")}, {8, D42}, {9, "TOTAL = " + std::string(9, ' ') + "5.00"},
-                        {10, D42}});
+  expectFrame(file, 3,
+              {{1, detail(1019, "1/1/90", "      1.00", "A-X")},
+               {2, detail(1020, "1/1/90", "      1.00", "A-X")},
+               {3, D42},
+               {4, "TOTAL = " + std::string(8, ' ') + "20.00"},
+               {5, D42}});
+  expectFrame(file, 4,
+              {{1, "."},
+               {2, STARS},
+               {3, "."},
+               {4, cols({{5, padded("B-SECOND", 36)}})},
+               {5, "."},
+               {6, "."},
+               {7, detail(0, "1/2/90", "      5.00", "B-Y")},
+               {8, D42},
+               {9, "TOTAL = " + std::string(9, ' ') + "5.00"},
+               {10, D42}});
   EXPECT_EQ(frameRow(file, 5, 4), padded(D68));
   EXPECT_EQ(frameRow(file, 5, 13),
             padded(cols({{7, "END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90^"}})));
@@ -205,7 +231,9 @@ TEST_F(ScreenFrames, TheFileIsOpenedOnceAndEachFrameIsOneWrite) {
 // the same cells, in the colours of the report being made, not those of an earlier one.
 TEST_F(ScreenFrames, EveryFrameCarriesTheKeyHelpInTheReportsOwnColours) {
   addCategories(*this, 30);
-  const auto row25 = [](const std::string& file, int k) { return file.substr(static_cast<size_t>(k - 1) * 4000 + 24 * 160, 160); };
+  const auto row25 = [](const std::string& file, int k) {
+    return file.substr(static_cast<size_t>(k - 1) * 4000 + 24 * 160, 160);
+  };
   for (const int accent : {11, 12}) {
     SCOPED_TRACE("accent colour " + std::to_string(accent));
     m.colours.accentColor = accent;

@@ -43,7 +43,7 @@ TEST_F(Viewer, PagingWrapsAround) {
       {3, "<PgDn><PgDn><PgDn>", "FRAME 1 "},
       {3, "<F10><PgUp>", "FRAME 2 "},
       {3, "<F10><F9>", "FRAME 1 "},
-      {3, "x<Up><Enter>", "FRAME 1 "},   // other keys do nothing
+      {3, "x<Up><Enter>", "FRAME 1 "},  // other keys do nothing
       {1, "<PgUp>", "FRAME 1 "},
       {1, "<PgDn>", "FRAME 1 "},
   };
@@ -94,8 +94,8 @@ TEST_F(FramePrint, MarkersBecomePrinterActions) {
         {4, "{TOTAL =  1,234,567.50}"},
         {5, "      END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90^"},
         {7, "AFTER A BLANK ROW"}});
-  const std::string body = ESC + "W1       FILE NAME: C:90HOME.DAT" + ESC + "W0" + CRLF + CRLF + padded("PLAIN ROW") +
-                           CRLF + ESC + "W1TOTAL =  1,234,567.50" + ESC + "W0" + CRLF +
+  const std::string body = ESC + "W1       FILE NAME: C:90HOME.DAT" + ESC + "W0" + CRLF + CRLF + padded("PLAIN ROW") + CRLF +
+                           ESC + "W1TOTAL =  1,234,567.50" + ESC + "W0" + CRLF +
                            "      END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90\f" + CRLF;
   EXPECT_EQ(printed("Y"), ESC + "N\x04" + body);
   EXPECT_EQ(printed("N"), ESC + "O" + body);
@@ -151,12 +151,9 @@ TEST_F(FramePrint, RowsKeepThePrintersLineWidth) {
     std::string printed;
   };
   const Case cases[] = {
-      {"", "N", ESC + "O" + r1 + CRLF + CRLF + rest},
-      {"", "Y", ESC + "N\x04" + r1 + CRLF + rest},
-      {"N", "N", ESC + "O" + r1 + CRLF + CRLF + rest},
-      {"N", "Y", ESC + "N\x04" + r1 + CRLF + rest},
-      {"Y", "N", ESC + "O" + CRLF + r1 + CRLF + rest},
-      {"Y", "Y", ESC + "N\x04" + CRLF + r1 + CRLF + rest},
+      {"", "N", ESC + "O" + r1 + CRLF + CRLF + rest},  {"", "Y", ESC + "N\x04" + r1 + CRLF + rest},
+      {"N", "N", ESC + "O" + r1 + CRLF + CRLF + rest}, {"N", "Y", ESC + "N\x04" + r1 + CRLF + rest},
+      {"Y", "N", ESC + "O" + CRLF + r1 + CRLF + rest}, {"Y", "Y", ESC + "N\x04" + CRLF + r1 + CRLF + rest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("after report '") + c.earlier + "', answer " + c.epson);
@@ -208,19 +205,18 @@ TEST_F(FramePrint, MarkersInTheDataAreText) {
     }
     const bool e = std::string(epson) == "Y";
     const std::string heading = cols({{5, padded("B-BILLS ^ AND {}S", 36)}});
-    EXPECT_NE(all.find(e ? ESC + "W1" + heading.substr(1) + ESC + "W0" + CRLF : padded(heading) + CRLF),
-              std::string::npos);
-    EXPECT_NE(all.find(padded(cols({{12, "101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {38, "40.00"}, {46, "B-^Z"}})) +
-                       CRLF),
-              std::string::npos);
-    EXPECT_NE(all.find(padded(cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/6/90"}, {28, "----"}, {39, "5.00"}, {46, "B-PAY^"}})) +
-                       CRLF),
-              std::string::npos);
+    EXPECT_NE(all.find(e ? ESC + "W1" + heading.substr(1) + ESC + "W0" + CRLF : padded(heading) + CRLF), std::string::npos);
+    EXPECT_NE(
+        all.find(padded(cols({{12, "101"}, {16, "--"}, {19, "1/5/90"}, {28, "----"}, {38, "40.00"}, {46, "B-^Z"}})) + CRLF),
+        std::string::npos);
+    EXPECT_NE(
+        all.find(padded(cols({{8, "DEPOSIT"}, {16, "--"}, {19, "1/6/90"}, {28, "----"}, {39, "5.00"}, {46, "B-PAY^"}})) +
+                 CRLF),
+        std::string::npos);
     EXPECT_NE(all.find("FILE NAME: C:9^}.DAT" + std::string(e ? ESC + "W0" : "")), std::string::npos);
     // one page end, right after the end line
     EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), 1);
-    EXPECT_NE(all.find("END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90\f" + CRLF),
-              std::string::npos);
+    EXPECT_NE(all.find("END OF MAIN DISPERSEMENT CATEGORY REPORT FOR 1/1/90 THRU 12/31/90\f" + CRLF), std::string::npos);
   }
 }
 

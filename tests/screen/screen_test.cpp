@@ -64,9 +64,8 @@ TEST_P(DrawWindowTable, FrameTitleAndInside) {
 INSTANTIATE_TEST_SUITE_P(
     Screen, DrawWindowTable,
     ::testing::Values(
-        WindowCase{"SingleWithTitle", 10, 5, 19, 7, "AB", Border::Single, 0, 4, 1,
-                   "\xDA[AB]" + rep('\xC4', 6) + "\xBF", "\xB3" + rep(' ', 10) + "\xB3",
-                   "\xC0" + rep('\xC4', 10) + "\xD9", 0x14},
+        WindowCase{"SingleWithTitle", 10, 5, 19, 7, "AB", Border::Single, 0, 4, 1, "\xDA[AB]" + rep('\xC4', 6) + "\xBF",
+                   "\xB3" + rep(' ', 10) + "\xB3", "\xC0" + rep('\xC4', 10) + "\xD9", 0x14},
         WindowCase{"Double", 3, 3, 6, 4, "", Border::Double, 0, 15, 0, "\xC9\xCD\xCD\xCD\xCD\xBB", "\xBA    \xBA",
                    "\xC8\xCD\xCD\xCD\xCD\xBC", 0x0F},
         WindowCase{"DoubleSideSingleLine", 3, 3, 6, 4, "", Border::DoubleSides, 0, 2, 0, "\xD6\xC4\xC4\xC4\xC4\xB7",
@@ -84,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"OneColumn", 5, 5, 5, 6, "", Border::Single, 0, 7, 0, "\xDA\xC4\xBF", "\xB3 \xB3", "\xC0\xC4\xD9", 0x07},
         WindowCase{"BlinkingForegroundAndBackgroundLimit", 5, 5, 8, 5, "", Border::Single, 0, 31, 9,
                    "\xDA\xC4\xC4\xC4\xC4\xBF", "\xB3    \xB3", "\xC0\xC4\xC4\xC4\xC4\xD9", 0x9F},
-        WindowCase{"WholeScreen", 2, 2, 79, 24, "KOBR", Border::Double, 0, 4, 0,
-                   "\xC9[KOBR]" + rep('\xCD', 72) + "\xBB", "\xBA" + rep(' ', 78) + "\xBA",
-                   "\xC8" + rep('\xCD', 78) + "\xBC", 0x04},
+        WindowCase{"WholeScreen", 2, 2, 79, 24, "KOBR", Border::Double, 0, 4, 0, "\xC9[KOBR]" + rep('\xCD', 72) + "\xBB",
+                   "\xBA" + rep(' ', 78) + "\xBA", "\xC8" + rep('\xCD', 78) + "\xBC", 0x04},
         WindowCase{"Shadowed", 6, 5, 9, 6, "", Border::Single, 2, 12, 1, "\xDA\xC4\xC4\xC4\xC4\xBF", "\xB3    \xB3",
                    "\xC0\xC4\xC4\xC4\xC4\xD9", 0x1C},
         WindowCase{"GrowAndShadow", 10, 5, 30, 12, "T", Border::Double, 3, 12, 1, "\xC9[T]" + rep('\xCD', 18) + "\xBB",

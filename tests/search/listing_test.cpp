@@ -17,10 +17,8 @@ namespace kobr::test {
 namespace {
 
 const std::string kCrLf = "\r\n";
-const std::string kScreenHeader =
-    " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";
-const std::string kPrinterHeader =
-    "TRC#     DATE   CHECK#/DEP    AMOUNT    ISSUED TO                      BALANCE ";
+const std::string kScreenHeader = " TRC#    DATE   CHECK#/DEP     AMOUNT   ISSUED TO                       BALANCE ";
+const std::string kPrinterHeader = "TRC#     DATE   CHECK#/DEP    AMOUNT    ISSUED TO                      BALANCE ";
 
 TEST(ListingLine, ColumnsOfEachKindOfTransaction) {
   struct Case {
@@ -36,8 +34,7 @@ TEST(ListingLine, ColumnsOfEachKindOfTransaction) {
        " 0      1/ 1/90  DEPOSIT   $  1234.50   OPENING BALANCE              $  1234.50 "},
       {12, 1225, 1051, 12.34, "A-FOOD MART", 1222.16,
        " 12    12/25/90  1051      $    12.34   A-FOOD MART                  $  1222.16 "},
-      {7, 309, -5, 100, "C-REFUND", -50,
-       " 7      3/ 9/90 -5         $   100.00   C-REFUND                     $   -50.00 "},
+      {7, 309, -5, 100, "C-REFUND", -50, " 7      3/ 9/90 -5         $   100.00   C-REFUND                     $   -50.00 "},
       // a balance too wide for its picture is shown whole and runs past column 80
       {1000, 630, 0, 250, "Z-BIG WIN", 1000000,
        " 1000   6/30/90  DEPOSIT   $   250.00   Z-BIG WIN                    $%1000000.00 "},
@@ -85,11 +82,11 @@ TEST(Listing, SetUpScreenAndBars) {
   expectRun(w.t, 3, 1, kScreenHeader, c.textColor, 0);
   expectRun(w.t, 4, 1, std::string(80, '\xC4'), c.textColor, 0);
   expectRun(w.t, 25, 1, kScreenHeader, c.promptColor, c.frameColor);
-  expectRun(w.t, 5, 1, " 0      1/ 1/90  DEPOSIT   $  1000.00   OPENING BALANCE              $  1000.00 ",
-            c.fieldForeground, c.fieldBackground);
+  expectRun(w.t, 5, 1, " 0      1/ 1/90  DEPOSIT   $  1000.00   OPENING BALANCE              $  1000.00 ", c.fieldForeground,
+            c.fieldBackground);
   expectRun(w.t, 6, 1, std::string(80, ' '), c.textColor, 0);
-  expectRun(w.t, 7, 1, " 1      3/15/90  1051      $    12.34   A-FOOD MART                  $   987.66 ",
-            c.fieldForeground, c.fieldBackground);
+  expectRun(w.t, 7, 1, " 1      3/15/90  1051      $    12.34   A-FOOD MART                  $   987.66 ", c.fieldForeground,
+            c.fieldBackground);
   expectRun(w.t, 24, 1, "Press Any Key to Continue.....", 15, 0);
   EXPECT_TRUE(w.t.printed().empty());
 }
@@ -107,10 +104,8 @@ TEST(Listing, AnyAnswerButPOrCListsOnTheScreenOnly) {
     w.loadChecks(3);
     ASSERT_FALSE(w.run(std::string("41") + answer));
     EXPECT_EQ(w.listedNumbers(), range(0, 3)) << answer;
-    if (std::string(answer) == "p")
-      EXPECT_FALSE(w.t.printed().empty());
-    else
-      EXPECT_TRUE(w.t.printed().empty()) << answer;
+    if (std::string(answer) == "p") EXPECT_FALSE(w.t.printed().empty());
+    else EXPECT_TRUE(w.t.printed().empty()) << answer;
   }
 }
 
@@ -124,7 +119,7 @@ TEST(Listing, MoreAfterElevenTransactions) {
   expectRun(w.t, 24, 11, ")", c.textColor, 0);
   std::vector<int> shown = w.listedNumbers();
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), 10);  // the 11th transaction, number 10
+  EXPECT_EQ(shown.back(), 10);                                        // the 11th transaction, number 10
   expectRun(w.t, 25, 1, kScreenHeader, c.promptColor, c.frameColor);  // the footer stays put
 
   {
@@ -149,11 +144,9 @@ TEST(ListingPrinter, PrintTooListsTheRangeThenEndsThePage) {
   w.load({{315, 1051, 12.34, "A-FOOD MART"}, {320, -5, 100, "C-REFUND"}});
   ASSERT_FALSE(w.run("421<Enter>2<Enter>P"));  // numbers 1 to 2 list 0 to 2
   const std::string expected =
-      kPrinterHeader + kCrLf + kCrLf +
-      " 0      1/ 1/90  DEPOSIT   $  1000.00   OPENING BALANCE              $  1000.00 " + kCrLf + kCrLf +
-      " 1      3/15/90  1051      $    12.34   A-FOOD MART                  $   987.66 " + kCrLf + kCrLf +
-      " 2      3/20/90 -5         $   100.00   C-REFUND                     $  1087.66 " + kCrLf + kCrLf +
-      "\f" + kCrLf;
+      kPrinterHeader + kCrLf + kCrLf + " 0      1/ 1/90  DEPOSIT   $  1000.00   OPENING BALANCE              $  1000.00 " +
+      kCrLf + kCrLf + " 1      3/15/90  1051      $    12.34   A-FOOD MART                  $   987.66 " + kCrLf + kCrLf +
+      " 2      3/20/90 -5         $   100.00   C-REFUND                     $  1087.66 " + kCrLf + kCrLf + "\f" + kCrLf;
   EXPECT_EQ(w.t.printed(), expected);
   EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
@@ -322,7 +315,13 @@ struct FifoListing {
   // "list all" printing too; `keys` answer from the first error box on.
   FlowResult run(const std::string& keys, std::function<void(int)> beforeWrite) {
     PrinterChannel printer(std::make_unique<WatchedFifo>(fifo, std::move(beforeWrite)));
-    f.console.type(std::string("x" "HOME<Enter>" "C" "90HOME<Enter>" "<Esc>" "241P") + keys);
+    f.console.type(std::string("x"
+                               "HOME<Enter>"
+                               "C"
+                               "90HOME<Enter>"
+                               "<Esc>"
+                               "241P") +
+                   keys);
     FlowResult r;
     try {
       r.status = runProgram(f.console, printer, f.commands, f.drives);
@@ -345,8 +344,7 @@ struct FifoListing {
 };
 
 // A new file's opening entry: no payee, nothing on it.
-const std::string kOpeningLine =
-    " 0      1/ 1/90  DEPOSIT   $     0.00                                $     0.00 ";
+const std::string kOpeningLine = " 0      1/ 1/90  DEPOSIT   $     0.00                                $     0.00 ";
 
 TEST(ListingToANamedPipe, AReaderThatGoesAwayIsAPrinterOffLine) {
   FifoListing t;
@@ -375,10 +373,13 @@ TEST(ListingToANamedPipe, RetryPrintsTheLineOnceWhenTheReaderComesBack) {
 
 TEST(ListingToANamedPipe, MenuAbandonsTheListingAndTheNextJobPrints) {
   FifoListing t;
-  t.run("m" "241P.<Esc>", [&](int n) {
-    if (n == 2) t.readerGoes();
-    if (n == 3) t.readerComesBack();  // before the second listing's header
-  });
+  t.run(
+      "m"
+      "241P.<Esc>",
+      [&](int n) {
+        if (n == 2) t.readerGoes();
+        if (n == 3) t.readerComesBack();  // before the second listing's header
+      });
   EXPECT_EQ(t.f.console.keysLeft(), 0u);
   EXPECT_EQ(t.f.text(5, 13, 9), "MAIN MENU") << t.f.screen();
   ASSERT_GE(t.reader, 0);

@@ -55,12 +55,12 @@ TEST(SearchFromMainMenu, ListAllOfAnOpenedFileOnThePrinter) {
   EXPECT_EQ(mainMenu(r.m, *r.k), Place::MainMenu);
   EXPECT_EQ(f.console.keysLeft(), 0u);
   const std::string crlf = "\r\n";
-  EXPECT_EQ(f.printed(),
-            std::string(kPrinterColumnHeader) + crlf + crlf +
-                " 0      1/ 1/90  DEPOSIT   $   500.00   OPENING BALANCE              $   500.00 " + crlf + crlf +
-                " 1      1/ 5/90  1001      $    25.50   A-FOOD MART                  $   474.50 " + crlf + crlf +
-                " 2      2/12/90  DEPOSIT   $  1000.00   P-PAYCHECK                   $  1474.50 " + crlf + crlf +
-                "\f" + crlf);
+  EXPECT_EQ(f.printed(), std::string(kPrinterColumnHeader) + crlf + crlf +
+                             " 0      1/ 1/90  DEPOSIT   $   500.00   OPENING BALANCE              $   500.00 " + crlf +
+                             crlf + " 1      1/ 5/90  1001      $    25.50   A-FOOD MART                  $   474.50 " +
+                             crlf + crlf +
+                             " 2      2/12/90  DEPOSIT   $  1000.00   P-PAYCHECK                   $  1474.50 " + crlf +
+                             crlf + "\f" + crlf);
 }
 
 }  // namespace

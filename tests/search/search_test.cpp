@@ -107,11 +107,8 @@ TEST(SearchByCategory, PrefixOfThePayee) {
     const char* total;
   };
   const Case cases[] = {
-      {"A", {1, 2, 4}, "$   540.00"},
-      {"A-", {1, 4}, "$    40.00"},
-      {"a-f", {1, 4}, "$    40.00"},
-      {"", {1, 2, 3, 4, 5}, "$   600.00"},
-      {"A-FOOD", {1, 4}, "$    40.00"},
+      {"A", {1, 2, 4}, "$   540.00"},      {"A-", {1, 4}, "$    40.00"},     {"a-f", {1, 4}, "$    40.00"},
+      {"", {1, 2, 3, 4, 5}, "$   600.00"}, {"A-FOOD", {1, 4}, "$    40.00"},
   };
   for (const Case& c : cases) {
     SearchWorld w;
@@ -139,9 +136,8 @@ TEST(SearchByCategory, PrintedSearchHasNoClosingFormFeed) {
   const std::string crlf = "\r\n";
   EXPECT_EQ(w.t.printed(), std::string(kPrinterColumnHeader) + crlf + crlf +
                                " 1      1/ 5/90  101       $    10.00   A-FOOD                       $   990.00 " + crlf +
-                               crlf +
-                               " 4      3/ 1/90  103       $    30.00   A-FOOD                       $  1440.00 " + crlf +
-                               crlf);
+                               crlf + " 4      3/ 1/90  103       $    30.00   A-FOOD                       $  1440.00 " +
+                               crlf + crlf);
   EXPECT_EQ(static_cast<MemorySink&>(w.t.printer.sink()).jobs(), 1);
 }
 
@@ -325,10 +321,10 @@ TEST(SearchByCheckNo, FromFirstToSecondOccurrence) {
     std::vector<int> listed;
   };
   const Case cases[] = {
-      {"13", {10}},          // once
+      {"13", {10}},             // once
       {"42", {5, 6, 7, 8, 9}},  // twice: everything between
-      {"7", {0, 1}},         // first at 1: the opening entry too
-      {"0", {3}},            // the one deposit
+      {"7", {0, 1}},            // first at 1: the opening entry too
+      {"0", {3}},               // the one deposit
   };
   for (const Case& c : cases) {
     SearchWorld w;
@@ -364,12 +360,10 @@ TEST(ListByNumbers, RangesAndLimits) {
     std::vector<int> listed;
   };
   const Case cases[] = {
-      {"1<Enter>3<Enter>S", {0, 1, 2, 3}},
-      {"0<Enter>0<Enter>S", {0}},
-      {"4<Enter>6<Enter>S", {4, 5, 6}},
-      {"10<Enter>10<Enter>S", {10}},  // a start equal to the last transaction
-      {"5<Enter>3<Enter>S", {}},      // start after end: the set-up screen only
-      {"1<Enter>2.5<Enter>S", {0, 1, 2}},  // 2.5 rounds to 2
+      {"1<Enter>3<Enter>S", {0, 1, 2, 3}}, {"0<Enter>0<Enter>S", {0}},
+      {"4<Enter>6<Enter>S", {4, 5, 6}},    {"10<Enter>10<Enter>S", {10}},  // a start equal to the last transaction
+      {"5<Enter>3<Enter>S", {}},                                           // start after end: the set-up screen only
+      {"1<Enter>2.5<Enter>S", {0, 1, 2}},                                  // 2.5 rounds to 2
   };
   for (const Case& c : cases) {
     SearchWorld w;
@@ -473,9 +467,8 @@ TEST(TypedNumbers, LeadingNumberRounded) {
     const char* text;
     long long value;
   };
-  const Case cases[] = {{"", 0},      {"12", 12},   {" 7", 7},   {"-3", -3},  {"2.5", 2},
-                        {"3.5", 4},   {"12AB", 12}, {"AB12", 0}, {"-", 0},    {".6", 1},
-                        {"0115", 115}, {"+4", 4}};
+  const Case cases[] = {{"", 0},      {"12", 12},  {" 7", 7}, {"-3", -3}, {"2.5", 2},    {"3.5", 4},
+                        {"12AB", 12}, {"AB12", 0}, {"-", 0},  {".6", 1},  {"0115", 115}, {"+4", 4}};
   for (const Case& c : cases) EXPECT_EQ(fieldNumber(c.text), c.value) << c.text;
 }
 

@@ -30,9 +30,8 @@ TEST(LoadScreenFile, ImageNumbersAndShortFiles) {
     int error;
     char fill;  // what the target holds afterwards
   } cases[] = {
-      {"EXACT.SCR", 1, 0, 'a'},  {"TWO.SCR", 1, 0, 'a'},    {"TWO.SCR", 2, 0, 'b'},
-      {"SHORT.SCR", 1, -1, 'z'}, {"EXACT.SCR", 2, -1, 'z'}, {"NONE.SCR", 1, 2, 'z'},
-      {"exact.scr", 1, 0, 'a'},
+      {"EXACT.SCR", 1, 0, 'a'},  {"TWO.SCR", 1, 0, 'a'},  {"TWO.SCR", 2, 0, 'b'},   {"SHORT.SCR", 1, -1, 'z'},
+      {"EXACT.SCR", 2, -1, 'z'}, {"NONE.SCR", 1, 2, 'z'}, {"exact.scr", 1, 0, 'a'},
   };
   test::Rig r(f);
   for (const Case& c : cases) {
@@ -55,8 +54,8 @@ TEST(ExitPictures, SuppliedFilesHoldOneImageWithRoomForTheFarewell) {
     ASSERT_EQ(bytes.size(), 4000u) << name;
     const bool color = std::string(name) == "COLOR.SCR";
     const ColourScheme c = colourSchemeFor(color);
-    const uint8_t farewell = static_cast<uint8_t>(
-        color ? makeAttribute(c.fieldBackground, c.fieldForeground) : makeAttribute(c.fieldForeground, c.fieldBackground));
+    const uint8_t farewell = static_cast<uint8_t>(color ? makeAttribute(c.fieldBackground, c.fieldForeground)
+                                                        : makeAttribute(c.fieldForeground, c.fieldBackground));
     for (int col = 38; col < 38 + 40; ++col) {
       EXPECT_EQ(static_cast<uint8_t>(bytes[cellOffset(13, col)]), ' ') << name << " col " << col;
       EXPECT_EQ(static_cast<uint8_t>(bytes[cellOffset(13, col) + 1]), farewell) << name << " col " << col;
@@ -88,8 +87,8 @@ TEST(ExitSequence, ShowsThePictureWithTheFarewellAndEnds) {
     EXPECT_EQ(status, 0);
 
     ScreenImage want = imageOf(f.read(color ? "COLOR.SCR" : "MONO.SCR"));
-    const uint8_t attr = static_cast<uint8_t>(
-        color ? makeAttribute(c.fieldBackground, c.fieldForeground) : makeAttribute(c.fieldForeground, c.fieldBackground));
+    const uint8_t attr = static_cast<uint8_t>(color ? makeAttribute(c.fieldBackground, c.fieldForeground)
+                                                    : makeAttribute(c.fieldForeground, c.fieldBackground));
     const std::string exitText = supplier::exitText();
     for (size_t i = 0; i < exitText.size(); ++i) {
       want[cellOffset(13, 38 + static_cast<int>(i))] = static_cast<uint8_t>(exitText[i]);
@@ -195,7 +194,8 @@ TEST(OrderlyStop, LeavesTheStopMessageAndThePromptRowBelowIt) {
   };
   // The block names where this run keeps its files: the folder behind names without a drive.
   const char* home = std::getenv("HOME");
-  const auto block = supplier::contactBlock(std::filesystem::absolute(f.dir()).lexically_normal().string(), home ? home : "");
+  const auto block =
+      supplier::contactBlock(std::filesystem::absolute(f.dir()).lexically_normal().string(), home ? home : "");
   EXPECT_NE(block[2].find(f.dir().filename().string()), std::string::npos) << block[2];
   for (int i = 0; i < 4; ++i) lines.push_back({12 + i, std::string(16, ' ') + block[static_cast<size_t>(i)], 0x0F});
   for (int row = 1; row <= 25; ++row) {
@@ -207,7 +207,8 @@ TEST(OrderlyStop, LeavesTheStopMessageAndThePromptRowBelowIt) {
         for (size_t i = 0; i < l.text.size(); ++i) attrs[14 + i] = l.attr;
       }
     EXPECT_EQ(f.text(row, 1, 80), want) << "row " << row;
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(f.attr(row, col), attrs[static_cast<size_t>(col - 1)]) << row << "," << col;
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(f.attr(row, col), attrs[static_cast<size_t>(col - 1)]) << row << "," << col;
   }
   EXPECT_EQ(f.console.cursor().row, 24);
   EXPECT_EQ(f.console.cursor().col, 1);
@@ -250,8 +251,7 @@ TEST(OrderlyStop, TheManualIsNamedByTheCommandThatShowsItWhenItFits) {
   } cases[] = {
       {"man kobr", "Thank you for using K.O.B.R. (man kobr)", "The manual: man kobr (see ERRORS)"},
       {"man -l /opt/k/kobr.1", "Thank you for using K.O.B.R.", "The manual: man -l /opt/k/kobr.1 (see ERRORS)"},
-      {"man -l /home/ann/src/kobr/man/kobr.1", "Thank you for using K.O.B.R.",
-       "The manual: man -l ~/src/kobr/man/kobr.1"},
+      {"man -l /home/ann/src/kobr/man/kobr.1", "Thank you for using K.O.B.R.", "The manual: man -l ~/src/kobr/man/kobr.1"},
       {"man -l /home/annie/k/kobr.1", "Thank you for using K.O.B.R.", "The manual: man -l /home/annie/k/kobr.1"},
       {"man -l " + deep, "Thank you for using K.O.B.R.", "Its manual page kobr.1 explains the errors"},
   };

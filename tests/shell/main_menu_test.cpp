@@ -49,7 +49,8 @@ constexpr std::pair<const char*, const char*> kMenuRows[] = {
 test::Canvas expectedMenu(const ColourScheme& c, const std::string& balance, const std::string& file) {
   const auto colours = [&](char ink) -> std::pair<int, int> {
     switch (ink) {
-      case '.': case 'T': return {c.textColor, 0};
+      case '.':
+      case 'T': return {c.textColor, 0};
       case 'K': return {15, 0};
       case 'A': return {c.accentColor, 0};
       case 'P': return {c.promptColor, 0};
@@ -112,7 +113,7 @@ TEST(MainMenuDispatch, EveryKey) {
       {"7", Place::MainMenu, "EPSON"},
       {"b", Place::MainMenu, "KOBRBKUP"},
       {"B", Place::MainMenu, "KOBRBKUP"},
-      {"08x 9<Enter>1", Place::Register, ""},  // keys not offered change nothing
+      {"08x 9<Enter>1", Place::Register, ""},   // keys not offered change nothing
       {"<F2>3", Place::DataFileSelection, ""},  // the scan code ';' of F2 is ignored as well
       {"<A-N>", Place::Register, ""},           // Alt-N's scan code 49 reads as "1"
   };
@@ -259,8 +260,12 @@ TEST(OpenDataFile, YearCountBalanceAndTheOpeningRecordOfAnEmptyFile) {
     int count;
     int bytesAfter;
   } cases[] = {
-      {"89HOME", 0, 89, 0, 50},    {"HOME", 50, 0, 0, 50},      {"8X", 150, 8, 2, 150},
-      {"07BANK", 124, 7, 1, 124},  {"-5BANK", 50, 0, 0, 50},    {"9", 1001 * 50, 9, 1000, 1001 * 50},
+      {"89HOME", 0, 89, 0, 50},
+      {"HOME", 50, 0, 0, 50},
+      {"8X", 150, 8, 2, 150},
+      {"07BANK", 124, 7, 1, 124},
+      {"-5BANK", 50, 0, 0, 50},
+      {"9", 1001 * 50, 9, 1000, 1001 * 50},
       {"26TOOBIG", 1200 * 50, 26, 1000, 1200 * 50},
   };
   for (const Case& c : cases) {

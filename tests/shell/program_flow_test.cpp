@@ -9,7 +9,12 @@ namespace {
 
 // Title key, the first category set named and loaded, drive C: and a new data file 89HOME,
 // then Esc from the register.
-const std::string kToMenuWithNewFile = "x" "HOME<Enter>" "C" "89HOME<Enter>" "<Esc>";
+const std::string kToMenuWithNewFile =
+    "x"
+    "HOME<Enter>"
+    "C"
+    "89HOME<Enter>"
+    "<Esc>";
 
 bool onMainMenu(const test::Flow& f) { return f.text(5, 13, 9) == "MAIN MENU" && f.text(18, 20, 12) == "Enter Choice"; }
 
@@ -35,7 +40,10 @@ TEST(ProgramFlow, ExitFromTheMainMenuEndsWithThePicture) {
 
 TEST(ProgramFlow, LeavingTheFileSelectionAtStartShowsTheMenuReadyToLoad) {
   test::Flow f;
-  f.run("x" "HOME<Enter>" "<Esc>");
+  f.run(
+      "x"
+      "HOME<Enter>"
+      "<Esc>");
   ASSERT_TRUE(onMainMenu(f)) << f.screen();
   EXPECT_EQ(f.text(25, 28, 23), "READY TO LOAD DATA FILE");
   EXPECT_EQ(f.text(1, 30, 22), "BALANCE: $       0.00 ");
@@ -44,7 +52,10 @@ TEST(ProgramFlow, LeavingTheFileSelectionAtStartShowsTheMenuReadyToLoad) {
 TEST(ProgramFlow, ChoicesNeedingAFileReportItUntilOneIsOpen) {
   for (const char* choice : {"1", "4"}) {
     test::Flow f;
-    f.run(std::string("x" "HOME<Enter>" "<Esc>") + choice);
+    f.run(std::string("x"
+                      "HOME<Enter>"
+                      "<Esc>") +
+          choice);
     SCOPED_TRACE(choice);
     ASSERT_TRUE(onMainMenu(f)) << f.screen();  // back after the notice
     EXPECT_EQ(f.console.beeps(), 1);
@@ -54,7 +65,10 @@ TEST(ProgramFlow, ChoicesNeedingAFileReportItUntilOneIsOpen) {
 
 TEST(ProgramFlow, ConfirmedRestoreClosesTheFileAndStartsOver) {
   test::Flow f;
-  f.run(kToMenuWithNewFile + "ry" "<Esc>" "1");
+  f.run(kToMenuWithNewFile +
+        "ry"
+        "<Esc>"
+        "1");
   ASSERT_EQ(f.commands.lines, std::vector<std::string>{"KOBRRSTR"});
   ASSERT_TRUE(onMainMenu(f)) << f.screen();
   EXPECT_EQ(f.text(25, 28, 23), "READY TO LOAD DATA FILE");
@@ -71,7 +85,9 @@ TEST(ProgramFlow, RestoreAnsweredNoKeepsTheFile) {
 
 TEST(ProgramFlow, CategorySetChosenAgainReturnsToTheMenuWithTheFileOpen) {
   test::Flow f;
-  f.run(kToMenuWithNewFile + "5" "<Esc>");
+  f.run(kToMenuWithNewFile +
+        "5"
+        "<Esc>");
   ASSERT_TRUE(onMainMenu(f)) << f.screen();
   EXPECT_EQ(f.text(25, 28, 27), "C:89HOME.DAT = CURRENT FILE");
 }
@@ -86,10 +102,8 @@ TEST(ProgramFlow, BackupAndPrinterSetUpRunTheirCommandsAndComeBack) {
 // Opening 100, a deposit of 50 and checks of 20 and 30.
 std::string fourRecords() {
   std::string bytes;
-  const TransactionRecord recs[] = {{101, 0, 100, "", 100},
-                                    {102, 0, 50, "A-PAY", 150},
-                                    {103, 101, 20, "B-FOOD", 130},
-                                    {104, 102, 30, "C-GAS", 100}};
+  const TransactionRecord recs[] = {
+      {101, 0, 100, "", 100}, {102, 0, 50, "A-PAY", 150}, {103, 101, 20, "B-FOOD", 130}, {104, 102, 30, "C-GAS", 100}};
   for (const TransactionRecord& r : recs) {
     const RecordBytes b = packRecord(r);
     bytes.append(b.begin(), b.end());
@@ -100,7 +114,10 @@ std::string fourRecords() {
 // Alt-C in the register shows the category editor; leaving it resumes the register on the
 // same transaction, and the next visit from the menu still sees every transaction.
 TEST(ProgramFlow, CategoryListFromTheRegisterAndBack) {
-  const std::string toRegister = "x" "HOME<Enter>" "C<Enter>";
+  const std::string toRegister =
+      "x"
+      "HOME<Enter>"
+      "C<Enter>";
   {
     test::Flow f;
     f.write("89HOME.DAT", fourRecords());
@@ -124,7 +141,9 @@ TEST(ProgramFlow, CategoryListFromTheRegisterAndBack) {
   {
     test::Flow f;
     f.write("89HOME.DAT", fourRecords());
-    f.run(toRegister + "<Up><Up><A-C><Esc><Esc>" "1");
+    f.run(toRegister +
+          "<Up><Up><A-C><Esc><Esc>"
+          "1");
     EXPECT_EQ(f.text(21, 2, 1), "3") << f.screen();  // a fresh visit starts on the last one
     EXPECT_EQ(f.text(19, 2, 1), "2") << f.screen();
   }

@@ -21,8 +21,7 @@ using test::runCommand;
 
 // scripts/NAME run by /bin/sh in `work` with only the given settings (and PATH); its output
 // and errors together.
-test::CommandResult runScript(const std::string& name, const fs::path& work,
-                              const std::map<std::string, std::string>& env) {
+test::CommandResult runScript(const std::string& name, const fs::path& work, const std::map<std::string, std::string>& env) {
   std::string line = "cd '" + work.string() + "' && env -i PATH=/usr/bin:/bin";
   for (const auto& [k, v] : env) line += " " + k + "='" + v + "'";
   return runCommand(line + " /bin/sh '" + KOBR_SOURCE_DIR + "/scripts/" + name + "' </dev/null");
@@ -39,8 +38,7 @@ fs::perms modeOf(const fs::path& p) { return fs::status(p).permissions() & fs::p
 TEST(RestoreCommand, FilesComeBackWithTheModesTheyWereBackedUpWith) {
   test::TempDir tmp;
   const fs::path work = tmp.path() / "work";
-  const std::map<std::string, std::string> env{{"KOBR_BACKUP_DIR", (tmp.path() / "backup").string()},
-                                               {"HOME", tmp.str()}};
+  const std::map<std::string, std::string> env{{"KOBR_BACKUP_DIR", (tmp.path() / "backup").string()}, {"HOME", tmp.str()}};
   using fs::perms;
   const perms rw_r__r__ = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
   const perms rw_r_____ = perms::owner_read | perms::owner_write | perms::group_read;
@@ -50,7 +48,7 @@ TEST(RestoreCommand, FilesComeBackWithTheModesTheyWereBackedUpWith) {
     const char* file;
     perms mode;
   } files[] = {
-      {"26HOME.DAT", rw_r__r__}, {"26HOME.IMP", rw_r_____}, {"A/26CAR.DAT", r__r__r__},
+      {"26HOME.DAT", rw_r__r__},   {"26HOME.IMP", rw_r_____}, {"A/26CAR.DAT", r__r__r__},
       {"CATEGORY.MNU", rw_r__r__}, {"1.CF1", rw_______},
   };
   for (const auto& f : files) put(work / f.file, f.file, f.mode);
@@ -124,9 +122,9 @@ TEST(RealTerminal, TheRestoreLineStandsInsideTheRestoreBox) {
   const fs::path work = tmp.path() / "work", backup = tmp.path() / "backup";
   test::prepareWorkingDirectory(work);
   const std::string scripts = (fs::path(KOBR_SOURCE_DIR) / "scripts").string();
-  test::TmuxSession t("restore", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color LC_ALL=C.UTF-8 PATH=" +
-                                     scripts + ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +
-                                     "; sleep 60");
+  test::TmuxSession t("restore", "cd " + work.string() +
+                                     " && env -u NO_COLOR TERM=xterm-256color LC_ALL=C.UTF-8 PATH=" + scripts +
+                                     ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY + "; sleep 60");
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   t.keys("x");
   ASSERT_TRUE(t.waitFor("CATEGORY SELECTION MENU")) << t.pane();
@@ -143,7 +141,8 @@ TEST(RealTerminal, TheRestoreLineStandsInsideTheRestoreBox) {
 
   std::vector<std::string> rows;
   const std::string pane = runCommand("tmux -L kobr-restore-" + std::to_string(getpid()) + " capture-pane -p -N -t t").out;
-  for (size_t at = 0, lf; (lf = pane.find('\n', at)) != std::string::npos; at = lf + 1) rows.push_back(pane.substr(at, lf - at));
+  for (size_t at = 0, lf; (lf = pane.find('\n', at)) != std::string::npos; at = lf + 1)
+    rows.push_back(pane.substr(at, lf - at));
   ASSERT_GE(rows.size(), 24u) << pane;
   const std::string& messageRow = rows[22];
   ASSERT_NE(messageRow.find("Restored "), std::string::npos) << pane;

@@ -88,18 +88,15 @@ struct Home {
   fs::path backup = tmp.path() / "backup";
   std::map<std::string, std::string> env{{"KOBR_BACKUP_DIR", backup.string()}, {"HOME", tmp.str()}};
   Home() { fs::create_directories(work); }
-  Ran run(const std::string& name, const std::vector<std::string>& args = {}) {
-    return runScript(name, work, env, args);
-  }
+  Ran run(const std::string& name, const std::vector<std::string>& args = {}) { return runScript(name, work, env, args); }
   std::string read(const std::string& rel) const { return test::slurp(work / rel); }
 };
 
 TEST(BackupAndRestore, RoundTripWithUndo) {
   Home h;
   const std::map<std::string, std::string> files = {
-      {"89HOME.DAT", std::string(100, '\1')}, {"A/90CAR.DAT", "car"},   {"B/91-X.DAT", "odd"},
-      {"B/a b.DAT", "blank in name"},         {"CATEGORY.MNU", "HOME\r\n"}, {"1.CF1", "main"},
-      {"1.CF2", "sub"},                       {"10.CF2", "ten"},
+      {"89HOME.DAT", std::string(100, '\1')}, {"A/90CAR.DAT", "car"}, {"B/91-X.DAT", "odd"}, {"B/a b.DAT", "blank in name"},
+      {"CATEGORY.MNU", "HOME\r\n"},           {"1.CF1", "main"},      {"1.CF2", "sub"},      {"10.CF2", "ten"},
   };
   for (const auto& [rel, bytes] : files) put(h.work / rel, bytes);
   // Not data or category files: left out.
@@ -242,8 +239,8 @@ TEST(BackupAndRestore, ImportIdsGoWithTheirDataFiles) {
   EXPECT_EQ(b.out.rfind("3 files backed up", 0), 0u) << b.out;  // the ids are part of their files
   ASSERT_EQ(archives(h.backup).size(), 1u);
   const fs::path made = h.backup / archives(h.backup)[0];
-  EXPECT_EQ(members(made), (std::set<std::string>{"./A/90CAR.DAT", "./A/90car.imp", "./B/91X.DAT", "./C/89HOME.DAT",
-                                                  "./C/89HOME.IMP"}));
+  EXPECT_EQ(members(made),
+            (std::set<std::string>{"./A/90CAR.DAT", "./A/90car.imp", "./B/91X.DAT", "./C/89HOME.DAT", "./C/89HOME.IMP"}));
   EXPECT_NE(h.run("KOBRRSTR", {"--list"}).out.find(" bytes  3 files\n"), std::string::npos);
 
   // Imports after the backup: more ids, and ids for a file that had none.
@@ -298,7 +295,11 @@ TEST(BackupAndRestore, IdsInTheWayStopTheRestoreBeforeTheirFile) {
   EXPECT_EQ(members(h.backup / archives(h.backup).back()), std::set<std::string>{"./A/90CAR.DAT"});  // nor saved
 }
 
-const std::string kEpsonSetUp("\x1b@\x1bP\x1b" "2\x1b" "C\0\x0b\x1bx\0", 13);
+const std::string kEpsonSetUp(
+    "\x1b@\x1bP\x1b"
+    "2\x1b"
+    "C\0\x0b\x1bx\0",
+    13);
 
 // Every destination kobr prints to: the codes land where kobr's own print jobs would, and the
 // one line says what happened.
@@ -307,8 +308,8 @@ TEST(Epson, EveryPrinterDestination) {
     const char* what;
     std::string printer;  // KOBR_PRINTER; "@" stands for the test's directory; empty: unset
     int status;
-    std::string file;     // where the codes land (relative to the working directory), or ""
-    std::string before;   // that file's bytes before
+    std::string file;    // where the codes land (relative to the working directory), or ""
+    std::string before;  // that file's bytes before
     const char* says;
   };
   const std::string odd = "LPT 1 $(touch pwned) `touch pwned`.prn";
@@ -510,8 +511,7 @@ TEST(BackupAndRestore, ListsTheArchivesWithDatesAndSizes) {
   };
   EXPECT_EQ(r.out, "Archives in " + h.backup.string() + ", oldest first:\n" +
                        row("kobr-20250102-030405-00.tar", "not readable") + row(made[0], "2 files") +
-                       row(made[1], "2 files") +
-                       "KOBRRSTR restores the last one; KOBRRSTR NAME restores the one named.\n");
+                       row(made[1], "2 files") + "KOBRRSTR restores the last one; KOBRRSTR NAME restores the one named.\n");
 }
 
 // Each command says what it does and where its files are, without doing it.

@@ -31,19 +31,11 @@ namespace {
 
 // Every folder's table, one line each.
 const StepTable kAllStepTables[] = {
-    kShellStepTable,
-    kCategoryMenuStepTable,
-    kCategoryEditorStepTable,
-    kSearchStepTable,
-    kReportStepTable,
-    kDataFileStepTable,
-    kHelpStepTable,
-    kInputStepTable,
-    kRegisterStepTable,
+    kShellStepTable,    kCategoryMenuStepTable, kCategoryEditorStepTable, kSearchStepTable,   kReportStepTable,
+    kDataFileStepTable, kHelpStepTable,         kInputStepTable,          kRegisterStepTable,
 };
 
-const Module kAllBoxes[] = {Module::Main, Module::DataFile, Module::Register, Module::Report, Module::Help,
-                            Module::Input};
+const Module kAllBoxes[] = {Module::Main, Module::DataFile, Module::Register, Module::Report, Module::Help, Module::Input};
 
 std::string nameOf(const StepTable& t) { return t.folder; }
 

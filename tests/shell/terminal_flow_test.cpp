@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "support/command.h"
-#include "support/tmux.h"
 #include "support/flow.h"
+#include "support/tmux.h"
 
 namespace kobr {
 namespace {
@@ -23,8 +23,8 @@ TEST(RealTerminal, StartUpToMainMenuWithANewDataFileThenBackupAndExit) {
   test::prepareWorkingDirectory(work);
   const std::string scripts = (fs::path(KOBR_SOURCE_DIR) / "scripts").string();
   test::TmuxSession t("shell", "cd " + work.string() + " && env -u NO_COLOR TERM=xterm-256color PATH=" + scripts +
-         ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +
-         "; echo PROGRAM ENDED $?; sleep 60");
+                                   ":/usr/bin:/bin KOBR_BACKUP_DIR=" + backup.string() + " " + KOBR_BINARY +
+                                   "; echo PROGRAM ENDED $?; sleep 60");
 
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   EXPECT_NE(t.pane().find("K.O.B.R.  Household Checkbook"), std::string::npos);
@@ -63,8 +63,8 @@ TEST(RealTerminal, FromAnEmptyDirectoryInAFreshHomeToTheTitleScreen) {
   fs::create_directories(start);
   fs::create_directories(home);
   test::TmuxSession t("newcomer", "cd " + start.string() + " && env -i HOME=" + home.string() +
-                                         " TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 " + KOBR_BINARY +
-                                         "; echo PROGRAM ENDED $?; sleep 60");
+                                      " TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 " + KOBR_BINARY +
+                                      "; echo PROGRAM ENDED $?; sleep 60");
   ASSERT_TRUE(t.waitFor("Press Any Key to Continue.....")) << t.pane();
   EXPECT_NE(t.pane().find("K.O.B.R.  Household Checkbook"), std::string::npos);
   const fs::path work = home / ".local/share/kobr";

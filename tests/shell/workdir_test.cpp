@@ -109,26 +109,26 @@ struct StartCase {
 };
 const std::vector<StartCase>& startCases() {
   static const std::vector<StartCase> cases = {
-    {{}, ""},
-    {{"COLOR.SCR"}, "COLOR.SCR"},
-    {{"mono.scr"}, "mono.scr"},  // names in any case, as the program finds them
-    {{"ErrorMes.Hlp"}, "ErrorMes.Hlp"},
-    {{"CATEGORY.MNU"}, "CATEGORY.MNU"},
-    {{"category.mnu"}, "category.mnu"},
-    {{"1.CF1"}, "1.CF1"},
-    {{"10.cf2"}, "10.cf2"},
-    {{"KOBRRPT.GEN"}, "KOBRRPT.GEN"},
-    {{"kobrrpt.eps"}, "kobrrpt.eps"},
-    {{"A/26CHECK.DAT"}, "A/26CHECK.DAT"},
-    {{"B/26check.dat"}, "B/26check.dat"},
-    {{"CATEGORY.MNU", "1.CF1", "A/26CHECK.DAT"}, "1.CF1"},  // the first by name
-    // Not the program's: sets are 1 to 10 without a leading zero, the drives are the
-    // folders A and B as named, and their data files are files with DOS names.
-    {{"11.CF1", "01.CF1", "0.CF2", "1.CF3", "CF1"}, ""},
-    {{"26CHECK.DAT", "PRINTER.PRN", "notes.txt"}, ""},
-    {{"A/", "B/notes.txt"}, ""},
-    {{"a/26CHECK.DAT"}, ""},
-    {{"A/LONGERNAME.DAT", "A/.DAT", "B/26CHECK.DAT/"}, ""},
+      {{}, ""},
+      {{"COLOR.SCR"}, "COLOR.SCR"},
+      {{"mono.scr"}, "mono.scr"},  // names in any case, as the program finds them
+      {{"ErrorMes.Hlp"}, "ErrorMes.Hlp"},
+      {{"CATEGORY.MNU"}, "CATEGORY.MNU"},
+      {{"category.mnu"}, "category.mnu"},
+      {{"1.CF1"}, "1.CF1"},
+      {{"10.cf2"}, "10.cf2"},
+      {{"KOBRRPT.GEN"}, "KOBRRPT.GEN"},
+      {{"kobrrpt.eps"}, "kobrrpt.eps"},
+      {{"A/26CHECK.DAT"}, "A/26CHECK.DAT"},
+      {{"B/26check.dat"}, "B/26check.dat"},
+      {{"CATEGORY.MNU", "1.CF1", "A/26CHECK.DAT"}, "1.CF1"},  // the first by name
+      // Not the program's: sets are 1 to 10 without a leading zero, the drives are the
+      // folders A and B as named, and their data files are files with DOS names.
+      {{"11.CF1", "01.CF1", "0.CF2", "1.CF3", "CF1"}, ""},
+      {{"26CHECK.DAT", "PRINTER.PRN", "notes.txt"}, ""},
+      {{"A/", "B/notes.txt"}, ""},
+      {{"a/26CHECK.DAT"}, ""},
+      {{"A/LONGERNAME.DAT", "A/.DAT", "B/26CHECK.DAT/"}, ""},
   };
   return cases;
 }
@@ -151,7 +151,7 @@ TEST(WorkingDirectory, AStartDirectoryHoldingAnyOfTheProgramsFilesIsUsedAsItIs) 
     EXPECT_EQ(w.error, "");
     EXPECT_EQ(w.heldFile, c.held);
     EXPECT_EQ(w.dir, c.held.empty() ? tmp.path() / "home/.local/share/kobr" : start);
-    EXPECT_EQ(w.prepare, c.held.empty());  // the user's own directory is never seeded
+    EXPECT_EQ(w.prepare, c.held.empty());           // the user's own directory is never seeded
     EXPECT_FALSE(fs::exists(tmp.path() / "home"));  // choosing makes nothing
   }
   // -C still wins.
@@ -179,11 +179,11 @@ TEST(WorkingDirectory, TheCommandsRunByHandChooseAsKobrDoes) {
     const fs::path want = c.held.empty() ? home : start;
     for (const char* command : {"KOBRBKUP", "KOBRRSTR"}) {
       const test::CommandResult r =
-          runCommand("cd '" + start.string() + "' && env -i PATH=/usr/bin:/bin KOBR_HOME='" + home.string() +
-                     "' /bin/sh '" + KOBR_SOURCE_DIR + "/scripts/" + command + "' --help");
+          runCommand("cd '" + start.string() + "' && env -i PATH=/usr/bin:/bin KOBR_HOME='" + home.string() + "' /bin/sh '" +
+                     KOBR_SOURCE_DIR + "/scripts/" + command + "' --help");
       ASSERT_EQ(r.status, 0) << r.out;
-      EXPECT_NE(r.out.find("The working directory: " + want.string() + "\n"), std::string::npos)
-          << command << ":\n" << r.out;
+      EXPECT_NE(r.out.find("The working directory: " + want.string() + "\n"), std::string::npos) << command << ":\n"
+                                                                                                 << r.out;
     }
   }
 }
@@ -288,7 +288,10 @@ TEST(WorkingDirectory, ElsewhereItIsKobrHomeOrTheDataHomeOrNamedByOption) {
   } cases[] = {
       {"default under HOME", "", {{"HOME", "/home/ann"}}, "/home/ann/.local/share/kobr"},
       {"XDG_DATA_HOME", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}}, "/data/kobr"},
-      {"relative XDG_DATA_HOME ignored", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "data"}}, "/home/ann/.local/share/kobr"},
+      {"relative XDG_DATA_HOME ignored",
+       "",
+       {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "data"}},
+       "/home/ann/.local/share/kobr"},
       {"KOBR_HOME", "", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"KOBR_HOME", "/srv/books/"}}, "/srv/books"},
       {"relative KOBR_HOME", "", {{"KOBR_HOME", "books"}}, start / "books"},
       {"-C relative", "../books", {{"HOME", "/home/ann"}, {"KOBR_HOME", "/srv/books"}}, tmp.path() / "work/books"},
@@ -375,23 +378,22 @@ TEST(WorkingDirectory, WithoutTheInstalledFilesItSaysWhereItLooked) {
 }
 
 TEST(WorkingDirectory, ShareDirectoriesAreTheInstalledOneThenTheBuildTree) {
-  EXPECT_EQ(shareDirectoriesFor("/usr/local/bin"),
-            (std::vector<fs::path>{"/usr/local/share/kobr", "/usr/local/bin/share"}));
+  EXPECT_EQ(shareDirectoriesFor("/usr/local/bin"), (std::vector<fs::path>{"/usr/local/share/kobr", "/usr/local/bin/share"}));
 }
 
 TEST(WorkingDirectory, RelativeSettingsAreAnchoredToTheStartDirectory) {
   const auto out = anchoredSettings("/home/ann/start", tableEnv({
-                                                            {"KOBR_DRIVE_A", "floppy"},
-                                                            {"KOBR_DRIVE_B", "/mnt/b"},
-                                                            {"KOBR_DRIVE_C", "../c"},
-                                                            {"KOBR_BACKUP_DIR", "safe"},
-                                                            {"KOBR_KEYS", "run.keys"},
-                                                            {"KOBR_SCREEN_OUT", "last.scr"},
-                                                            {"KOBR_PRINTER", "pdf:pages"},
-                                                        }));
+                                                           {"KOBR_DRIVE_A", "floppy"},
+                                                           {"KOBR_DRIVE_B", "/mnt/b"},
+                                                           {"KOBR_DRIVE_C", "../c"},
+                                                           {"KOBR_BACKUP_DIR", "safe"},
+                                                           {"KOBR_KEYS", "run.keys"},
+                                                           {"KOBR_SCREEN_OUT", "last.scr"},
+                                                           {"KOBR_PRINTER", "pdf:pages"},
+                                                       }));
   const std::vector<std::pair<std::string, std::string>> want = {
-      {"KOBR_DRIVE_A", "/home/ann/start/floppy"}, {"KOBR_DRIVE_C", "/home/ann/c"},
-      {"KOBR_BACKUP_DIR", "/home/ann/start/safe"}, {"KOBR_KEYS", "/home/ann/start/run.keys"},
+      {"KOBR_DRIVE_A", "/home/ann/start/floppy"},      {"KOBR_DRIVE_C", "/home/ann/c"},
+      {"KOBR_BACKUP_DIR", "/home/ann/start/safe"},     {"KOBR_KEYS", "/home/ann/start/run.keys"},
       {"KOBR_SCREEN_OUT", "/home/ann/start/last.scr"}, {"KOBR_PRINTER", "pdf:/home/ann/start/pages"},
   };
   EXPECT_EQ(out, want);
@@ -411,9 +413,9 @@ struct Ran {
 // Runs a command line in dir with HOME pointing into it, stdin from /dev/null.
 Ran runIn(const fs::path& dir, const std::string& cmd) {
   const fs::path out = dir / "..stdout", err = dir / "..stderr";
-  const auto r = runCommand("cd '" + dir.string() + "' && env -u KOBR_HOME -u XDG_DATA_HOME -u KOBR_KEYS HOME='" +
-                            (dir / "home").string() + "' " + cmd + " </dev/null >'" + out.string() + "' 2>'" +
-                            err.string() + "'");
+  const auto r =
+      runCommand("cd '" + dir.string() + "' && env -u KOBR_HOME -u XDG_DATA_HOME -u KOBR_KEYS HOME='" +
+                 (dir / "home").string() + "' " + cmd + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'");
   Ran run{r.status, readFile(out), readFile(err)};
   fs::remove(out);
   fs::remove(err);
@@ -585,7 +587,8 @@ TEST(CommandLineBinaries, TheBackupKobrRunsTakesItsWorkingDirectorysFiles) {
   makeEntries(start / "home/.local/share/kobr", {"COLOR.SCR", "MONO.SCR", "ERRORMES.HLP", "CATEGORY.MNU", "A/99OTHER.DAT"});
   writeFile(tmp.path() / "backup.keys", "x<Enter><Esc>b");
   // The build tree's kobr has no supplied commands beside it: they come from the source tree.
-  const Ran r = runIn(start, "PATH=\"" + std::string(KOBR_SOURCE_DIR) + "/scripts:$PATH\" KOBR_KEYS=../backup.keys " + tool("kobr"));
+  const Ran r =
+      runIn(start, "PATH=\"" + std::string(KOBR_SOURCE_DIR) + "/scripts:$PATH\" KOBR_KEYS=../backup.keys " + tool("kobr"));
   EXPECT_EQ(r.status, 3) << r.err;  // the keys ran out after the backup
   ASSERT_TRUE(fs::is_directory(start / "backup"));
   const std::vector<std::string> made = namesIn(start / "backup");

@@ -54,7 +54,8 @@ class Canvas {
       const auto b = static_cast<unsigned char>(text[i]);
       const size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
       uint32_t cp = len == 1 ? b : b & (0x7Fu >> len);
-      for (size_t k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      for (size_t k = 1; k < len && i + k < text.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
       i += len;
       const auto ch = unicodeToCp437(cp);
       if (!ch || col >= inks.size()) {

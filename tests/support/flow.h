@@ -9,12 +9,12 @@
 //   EXPECT_EQ(f.text(1, 30, 11), "BALANCE: $ ");
 //
 // A Rig gives the same machine for calling one module directly (mainMenu, openDataFile, ...).
-#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,10 +57,7 @@ class Flow {
   // `color` chooses the display kind; `withDiskettes` creates the directories of A: and B:
   // (without them those drives are "not ready").
   explicit Flow(bool color = true, bool withDiskettes = true)
-      : console(color),
-        printer(std::make_unique<MemorySink>()),
-        commands(&console),
-        dir_(tmp_.path()),
+      : console(color), printer(std::make_unique<MemorySink>()), commands(&console), dir_(tmp_.path()),
         drives((dir_ / "A").string(), (dir_ / "B").string(), dir_.string(), dir_.string()) {
     if (withDiskettes) {
       std::filesystem::create_directory(dir_ / "A");
@@ -120,8 +117,8 @@ class Flow {
 // `console` replaces the Flow's own console (for example one that answers boxes by itself).
 struct Rig {
   explicit Rig(Flow& f, Console* console = nullptr)
-      : scr(console ? *console : f.console), dos(f.drives),
-        m{scr, dos, f.printer, f.commands, colourSchemeFor(scr.isColorDisplay())},
+      : scr(console ? *console : f.console),
+        dos(f.drives), m{scr, dos, f.printer, f.commands, colourSchemeFor(scr.isColorDisplay())},
         k(std::make_unique<Kobr18>(dos)) {
     k->colorDisplay = scr.isColorDisplay();
     k->screenFileName = k->colorDisplay ? "COLOR.SCR" : "MONO.SCR";

@@ -62,12 +62,9 @@ inline std::set<std::string> filesIn(const std::filesystem::path& dir) {
 
 struct TestMachine {
   explicit TestMachine(bool colorDisplay = true)
-      : console(colorDisplay),
-        drives(makeDirs()),
-        dos(drives),
-        screen(console),
-        printer(std::make_unique<MemorySink>()),
-        m{screen, dos, printer, runner, colourSchemeFor(colorDisplay), showHelpNotes} {}
+      : console(colorDisplay), drives(makeDirs()), dos(drives), screen(console),
+        printer(std::make_unique<MemorySink>()), m{screen,       dos, printer, runner, colourSchemeFor(colorDisplay),
+                                                   showHelpNotes} {}
 
   // Keys for the console, in the key-script language of platform/console.h.
   void type(const std::string& script) { console.type(script); }
@@ -105,8 +102,8 @@ struct TestMachine {
  private:
   Drives makeDirs() {
     for (const char* d : {"A", "B", "C", "CUR"}) std::filesystem::create_directory(dir.path() / d);
-    return Drives((dir.path() / "A").string(), (dir.path() / "B").string(),
-                  (dir.path() / "C").string(), (dir.path() / "CUR").string());
+    return Drives((dir.path() / "A").string(), (dir.path() / "B").string(), (dir.path() / "C").string(),
+                  (dir.path() / "CUR").string());
   }
 };
 
