@@ -219,16 +219,7 @@ class CategoryMenu {
       const std::string old = names_[i];
       std::string text = old, carry;
       int code = 0;
-      INPSTR(m_, {.fieldText = text,
-                  .carryText = carry,
-                  .exitCode = code,
-                  .doneFg = c_.fieldForeground,
-                  .doneBg = c_.fieldBackground,
-                  .editFg = c_.fieldForeground,
-                  .editBg = c_.fieldBackground,
-                  .fieldWidth = kSetNameWidth,
-                  .fieldRow = p + 4,
-                  .fieldCol = 36});
+      INPSTR(m_, schemeField(c_, text, carry, code, kSetNameWidth, p + 4, 36));
       scr_.setColor(c_.textColor, 0);
       text = upper(text);
       names_[i] = padRight(text, kSetNameWidth).substr(0, kSetNameWidth);

@@ -51,16 +51,7 @@ class CategoryEditor {
       const std::string remembered = upper(line(side_, curLine_));
       std::string text = line(side_, curLine_), carry;
       int code = 0;
-      INPSTR(m_, {.fieldText = text,
-                  .carryText = carry,
-                  .exitCode = code,
-                  .doneFg = c_.fieldForeground,
-                  .doneBg = c_.fieldBackground,
-                  .editFg = c_.fieldForeground,
-                  .editBg = c_.fieldBackground,
-                  .fieldWidth = kCategoryWidth,
-                  .fieldRow = curRow_,
-                  .fieldCol = col});
+      INPSTR(m_, schemeField(c_, text, carry, code, kCategoryWidth, curRow_, col));
       scr_.setColor(c_.textColor, 0);
       setLine(side_, curLine_, upper(text));
       if (trimRight(text) != trimRight(remembered)) changed_[side_] = true;

@@ -528,4 +528,19 @@ void INPSTR(Machine& m, const InputField& f) {
   ed.run();
 }
 
+InputField schemeField(const ColourScheme& c, std::string& text, std::string& carry, int& exitCode, int width, int row,
+                       int col, FieldEnd end) {
+  return {.fieldText = text,
+          .carryText = carry,
+          .exitCode = exitCode,
+          .doneFg = c.fieldForeground,
+          .doneBg = c.fieldBackground,
+          .editFg = c.fieldForeground,
+          .editBg = c.fieldBackground,
+          .fieldWidth = width,
+          .fieldRow = row,
+          .fieldCol = col,
+          .autoExit = end == FieldEnd::WhenFull ? 1 : 0};
+}
+
 }  // namespace kobr

@@ -6,6 +6,7 @@
 namespace kobr {
 
 struct Machine;
+struct ColourScheme;
 
 // One call of the input field editor, its arguments by name:
 //   INPSTR(m, {.fieldText = text, .carryText = carry, .exitCode = code,
@@ -28,5 +29,12 @@ struct InputField {
 // The input field editor: edits one field at (fieldRow, fieldCol) of fieldWidth cells and
 // returns when a key ends the edit, with that key's code in exitCode.
 void INPSTR(Machine& m, const InputField& f);
+
+// Whether a field ends only on a key, or also by itself once its last cell is typed.
+enum class FieldEnd { OnKey, WhenFull };
+// A field in the scheme's field colours, alike while it is edited and after: the way most
+// answers are typed.
+InputField schemeField(const ColourScheme& c, std::string& text, std::string& carry, int& exitCode, int width, int row,
+                       int col, FieldEnd end = FieldEnd::OnKey);
 
 }  // namespace kobr

@@ -40,17 +40,7 @@ bool dateField(Machine& m, const PeriodDialog& d, int row, const std::function<v
   for (;;) {
     if (!d.keepTextOnOtherKeys) text.clear();
     int exitKey = 0;
-    INPSTR(m, {.fieldText = text,
-               .carryText = carry,
-               .exitCode = exitKey,
-               .doneFg = c.fieldForeground,
-               .doneBg = c.fieldBackground,
-               .editFg = c.fieldForeground,
-               .editBg = c.fieldBackground,
-               .fieldWidth = 4,
-               .fieldRow = row,
-               .fieldCol = kDateFieldCol,
-               .autoExit = 1});
+    INPSTR(m, schemeField(c, text, carry, exitKey, 4, row, kDateFieldCol, FieldEnd::WhenFull));
     setInk(m.scr, c, Ink::Text);
     if (exitKey == key::kEnter) {
       take(text);

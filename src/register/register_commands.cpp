@@ -301,16 +301,7 @@ void Register::Body::findPhrase() {
     std::string carry;
     std::string text = searchPhrase;
     code = 0;
-    INPSTR(*m, {.fieldText = text,
-                .carryText = carry,
-                .exitCode = code,
-                .doneFg = c.fieldForeground,
-                .doneBg = c.fieldBackground,
-                .editFg = c.fieldForeground,
-                .editBg = c.fieldBackground,
-                .fieldWidth = 28,
-                .fieldRow = 23,
-                .fieldCol = 37});
+    INPSTR(*m, schemeField(c, text, carry, code, 28, 23, 37));
     searchPhrase = upper(trimRight(text));
     if (code == key::kEnter || code == key::kAltB) break;
     if (code == key::kEsc) {
@@ -376,17 +367,7 @@ void Register::Body::gotoTransaction() {
     printPieces(scr, c, {{23, 1, Ink::Bright, "ENTER TRANSACTION NUMBER:"}});
     std::string carry;
     int code = 0;
-    INPSTR(*m, {.fieldText = text,
-                .carryText = carry,
-                .exitCode = code,
-                .doneFg = c.fieldForeground,
-                .doneBg = c.fieldBackground,
-                .editFg = c.fieldForeground,
-                .editBg = c.fieldBackground,
-                .fieldWidth = 4,
-                .fieldRow = 23,
-                .fieldCol = 26,
-                .autoExit = 1});
+    INPSTR(*m, schemeField(c, text, carry, code, 4, 23, 26, FieldEnd::WhenFull));
     if (code == key::kEnter) {
       const double v = nearestEven(textValue(text));
       if (v <= ledger->trcCount()) {

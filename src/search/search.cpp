@@ -191,17 +191,7 @@ bool Session::numberField(int row, int col, int width, long long& value) {
   std::string text, carry;
   for (;;) {
     int exitKey = 0;
-    INPSTR(m_, {.fieldText = text,
-                .carryText = carry,
-                .exitCode = exitKey,
-                .doneFg = c_.fieldForeground,
-                .doneBg = c_.fieldBackground,
-                .editFg = c_.fieldForeground,
-                .editBg = c_.fieldBackground,
-                .fieldWidth = width,
-                .fieldRow = row,
-                .fieldCol = col,
-                .autoExit = 1});
+    INPSTR(m_, schemeField(c_, text, carry, exitKey, width, row, col, FieldEnd::WhenFull));
     if (exitKey == key::kEnter) {
       value = fieldNumber(text);
       ink(Ink::Text);
@@ -317,16 +307,7 @@ bool Session::chooseSearchText() {
   for (;;) {
     std::string text;
     int exitKey = 0;
-    INPSTR(m_, {.fieldText = text,
-                .carryText = carry,
-                .exitCode = exitKey,
-                .doneFg = c_.fieldForeground,
-                .doneBg = c_.fieldBackground,
-                .editFg = c_.fieldForeground,
-                .editBg = c_.fieldBackground,
-                .fieldWidth = 22,
-                .fieldRow = 14,
-                .fieldCol = 58});
+    INPSTR(m_, schemeField(c_, text, carry, exitKey, 22, 14, 58));
     switch (exitKey) {
       case key::kEnter:
         searchText = text;
