@@ -30,24 +30,29 @@ struct Result {
   bool keysLeftOver = false;
 };
 
+// The test field f at row 5, column 10, in the test colours.
+InputField fieldAt(std::string& text, std::string& carry, int& exitCode, Field f) {
+  return {.fieldText = text,
+          .carryText = carry,
+          .exitCode = exitCode,
+          .doneFg = kDoneFg,
+          .doneBg = kDoneBg,
+          .editFg = kEditFg,
+          .editBg = kEditBg,
+          .fieldWidth = f.width,
+          .fieldRow = kRow,
+          .fieldCol = kCol,
+          .autoExit = f.autoExit,
+          .wordWrap = f.wordWrap,
+          .numericField = f.numeric,
+          .dateMask = f.dateMask};
+}
+
 // Edits one field at row 5, column 10 with the given keys; the keys must end the edit.
 Result edit(TestMachine& t, std::string text, const std::string& keys, Field f, std::string carry = "unchanged") {
   t.type(keys);
   Result r;
-  INPSTR(t.m, {.fieldText = text,
-               .carryText = carry,
-               .exitCode = r.exitCode,
-               .doneFg = kDoneFg,
-               .doneBg = kDoneBg,
-               .editFg = kEditFg,
-               .editBg = kEditBg,
-               .fieldWidth = f.width,
-               .fieldRow = kRow,
-               .fieldCol = kCol,
-               .autoExit = f.autoExit,
-               .wordWrap = f.wordWrap,
-               .numericField = f.numeric,
-               .dateMask = f.dateMask});
+  INPSTR(t.m, fieldAt(text, carry, r.exitCode, f));
   r.text = text;
   r.carry = carry;
   r.keysLeftOver = t.console.keysLeft() > 0;
@@ -60,21 +65,7 @@ void editUnfinished(TestMachine& t, std::string text, const std::string& keys, F
   t.type(keys);
   std::string carry;
   int code = 0;
-  EXPECT_THROW(INPSTR(t.m, {.fieldText = text,
-                            .carryText = carry,
-                            .exitCode = code,
-                            .doneFg = kDoneFg,
-                            .doneBg = kDoneBg,
-                            .editFg = kEditFg,
-                            .editBg = kEditBg,
-                            .fieldWidth = f.width,
-                            .fieldRow = kRow,
-                            .fieldCol = kCol,
-                            .autoExit = f.autoExit,
-                            .wordWrap = f.wordWrap,
-                            .numericField = f.numeric,
-                            .dateMask = f.dateMask}),
-               KeysExhausted);
+  EXPECT_THROW(INPSTR(t.m, fieldAt(text, carry, code, f)), KeysExhausted);
 }
 
 struct EditCase {
