@@ -232,20 +232,19 @@ int DataFile::count(int& trcCount) {
   return 0;
 }
 
-int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, const std::string& dataDrive,
-                    const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
-  if (replaced) *replaced = false;
-  const std::string target = dataFilePathOf(dataDrive, dataName);
-  // "TEMP.DAT" is made new for each rewrite: one left by an interrupted rewrite is deleted
-  // first, but only when nobody holds it. When the name cannot be had (another program is
-  // rewriting through it, it is a link, or the data file is itself called TEMP) the scratch
-  // file gets one of a name nobody uses instead; nothing is ever written through an entry that
-  // was there before.
-  std::string temp = dataDrive + kScratchDataFile;
-  // The data file stays open, and so locked, until the new one has its name and is held in
-  // its place: another program opening it meanwhile would get the old file and write where
-  // nobody reads again.
-  int h = 0, err = doserr::kFileExists;
+namespace {
+
+// The scratch file a whole-file write goes through, written completely and flushed: "TEMP.DAT"
+// made new (one left by an interrupted rewrite is deleted first, but only when nobody holds
+// it). When the name cannot be had (another program is writing through it, it is a link, or
+// the data file is itself called TEMP) the scratch file gets one of a name nobody uses
+// instead; nothing is ever written through an entry that was there before. On a failure
+// after the create, the handle stays open for the caller to delete and close.
+int writeScratch(Dos& dos, const ByteProgress& progress, const std::string& dataDrive, const std::string& target,
+                 const std::vector<uint8_t>& records, std::string& temp, int& h) {
+  temp = dataDrive + kScratchDataFile;
+  h = 0;
+  int err = doserr::kFileExists;
   if (!sameDosName(target, temp)) {
     (void)dos.dosDeleteUnheld(temp);  // one still held stays, and the scratch file gets a fresh name
     err = dos.dosCreateNew(temp, h);
@@ -256,6 +255,22 @@ int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, cons
   if (!records.empty()) err = dos.dosWrite(h, records.data(), static_cast<int32_t>(records.size()), done);
   if (progress) progress(done);
   if (err == 0) err = dos.dosCommit(h);
+  return err;
+}
+
+}  // namespace
+
+int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, const std::string& dataDrive,
+                    const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced) {
+  if (replaced) *replaced = false;
+  const std::string target = dataFilePathOf(dataDrive, dataName);
+  // The data file stays open, and so locked, until the new one has its name and is held in
+  // its place: another program opening it meanwhile would get the old file and write where
+  // nobody reads again.
+  std::string temp;
+  int h = 0;
+  int err = writeScratch(dos, progress, dataDrive, target, records, temp, h);
+  if (h == 0) return err;
   if (err == 0) err = dos.dosReplace(temp, target);
   if (err != 0) {
     // Deleted while still held: once let go, the name may already be another writer's.
@@ -266,6 +281,21 @@ int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, cons
   if (replaced) *replaced = true;
   file.adopt(h, target);
   return 0;
+}
+
+int writeNewDataFile(Dos& dos, const ByteProgress& progress, const std::string& dataDrive, const std::string& dataName,
+                     const std::vector<uint8_t>& records) {
+  const std::string target = dataFilePathOf(dataDrive, dataName);
+  if (sameDosName(target, dataDrive + kScratchDataFile)) return doserr::kFileExists;  // the scratch file's own name
+  std::string temp;
+  int h = 0;
+  int err = writeScratch(dos, progress, dataDrive, target, records, temp, h);
+  if (h == 0) return err;
+  if (err == 0) err = dos.dosPlaceNew(temp, target);
+  // Deleted while still held, as in the rewrite; once placed the name is the new file's.
+  if (err != 0) (void)dos.dosDelete(temp);
+  dos.dosClose(h);
+  return err;
 }
 
 bool isScratchFileName(const std::string& name) {

@@ -127,6 +127,13 @@ class DataFile {
 int rewriteDataFile(Dos& dos, const ByteProgress& progress, DataFile& file, const std::string& dataDrive,
                     const std::string& dataName, const std::vector<uint8_t>& records, bool* replaced = nullptr);
 
+// A data file that is not there yet, made of `records` through the same scratch file: written
+// completely and flushed, then given the name only when no file of that name (in any
+// spelling) has appeared meanwhile (80), so the name is never a part of a file and nothing
+// that was there is replaced. Nothing is left open. Returns 0 or the DOS code.
+int writeNewDataFile(Dos& dos, const ByteProgress& progress, const std::string& dataDrive, const std::string& dataName,
+                     const std::vector<uint8_t>& records);
+
 // The rewrite's scratch file on the data file's drive.
 inline constexpr char kScratchDataFile[] = "TEMP.DAT";
 // A scratch name of the writers ("TEMP.DAT", "1F3A09B2.$$$"; any case, a drive allowed):

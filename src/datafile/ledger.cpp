@@ -339,16 +339,9 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
   const long long oldRecords = size / kRecordSize;
   const long long newRecords = std::max(oldRecords, 1LL) + static_cast<long long>(added.size());
   if (newRecords > kMaxRecords) return result;
-  // The old records as the file holds them; the record file stays open, so it stays locked.
-  std::vector<uint8_t> block(static_cast<size_t>(oldRecords) * kRecordSize);
+  std::vector<uint8_t> block;
   if (oldRecords > 0) {
-    WholeFileRead how;
-    how.limit = static_cast<int32_t>(block.size());
-    how.progress = progress_;
-    const size_t wanted = block.size();
-    int err = readWholeFile(dos_, currentPath(), block, how);
-    if (err == 0 && block.size() != wanted) err = doserr::kShort;
-    if (err != 0) {
+    if (int err = readRecords(static_cast<int>(oldRecords), block)) {
       result.code = err;
       return result;
     }
@@ -377,6 +370,59 @@ Ledger::Rewrite Ledger::append(const std::vector<TransactionRecord>& added) {
       trc_.trcBalance[0] = opening.balance;
     }
   }
+  return result;
+}
+
+int Ledger::readRecords(int records, std::vector<uint8_t>& block) {
+  // The record file stays open, so it stays locked.
+  block.resize(static_cast<size_t>(records) * kRecordSize);
+  WholeFileRead how;
+  how.limit = static_cast<int32_t>(block.size());
+  how.progress = progress_;
+  const size_t wanted = block.size();
+  int err = readWholeFile(dos_, currentPath(), block, how);
+  if (err == 0 && block.size() != wanted) err = doserr::kShort;
+  return err;
+}
+
+Ledger::Rewrite Ledger::markReconciled(const std::vector<int>& trcs) {
+  Rewrite result;
+  if (!dateOrder()) return result;  // the numbers are the file's own only in date order
+  std::vector<int> marking;
+  for (int i : trcs)
+    if (i >= 1 && i <= trcCount_ && trc_.trcPayee[i].find(kReconciledMark) == std::string::npos)
+      marking.push_back(i);
+  if (marking.empty()) return result;
+  long long size = 0;
+  if (int e = file_.fileSize(size)) {
+    result.code = e;
+    return result;
+  }
+  if (size % kRecordSize != 0 || size / kRecordSize != trcCount_ + 1) {
+    result.code = doserr::kGeneralFailure;  // not the file the arrays were read from
+    return result;
+  }
+  std::vector<uint8_t> block;
+  if (int err = readRecords(trcCount_ + 1, block)) {
+    result.code = err;
+    return result;
+  }
+  for (int i : marking) {
+    // As F1 does: the first 27 characters, then the mark; every other byte stays.
+    uint8_t* r = rec(block, i + 1);
+    TransactionRecord t = unpackRecord(r);
+    t.payee.resize(static_cast<size_t>(kPayeeSize) - 1, ' ');
+    t.payee.push_back(kReconciledMark);
+    const RecordBytes b = packRecord(t);
+    std::copy(b.begin() + 14, b.begin() + 42, r + 14);
+  }
+  result = rewrite(std::move(block));
+  if (result.replaced)
+    for (int i : marking) {
+      std::string& p = trc_.trcPayee[i];
+      p.resize(static_cast<size_t>(kPayeeSize) - 1, ' ');
+      p.push_back(kReconciledMark);
+    }
   return result;
 }
 

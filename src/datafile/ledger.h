@@ -177,6 +177,12 @@ class Ledger {
   // not whole records (code kGeneralFailure: the reader would drop the torn end). Once the new file
   // is in place the arrays hold it, in date order.
   Rewrite append(const std::vector<TransactionRecord>& added);
+  // Transactions `trcs` (numbers in the file, date order only) marked reconciled as F1 marks
+  // one, in one whole-file rewrite: every other byte of the file stays, and one marked already
+  // stays as it is. Nothing is written when none needs the mark (wrote false, code 0), or when
+  // the file no longer has the records the arrays were read from (code kGeneralFailure). Once
+  // the new file is in place the arrays hold the marks.
+  Rewrite markReconciled(const std::vector<int>& trcs);
   // The records the last rewrite wrote, taken as the arrays in date order (when the new file
   // cannot be read back, it holds exactly these).
   void adoptRewritten();
@@ -194,6 +200,8 @@ class Ledger {
   void identityFilePos();
   Rewrite rewrite(std::vector<uint8_t> block);
   Rewrite insertOrDelete(int t, bool insert);
+  // The file's first `records` records in one read, exactly that many bytes (else the code).
+  int readRecords(int records, std::vector<uint8_t>& block);
 
   Transactions trc_;
   std::string drive_ = "C:";

@@ -528,6 +528,35 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int Dos::dosPlaceNew(const std::string& from, const std::string& to) {
+  const auto a = resolve(from);
+  if (int c = resolveCode(a)) return c;
+  if (!a.exists) return doserr::kFileNotFound;
+  const auto b = resolve(to);
+  if (int c = resolveCode(b)) return c;
+  if (b.exists) return doserr::kFileExists;  // in any spelling
+  if (dirOf(a.path) != dirOf(b.path)) return doserr::kNotSameDevice;
+  if (int e = injected("place")) return dosCodeForErrno(e, true);
+  int rc = ::renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, b.path.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the no-replace rename: link() refuses an existing name as well.
+    rc = ::link(a.path.c_str(), b.path.c_str());
+    if (rc == 0) ::unlink(a.path.c_str());
+  }
+  const int err = errno;
+  drives_.forget(a.path);
+  drives_.forget(b.path);
+  if (rc != 0) return err == EEXIST ? doserr::kFileExists : dosCodeForErrno(err, true);
+  for (Slot& s : slots_)
+    if (s.fd >= 0 && s.path == a.path) s.path = b.path;
+  const int dfd = ::open(dirOf(b.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return 0;
+}
+
 int readWholeFile(Dos& dos, const std::string& name, std::vector<uint8_t>& bytes, WholeFileRead& how) {
   bytes.clear();
   how.created = how.tooLarge = false;

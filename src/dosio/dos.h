@@ -102,6 +102,11 @@ class Dos {
   // Makes `from` take the place of `to` in one atomic step (replacing it), then syncs the
   // directory, so the name `to` always names a whole old or whole new file.
   [[nodiscard]] int dosReplace(const std::string& from, const std::string& to);
+  // Gives `from` the name `to` only when no entry of that name (in any spelling) is there: 80
+  // otherwise, and nothing that was there is touched. One atomic step where the file system
+  // has one (else a hard link, then `from` unlinked), then the directory is synced, so `to`
+  // either does not exist or names the whole file.
+  [[nodiscard]] int dosPlaceNew(const std::string& from, const std::string& to);
   void closeAll();
   int openHandles() const;
 
