@@ -390,8 +390,7 @@ Ledger::Rewrite Ledger::markReconciled(const std::vector<int>& trcs) {
   if (!dateOrder()) return result;  // the numbers are the file's own only in date order
   std::vector<int> marking;
   for (int i : trcs)
-    if (i >= 1 && i <= trcCount_ && trc_.trcPayee[i].find(kReconciledMark) == std::string::npos)
-      marking.push_back(i);
+    if (i >= 1 && i <= trcCount_ && trc_.trcPayee[i].find(kReconciledMark) == std::string::npos) marking.push_back(i);
   if (marking.empty()) return result;
   long long size = 0;
   if (int e = file_.fileSize(size)) {

@@ -222,95 +222,115 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
   return plan;
 }
 
-int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
+int openStatementRun(const std::string& command, const StatementFiles& files, StatementRun& run, std::ostream& err) {
   namespace fs = std::filesystem;
+  const std::string me = command + ": ";
   Rules rules;
-  const bool haveRules = !req.rulesFile.empty();
+  const bool haveRules = !files.rulesFile.empty();
   if (haveRules) {
     std::string text;
-    if (const std::string why = readRegularFile(req.rulesFile, text, kMaxStatementBytes); !why.empty()) {
-      err << "kobr-import: " << req.rulesFile << ": " << why << "\n";
+    if (const std::string why = readRegularFile(files.rulesFile, text, kMaxStatementBytes); !why.empty()) {
+      err << me << files.rulesFile << ": " << why << "\n";
       return 1;
     }
     if (auto e = parseRules(text, rules)) {
-      err << "kobr-import: " << req.rulesFile << ":" << e->line << ": " << e->reason << "\n";
+      err << me << files.rulesFile << ":" << e->line << ": " << e->reason << "\n";
       return 1;
     }
   }
-  std::vector<NamedStatement> statements(req.statements.size());
-  for (size_t i = 0; i < req.statements.size(); ++i)
-    if (const std::string e = readStatement(req.statements[i], req.format, haveRules ? &rules : nullptr, statements[i]);
+  std::vector<NamedStatement>& statements = run.statements;
+  statements.assign(files.statements.size(), {});
+  for (size_t i = 0; i < files.statements.size(); ++i)
+    if (const std::string e = readStatement(files.statements[i], files.format, haveRules ? &rules : nullptr, statements[i]);
         !e.empty()) {
-      err << "kobr-import: " << e << "\n";
+      err << me << e << "\n";
       return e.find("needs --rules") != std::string::npos ? 2 : 1;
     }
-  if (const std::string why = chooseAccount(statements, req.account); !why.empty()) {
-    err << "kobr-import: " << why << "kobr-import: nothing written\n";
+  if (const std::string why = chooseAccount(statements, files.account); !why.empty()) {
+    err << me << why << me << "nothing written\n";
     return 1;
   }
 
-  const fs::path p(req.dataFile);
+  const fs::path p(files.dataFile);
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(p, ec))) {
-    err << "kobr-import: " << req.dataFile << ": no such data file (create it in kobr first)\n";
+    err << me << files.dataFile << ": no such data file (create it in kobr first)\n";
     return 1;
   }
   if (!fs::is_regular_file(fs::symlink_status(p, ec))) {
-    err << "kobr-import: " << req.dataFile << ": not a regular file\n";
+    err << me << files.dataFile << ": not a regular file\n";
     return 1;
   }
   const std::string fileName = p.filename().string();
   const size_t dot = fileName.find('.');
   if (!isValidDosName(fileName) || dot == std::string::npos || !sameDosName(fileName.substr(dot), ".DAT")) {
-    err << "kobr-import: " << req.dataFile << ": not a data file name (up to eight letters or digits, then .DAT)\n";
+    err << me << files.dataFile << ": not a data file name (up to eight letters or digits, then .DAT)\n";
     return 1;
   }
-  const std::string base = fileName.substr(0, dot);
+  run.fileName = fileName;
+  run.base = fileName.substr(0, dot);
   const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-  Drives drives(dir, dir, dir, dir);
-  Dos dos(drives);
-  if (req.prepare) req.prepare(dos);
+  run.drives = std::make_unique<Drives>(dir, dir, dir, dir);
+  run.dos = std::make_unique<Dos>(*run.drives);
+  Dos& dos = *run.dos;
+  if (files.prepare) files.prepare(dos);
 
   // The lock the program takes on the file it has open keeps this one out, and while this
   // one holds it the program cannot open the file. The file is read as the program reads it.
-  Ledger ledger(dos);
-  if (const int e = ledger.openAsIs("C:", base)) {
+  run.ledger = std::make_unique<Ledger>(dos);
+  Ledger& ledger = *run.ledger;
+  if (const int e = ledger.openAsIs("C:", run.base)) {
     if (e == doserr::kAccessDenied)
-      err << "kobr-import: " << req.dataFile << " is in use (open in kobr?): close it there first; nothing written\n";
-    else err << "kobr-import: " << req.dataFile << ": " << dosErrorText(e) << "\n";
+      err << me << files.dataFile << " is in use (open in kobr?): close it there first; nothing written\n";
+    else err << me << files.dataFile << ": " << dosErrorText(e) << "\n";
     return 1;
   }
   // A date the register let through (it checks none) only keeps that transaction from
-  // matching; what would make the appended records wrong refuses.
+  // matching; what would make the records written wrong refuses.
   long long size = 0;
   if (const int e = ledger.fileSize(size)) {
-    err << "kobr-import: " << req.dataFile << ": " << dosErrorText(e) << "\n";
+    err << me << files.dataFile << ": " << dosErrorText(e) << "\n";
     return 1;
   }
   if (size % kRecordSize != 0 || size > static_cast<long long>(kMaxRecords) * kRecordSize) {
-    err << "kobr-import: " << req.dataFile << ": damaged: " << size << " bytes is not a whole number of records, at most "
+    err << me << files.dataFile << ": damaged: " << size << " bytes is not a whole number of records, at most "
         << kMaxRecords << ": nothing written\n";
     return 1;
   }
   for (int i = 0; i <= ledger.trcCount(); ++i) {
     if (!std::isfinite(ledger.trc().trcAmount[i]) || !std::isfinite(ledger.trc().trcBalance[i]) ||
         std::fabs(ledger.trc().trcAmount[i]) >= 1e12 || std::fabs(ledger.trc().trcBalance[i]) >= 1e13) {
-      err << "kobr-import: " << req.dataFile << ": damaged: record " << i + 1
+      err << me << files.dataFile << ": damaged: record " << i + 1
           << " holds an impossible amount or balance: nothing written\n";
       return 1;
     }
   }
   std::vector<uint8_t> idBytes;
-  const std::string idName = "C:" + base + ".IMP";
+  run.idName = "C:" + run.base + ".IMP";
   // The list is read whole, as the category lists are; a file without one has none.
-  if (const int e = readWholeFile(dos, idName, idBytes); e != 0 && e != doserr::kFileNotFound) {
-    err << "kobr-import: " << base << ".IMP: " << dosErrorText(e) << "\n";
+  if (const int e = readWholeFile(dos, run.idName, idBytes); e != 0 && e != doserr::kFileNotFound) {
+    err << me << run.base << ".IMP: " << dosErrorText(e) << "\n";
     return 1;
   }
-  const std::string idText(idBytes.begin(), idBytes.end());
-  const IdClaims claims = claimIds(ledger, parseIdFile(idText));
+  run.idText.assign(idBytes.begin(), idBytes.end());
+  run.claims = claimIds(ledger, parseIdFile(run.idText));
+  run.year = fullYear(ledger.year(), files.century);
+  return 0;
+}
 
-  const int year = fullYear(ledger.year(), req.century);
+int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
+  StatementRun run;
+  const StatementFiles files{req.dataFile, req.statements, req.format, req.rulesFile, req.account, req.century, req.prepare};
+  if (const int status = openStatementRun("kobr-import", files, run, err)) return status;
+  const std::vector<NamedStatement>& statements = run.statements;
+  Ledger& ledger = *run.ledger;
+  Dos& dos = *run.dos;
+  const std::string& fileName = run.fileName;
+  const std::string& base = run.base;
+  const std::string& idName = run.idName;
+  const std::string& idText = run.idText;
+  const IdClaims& claims = run.claims;
+  const int year = run.year;
   const ImportPlan plan = planImport(ledger, year, statements, claims, req.reconciled);
   const int before = ledger.trcCount();
   const int after = before + static_cast<int>(plan.added.size());

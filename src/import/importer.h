@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -83,6 +84,38 @@ struct ImportRequest {
   // Test seam: sees the file layer before the import uses it (a fault hook).
   std::function<void(Dos&)> prepare;
 };
+
+// The files a command of the statements works on, as its options name them.
+struct StatementFiles {
+  std::string dataFile;
+  std::vector<std::string> statements;
+  std::optional<Format> format;  // guessed from each file's content when unset
+  std::string rulesFile;         // "" : none
+  std::string account;           // "" : none named
+  std::optional<int> century;
+  std::function<void(Dos&)> prepare;  // test seam: sees the file layer before it is used
+};
+
+// What the import and the reconcile start from: the statements read and narrowed to the one
+// account, and the data file open for records (so locked against the program and every other
+// writer until this is gone), checked, with the ids of its FILE.IMP.
+struct StatementRun {
+  std::vector<NamedStatement> statements;
+  std::string fileName;  // "26CHECK.DAT", as given
+  std::string base;      // "26CHECK"
+  std::unique_ptr<Drives> drives;
+  std::unique_ptr<Dos> dos;
+  std::unique_ptr<Ledger> ledger;
+  std::string idName;  // "C:26CHECK.IMP"
+  std::string idText;  // its text, "" when there is none
+  IdClaims claims;
+  int year = 0;  // four digits
+};
+
+// Reads the rules, the statements and the data file for `command` (the messages' prefix).
+// Returns 0 when all is ready, else the exit status (1 refused, 2 a usage error) with the
+// reason written to `err`; nothing is written to any file.
+int openStatementRun(const std::string& command, const StatementFiles& files, StatementRun& run, std::ostream& err);
 
 // The whole command: reads, decides, prints the listing and the table to `out`, writes the
 // file (all or nothing) and FILE.IMP. Messages for refusals go to `err`. Returns the exit

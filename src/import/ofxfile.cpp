@@ -248,6 +248,12 @@ std::optional<StatementError> readStatements(std::string_view text, Statement& o
   size_t lastStatement = OfxElement::kNoParent;
   StatementAccount account;
   auto isStatement = [](const OfxElement* e) { return e && (e->name == "STMTRS" || e->name == "CCSTMTRS"); };
+  std::map<size_t, size_t> endIndex;  // statement element -> out.ends
+  auto endOf = [&](size_t stmt) -> StatementEnd& {
+    const auto [at, added] = endIndex.emplace(stmt, out.ends.size());
+    if (added) out.ends.push_back({accountOf(tree, tree.elements[stmt]).id, {}, {}, {}});
+    return out.ends[at->second];
+  };
   // In file order, element by element, so that the lines come in the order of the file
   // however the statements in it are nested.
   for (const OfxElement& e : tree.elements) {
@@ -266,6 +272,7 @@ std::optional<StatementError> readStatements(std::string_view text, Statement& o
       ++out.accounts[at->second].lines;
     } else if (e.name == "DTEND" && inTranList) {
       if (auto fault = readDate(e, out.periodEnd)) return fault;
+      endOf(parent->parent).periodEnd = out.periodEnd;
     } else if (e.name == "LEDGERBAL" && isStatement(parent)) {
       out.endingBalanceCents.reset();  // a balance and its day from one statement, never two
       out.endingBalanceDate.reset();
@@ -277,6 +284,9 @@ std::optional<StatementError> readStatements(std::string_view text, Statement& o
       }
       if (const OfxElement* asOf = tree.child(e, "DTASOF"))
         if (auto fault = readDate(*asOf, out.endingBalanceDate)) return fault;
+      StatementEnd& end = endOf(e.parent);
+      end.balanceCents = out.endingBalanceCents;
+      end.balanceDate = out.endingBalanceDate;
     } else if (e.name == "INVTRANLIST" && parent && parent->name == "INVSTMTRS") {
       // Trades, income and the cash moves of a brokerage account: not a checkbook's lines.
       for (size_t c : e.children)

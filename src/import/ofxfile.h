@@ -21,7 +21,8 @@ std::optional<std::string> ofxDeclaredCharset(std::string_view rawBytes);
 //   text NAME and MEMO, sourceLine that of <STMTTRN>;
 // - `accounts` are the accounts that have lines, each once (by ACCTID) in file order;
 // - endingBalanceCents/endingBalanceDate (LEDGERBAL BALAMT, DTASOF) and periodEnd
-//   (BANKTRANLIST DTEND) are those of the last statement in the file that gives them;
+//   (BANKTRANLIST DTEND) are those of the last statement in the file that gives them, and
+//   `ends` holds them for each statement with its account;
 // - each transaction of an INVSTMTRS is counted in `unparsed`.
 // A damaged structure, a bad date or amount, a transaction without DTPOSTED or TRNAMT or a
 // check number above 99999999 refuses the text with the line and the reason.

@@ -38,6 +38,16 @@ struct StatementDate {
   int year = 0, month = 0, day = 0;
 };
 
+// What one statement of a file says of its account's end (OFX STMTRS or CCSTMTRS): the
+// ledger balance with its day, and the last day of the transaction list. A file of several
+// accounts gives one for each, so that a balance is never taken for another account's.
+struct StatementEnd {
+  std::string account;                       // its ACCTID ("" when it names none)
+  std::optional<int64_t> balanceCents;       // LEDGERBAL BALAMT
+  std::optional<StatementDate> balanceDate;  // its DTASOF
+  std::optional<StatementDate> periodEnd;    // BANKTRANLIST DTEND
+};
+
 struct Statement {
   std::vector<StatementLine> lines;
   int unparsed = 0;                                // entries that are not bank transactions (other QIF types, trades, ...)
@@ -45,6 +55,7 @@ struct Statement {
   std::optional<int64_t> endingBalanceCents;       // OFX LEDGERBAL BALAMT
   std::optional<StatementDate> endingBalanceDate;  // its DTASOF
   std::optional<StatementDate> periodEnd;          // OFX BANKTRANLIST DTEND
+  std::vector<StatementEnd> ends;                  // OFX: each statement's, in file order
 };
 
 // Why a statement file cannot be read, and where.

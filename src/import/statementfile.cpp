@@ -108,6 +108,10 @@ std::string chooseAccount(std::vector<NamedStatement>& statements, const std::st
       for (const StatementAccount& a : st.statement.accounts)
         if (a.id == wanted) one.push_back(a);
       st.statement.accounts = one;
+      std::vector<StatementEnd> ends;
+      for (const StatementEnd& e : st.statement.ends)
+        if (e.account == wanted) ends.push_back(e);
+      st.statement.ends = ends;
     }
     if (!why.empty()) return why;
     if (named && !found) return "no statement holds account " + wanted + "\n";
