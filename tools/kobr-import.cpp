@@ -1,5 +1,4 @@
 // kobr-import: a bank's statements (OFX/QFX, QIF, CSV) appended to a year's data file.
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -60,7 +59,7 @@ int usage(const std::string& why) {
 
 int main(int argc, char** argv) {
   using namespace kobr::import;
-  using kobr::flagOption, kobr::OptionMatch, kobr::valueOption;
+  using kobr::flagOption, kobr::OptionMatch;
   ImportRequest req;
   bool haveFile = false;
   bool options = true;
@@ -77,38 +76,19 @@ int main(int argc, char** argv) {
     }
     for (const char* flag : {"--help", "--version", "--dry-run", "--reconciled"})
       if (flagOption(a, flag) == OptionMatch::Unwanted) return usage(std::string(flag) + " takes no value");
-    // A value option's value, from "--name=VALUE" or the next argument; false when it is missing.
-    std::string v;
-    bool missing = false;
-    auto value = [&](const char* name, std::string& into) {
-      const OptionMatch m = valueOption(argc, argv, i, name, into);
-      missing = m == OptionMatch::NoValue;
-      return m != OptionMatch::Other;
-    };
+    std::string why;
     if (flagOption(a, "--help") == OptionMatch::Given || a == "-h") {
       std::cout << kHelp << "  " << kobr::manualCommand("kobr-import") << "\n";
       return 0;
     } else if (flagOption(a, "--version") == OptionMatch::Given) {
       std::cout << kobr::versionText("kobr-import");
       return 0;
-    } else if (value("--format", v)) {
-      if (missing || v.empty()) return usage("--format needs ofx, qif or csv");
-      if (v == "ofx" || v == "qfx") req.format = Format::Ofx;
-      else if (v == "qif") req.format = Format::Qif;
-      else if (v == "csv") req.format = Format::Csv;
-      else return usage("unknown format " + v);
-    } else if (value("--rules", req.rulesFile)) {
-      if (missing || req.rulesFile.empty()) return usage("--rules needs a file");
-    } else if (value("--account", req.account)) {
-      if (missing || req.account.empty()) return usage("--account needs an account id or name");
+    } else if (statementOption(argc, argv, i, req, why)) {
+      if (!why.empty()) return usage(why);
     } else if (flagOption(a, "--dry-run") == OptionMatch::Given) {
       req.dryRun = true;
     } else if (flagOption(a, "--reconciled") == OptionMatch::Given) {
       req.reconciled = true;
-    } else if (value("--century", v)) {
-      if (missing || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
-        return usage("--century needs a number such as 19 or 20");
-      req.century = std::atoi(v.c_str());
     } else if (a == "--") {
       options = false;  // what follows are file names, even one that starts with "-"
     } else {

@@ -80,6 +80,15 @@ void unpackElement(const uint8_t* bytes, Transactions& t, int i) {
   t.trcBalance[i] = r.balance;
 }
 
+double bankBalanceOf(const Transactions& t, int trcCount) {
+  double b = t.trcAmount[0];
+  for (int i = 1; i <= trcCount; ++i) {
+    if (!isReconciled(t.trcPayee[i])) continue;
+    b = balanceAfter(b, t.trcCheckNo[i], t.trcAmount[i]);
+  }
+  return b;
+}
+
 long long recordsFromSize(long long size) {
   return static_cast<long long>(nearestEven(static_cast<double>(size) / kRecordSize));  // half to even
 }

@@ -69,6 +69,12 @@ constexpr bool isDeposit(int32_t checkNo) { return checkNo <= 0; }
 constexpr double balanceAfter(double before, int32_t checkNo, double amount) {
   return isDeposit(checkNo) ? before + amount : before - amount;
 }
+// A transaction is reconciled when the mark stands anywhere in its payee (F1 sets character
+// 28, but a payee typed or imported with the mark elsewhere counts as well).
+inline bool isReconciled(const std::string& payee) { return payee.find(kReconciledMark) != std::string::npos; }
+// The register's BANK BALANCE: the opening amount (reconciled or not) and the reconciled
+// transactions 1 .. trcCount, in array order.
+double bankBalanceOf(const Transactions& t, int trcCount);
 
 using RecordBytes = std::array<uint8_t, kRecordSize>;
 RecordBytes packRecord(const TransactionRecord& r);

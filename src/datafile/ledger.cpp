@@ -150,14 +150,7 @@ int Ledger::store(int i) {
   return 0;
 }
 
-double Ledger::bankBalance() const {
-  double b = trc_.trcAmount[0];
-  for (int i = 1; i <= trcCount_; ++i) {
-    if (trc_.trcPayee[i].find(kReconciledMark) == std::string::npos) continue;
-    b = balanceAfter(b, trc_.trcCheckNo[i], trc_.trcAmount[i]);
-  }
-  return b;
-}
+double Ledger::bankBalance() const { return bankBalanceOf(trc_, trcCount_); }
 
 Ledger::Rebalance Ledger::rebalancePlan(int c) const {
   Rebalance plan;
@@ -390,7 +383,7 @@ Ledger::Rewrite Ledger::markReconciled(const std::vector<int>& trcs) {
   if (!dateOrder()) return result;  // the numbers are the file's own only in date order
   std::vector<int> marking;
   for (int i : trcs)
-    if (i >= 1 && i <= trcCount_ && trc_.trcPayee[i].find(kReconciledMark) == std::string::npos) marking.push_back(i);
+    if (i >= 1 && i <= trcCount_ && !isReconciled(trc_.trcPayee[i])) marking.push_back(i);
   if (marking.empty()) return result;
   long long size = 0;
   if (int e = file_.fileSize(size)) {

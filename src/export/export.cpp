@@ -32,8 +32,6 @@ std::string withoutMark(const std::string& payee) {
   return trimBlanksAndZeros(s);
 }
 
-bool reconciled(const std::string& payee) { return payee.find(kReconciledMark) != std::string::npos; }
-
 bool validDate(int date, int year) {
   const auto [month, day] = monthDayOf(date);
   if (month < 1 || month > 12 || day < 1) return false;
@@ -207,7 +205,7 @@ void writeJournal(std::ostream& out, const ExportInput& in, const ExportOptions&
     const std::string text = withoutMark(t.trcPayee[i]);
     const bool deposit = isDeposit(t.trcCheckNo[i]);
     const std::string code = categoryCodeOf(text);
-    out << isoDate(t.trcDate[i], year) << (reconciled(t.trcPayee[i]) ? " * " : " ") << "("
+    out << isoDate(t.trcDate[i], year) << (isReconciled(t.trcPayee[i]) ? " * " : " ") << "("
         << (t.trcCheckNo[i] == 0 ? std::string("DEP") : std::to_string(t.trcCheckNo[i])) << ") " << safeDescription(text);
     std::string note = "trc " + std::to_string(i);
     if (safeDescription(text) != utf8Of(text)) note += ", payee: " + utf8Of(text);
@@ -232,7 +230,7 @@ void writeCsv(std::ostream& out, const ExportInput& in, const ExportOptions& opt
     const int date = (i == 0 && t.trcDate[i] == 0) ? 101 : t.trcDate[i];
     out << i << ',' << isoDate(date, year) << ',' << t.trcCheckNo[i] << ',' << (isDeposit(t.trcCheckNo[i]) ? "yes" : "no")
         << ',' << money(t.trcAmount[i]) << ',' << csvField(utf8Of(text)) << ',' << csvField(utf8Of(categoryCodeOf(text)))
-        << ',' << (reconciled(t.trcPayee[i]) ? "yes" : "no") << ',' << money(t.trcBalance[i]) << "\r\n";
+        << ',' << (isReconciled(t.trcPayee[i]) ? "yes" : "no") << ',' << money(t.trcBalance[i]) << "\r\n";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -10,6 +11,7 @@
 #include "core/strings.h"
 #include "import/charset.h"
 #include "platform/drives.h"
+#include "platform/options.h"
 
 namespace kobr::import {
 
@@ -30,6 +32,13 @@ struct Candidate {
 
 bool inYear(const StatementLine& s, int year) { return s.twoDigitYear ? s.year == year % 100 : s.year == year; }
 
+TransactionRecord recordOf(const Ledger& in, int i) {
+  const Transactions& t = in.trc();
+  return {t.trcDate[i], t.trcCheckNo[i], t.trcAmount[i], t.trcPayee[i], t.trcBalance[i]};
+}
+
+}  // namespace
+
 std::string money(int64_t cents) {
   char buf[40];
   const int64_t a = cents < 0 ? -cents : cents;
@@ -43,13 +52,6 @@ std::string shownDate(const StatementLine& s) {
   std::snprintf(buf, sizeof buf, "%d/%d/%02d", s.month, s.day, s.year % 100);
   return buf;
 }
-
-TransactionRecord recordOf(const Ledger& in, int i) {
-  const Transactions& t = in.trc();
-  return {t.trcDate[i], t.trcCheckNo[i], t.trcAmount[i], t.trcPayee[i], t.trcBalance[i]};
-}
-
-}  // namespace
 
 ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements, const IdClaims& claims,
                       bool reconciled) {
@@ -222,6 +224,35 @@ ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStateme
   return plan;
 }
 
+bool statementOption(int argc, const char* const* argv, int& i, StatementFiles& files, std::string& why) {
+  why.clear();
+  std::string v;
+  bool missing = false;
+  auto value = [&](const char* name, std::string& into) {
+    const OptionMatch m = valueOption(argc, argv, i, name, into);
+    missing = m == OptionMatch::NoValue;
+    return m != OptionMatch::Other;
+  };
+  if (value("--format", v)) {
+    if (missing || v.empty()) why = "--format needs ofx, qif or csv";
+    else if (v == "ofx" || v == "qfx") files.format = Format::Ofx;
+    else if (v == "qif") files.format = Format::Qif;
+    else if (v == "csv") files.format = Format::Csv;
+    else why = "unknown format " + v;
+  } else if (value("--rules", files.rulesFile)) {
+    if (missing || files.rulesFile.empty()) why = "--rules needs a file";
+  } else if (value("--account", files.account)) {
+    if (missing || files.account.empty()) why = "--account needs an account id or name";
+  } else if (value("--century", v)) {
+    if (missing || v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos)
+      why = "--century needs a number such as 19 or 20";
+    else files.century = std::atoi(v.c_str());
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int openStatementRun(const std::string& command, const StatementFiles& files, StatementRun& run, std::ostream& err) {
   namespace fs = std::filesystem;
   const std::string me = command + ": ";
@@ -320,8 +351,7 @@ int openStatementRun(const std::string& command, const StatementFiles& files, St
 
 int runImport(const ImportRequest& req, std::ostream& out, std::ostream& err) {
   StatementRun run;
-  const StatementFiles files{req.dataFile, req.statements, req.format, req.rulesFile, req.account, req.century, req.prepare};
-  if (const int status = openStatementRun("kobr-import", files, run, err)) return status;
+  if (const int status = openStatementRun("kobr-import", req, run, err)) return status;
   const std::vector<NamedStatement>& statements = run.statements;
   Ledger& ledger = *run.ledger;
   Dos& dos = *run.dos;

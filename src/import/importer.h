@@ -52,6 +52,11 @@ struct ImportPlan {
   std::vector<KnownId> ids;  // FILE.IMP after the import: every id whose transaction is in the file
 };
 
+// "-1234.56": a sum of money in cents as the listings show it.
+std::string money(int64_t cents);
+// "1/5/26": a statement line's day as the listings show it.
+std::string shownDate(const StatementLine& s);
+
 // Decides every line of every statement against the transactions of the open file `in`, in
 // its own order, whose year is `year` (four digits):
 // - lines dated in another year are counted and left out;
@@ -72,19 +77,6 @@ struct ImportPlan {
 ImportPlan planImport(const Ledger& in, int year, const std::vector<NamedStatement>& statements, const IdClaims& claims,
                       bool reconciled);
 
-struct ImportRequest {
-  std::string dataFile;
-  std::vector<std::string> statements;
-  std::optional<Format> format;  // guessed from each file's content when unset
-  std::string rulesFile;         // "" : none
-  bool dryRun = false;
-  bool reconciled = false;
-  std::optional<int> century;
-  std::string account;  // --account: the one account of the statements to take ("" : none named)
-  // Test seam: sees the file layer before the import uses it (a fault hook).
-  std::function<void(Dos&)> prepare;
-};
-
 // The files a command of the statements works on, as its options name them.
 struct StatementFiles {
   std::string dataFile;
@@ -95,6 +87,17 @@ struct StatementFiles {
   std::optional<int> century;
   std::function<void(Dos&)> prepare;  // test seam: sees the file layer before it is used
 };
+
+struct ImportRequest : StatementFiles {
+  bool dryRun = false;
+  bool reconciled = false;
+};
+
+// The options the commands of the statements share, at argv[i]: --format, --rules, --account
+// and --century, each "--name VALUE" or "--name=VALUE". Returns false when argv[i] is none
+// of them; true when it is one, taken into `files` (i moved onto a value that followed), or
+// with `why` set to the usage error when its value will not do.
+bool statementOption(int argc, const char* const* argv, int& i, StatementFiles& files, std::string& why);
 
 // What the import and the reconcile start from: the statements read and narrowed to the one
 // account, and the data file open for records (so locked against the program and every other
