@@ -210,6 +210,13 @@ int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) 
       if (e == doserr::kFileExists) return refuse(newFileName + " exists already beside " + fileName + ": nothing written");
       return refuse(newFileName + ": " + dosErrorText(e) + ": nothing written");
     }
+    // Read back before the listing calls it written: a file system that lost or changed the
+    // bytes is told now, not when kobr opens the file in January.
+    std::vector<uint8_t> back;
+    if (const int e = readWholeFile(dos, "C:" + newFileName, back); e != 0 || back != bytes)
+      return refuse(newFileName + " was written but " +
+                    (e != 0 ? "cannot be read back: " + dosErrorText(e) : std::string("reads back otherwise")) +
+                    ": check it before using it");
   }
 
   out << fileName << " (" << oldYear << ") -> " << newFileName << " (" << newYear << ")\n";
