@@ -63,12 +63,12 @@ std::string padShown(const std::string& s, size_t width) {
   return columns >= width ? s : s + std::string(width - columns, ' ');
 }
 
-// The bank balance of a list of records by the ledger's rule: the opening amount and the
+// The bank balance of a list of records by the register's rule: the opening amount and the
 // reconciled transactions.
-double bankBalanceOf(const std::vector<TransactionRecord>& recs) {
+double bankBalanceOfRecords(const std::vector<TransactionRecord>& recs) {
   double b = recs.empty() ? 0 : recs[0].amount;
   for (size_t i = 1; i < recs.size(); ++i)
-    if (recs[i].payee.find(kReconciledMark) != std::string::npos) b = balanceAfter(b, recs[i].checkNo, recs[i].amount);
+    if (kobr::isReconciled(recs[i].payee)) b = balanceAfter(b, recs[i].checkNo, recs[i].amount);
   return b;
 }
 
@@ -91,8 +91,6 @@ std::optional<std::string> nextYearName(const std::string& base) {
   return name;
 }
 
-bool isReconciled(const Transactions& t, int i) { return t.trcPayee[i].find(kReconciledMark) != std::string::npos; }
-
 NewYearPlan planNewYear(const Ledger& old, bool balanceOnly) {
   const Transactions& t = old.trc();
   NewYearPlan plan;
@@ -101,7 +99,7 @@ NewYearPlan planNewYear(const Ledger& old, bool balanceOnly) {
   if (balanceOnly) return plan;
   std::vector<int> order;
   for (int i = 1; i <= old.trcCount(); ++i)
-    if (!isReconciled(t, i)) order.push_back(i);
+    if (!kobr::isReconciled(t.trcPayee[i])) order.push_back(i);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return t.trcDate[a] < t.trcDate[b]; });
   double balance = opening;
   for (int i : order) {
@@ -240,7 +238,7 @@ int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) 
       << padRight("YOUR BALANCE", 14) << padLeft(money(ledger.yourBalance()), 14)
       << padLeft(money(plan.records.back().balance), 14) << "\n"
       << padRight("BANK BALANCE", 14) << padLeft(money(ledger.bankBalance()), 14)
-      << padLeft(money(bankBalanceOf(plan.records)), 14) << "\n";
+      << padLeft(money(bankBalanceOfRecords(plan.records)), 14) << "\n";
   if (req.dryRun) out << "dry run: nothing written\n";
   else if (req.balanceOnly) out << newFileName << " written: the opening balance only, nothing carried over\n";
   else out << newFileName << " written: " << carried << " transaction" << (carried == 1 ? "" : "s") << " carried over\n";

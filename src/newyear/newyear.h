@@ -22,10 +22,6 @@ std::string openingPayee();
 // not both digits.
 std::optional<std::string> nextYearName(const std::string& base);
 
-// Whether kobr sees transaction i of `t` as reconciled: the mark anywhere in its payee, as the
-// bank balance counts it.
-bool isReconciled(const Transactions& t, int i);
-
 struct Carried {
   int oldTrc = 0;  // its number in the old file
   int newTrc = 0;  // and in the new one

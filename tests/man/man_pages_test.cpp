@@ -36,7 +36,8 @@ std::string warningsOf(const fs::path& page) {
 
 TEST(ManualPages, EveryCommandHasOne) {
   const std::set<std::string> pages = pagesIn(kManDir);
-  for (const char* want : {"kobr.1", "kobr-export.1", "kobr-print2pdf.1", "kobr-import.1"})
+  for (const char* want :
+       {"kobr.1", "kobr-export.1", "kobr-print2pdf.1", "kobr-import.1", "kobr-reconcile.1", "kobr-newyear.1"})
     EXPECT_TRUE(pages.count(want)) << want;
 }
 
@@ -148,8 +149,8 @@ TEST(ManualCommand, InstalledCommandsNameAManualThatWorks) {
   ASSERT_EQ(r.status, 0) << r.out;
   const fs::path bin = prefix.path() / "bin", home = prefix.path() / "home";
   fs::create_directories(home);
-  for (const char* name : {"kobr", "kobr-export", "kobr-print2pdf", "kobr-import"}) {
-    if (!fs::exists(bin / name)) continue;  // kobr-import is left out without its libraries
+  for (const char* name : {"kobr", "kobr-export", "kobr-print2pdf", "kobr-import", "kobr-reconcile", "kobr-newyear"}) {
+    if (!fs::exists(bin / name)) continue;  // kobr-import and kobr-reconcile are left out without their libraries
     for (const bool onPath : {true, false}) {
       SCOPED_TRACE(std::string(name) + (onPath ? " on PATH" : " off PATH"));
       const std::string path = onPath ? bin.string() + ":/usr/bin:/bin" : "/usr/bin:/bin";
