@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -703,6 +704,61 @@ TEST(Ledger, AnAppendPastAThousandTransactionsOrOntoATornFileWritesNothing) {
   EXPECT_NE(refused.code, 0);
   EXPECT_FALSE(refused.replaced);
   EXPECT_EQ(torn.t.readFile(torn.path()), cut);
+}
+
+// Marks set in one rewrite as F1 sets them, and only where the numbers are the file's own.
+TEST(Ledger, MarkReconciledWritesOnlyTheMarksAndOnlyInTheFilesOwnOrder) {
+  LedgerRig r;
+  r.write(100, {{105, 0, 50, "A-PAY"}, {110, 101, 20, "F-FOOD MART DOWNTOWN STORE 77"}, {115, 102, 5, "G-GAS"}});
+  ASSERT_EQ(r.ledger.openAsIs(), 0);
+  const std::string before = r.t.readFile(r.path());
+  const Ledger::Rewrite w = r.ledger.markReconciled({2, 3, 3, 0, 9});  // out of range and twice: ignored
+  ASSERT_TRUE(w.replaced);
+  const std::string after = r.t.readFile(r.path());
+  std::string want = before;  // every byte as it was, but character 28 of the two payees
+  want[2 * kRecordSize + 41] = kReconciledMark;
+  want[3 * kRecordSize + 41] = kReconciledMark;
+  EXPECT_EQ(after, want);
+  EXPECT_EQ(r.records()[2].payee, "F-FOOD MART DOWNTOWN STORE \x02");  // the 28th character gives way
+  EXPECT_EQ(r.records()[3].payee.back(), kReconciledMark);
+  EXPECT_DOUBLE_EQ(r.ledger.bankBalance(), 100 - 20 - 5);
+  r.expectArraysMatchFile();
+  // Marked already: nothing to write.
+  EXPECT_FALSE(r.ledger.markReconciled({2, 3}).wrote);
+
+  // Sorted on another key the numbers are places on the screen, not in the file.
+  ASSERT_EQ(r.ledger.sort(SortKey::Amount, orderBy(SortKey::Amount)).code, 0);
+  EXPECT_FALSE(r.ledger.markReconciled({1}).wrote);
+  EXPECT_EQ(r.t.readFile(r.path()), after);
+
+  // A file grown under the arrays is not the one they were read from.
+  LedgerRig grown;
+  grown.write(100, kThree);
+  ASSERT_EQ(grown.ledger.openAsIs(), 0);
+  grown.write(100, {kThree[0], kThree[1], kThree[2], {120, 0, 1, "X"}});
+  const std::string four = grown.t.readFile(grown.path());
+  const Ledger::Rewrite refused = grown.ledger.markReconciled({1});
+  EXPECT_EQ(refused.code, doserr::kGeneralFailure);
+  EXPECT_FALSE(refused.replaced);
+  EXPECT_EQ(grown.t.readFile(grown.path()), four);
+}
+
+// A new data file takes its name only where no file of it is, in any spelling, and is whole.
+TEST(Ledger, ANewDataFileNeverTakesTheNameOfOneThatIsThere) {
+  test::TestMachine t;
+  const RecordBytes opening = packRecord({101, 0, 10, "OPENING", 10});
+  const std::vector<uint8_t> bytes(opening.begin(), opening.end());
+  t.writeFile(t.drive("C") / "27check.dat", "theirs");
+  EXPECT_EQ(writeNewDataFile(t.dos, nullptr, "C:", "27CHECK", bytes), doserr::kFileExists);
+  EXPECT_EQ(t.readFile(t.drive("C") / "27check.dat"), "theirs");
+  EXPECT_EQ(writeNewDataFile(t.dos, nullptr, "C:", "TEMP", bytes), doserr::kFileExists);
+  ASSERT_EQ(writeNewDataFile(t.dos, nullptr, "C:", "28CHECK", bytes), 0);
+  EXPECT_EQ(t.readFile(t.drive("C") / "28CHECK.DAT"), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(t.dos.openHandles(), 0);
+  // Nothing but the two data files: no scratch file stays behind either way.
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(t.drive("C"))) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"27check.dat", "28CHECK.DAT"}));
 }
 
 }  // namespace
