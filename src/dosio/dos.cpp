@@ -505,6 +505,18 @@ int Dos::dosSync(int handle) {
   return 0;
 }
 
+void Dos::movedOnDisk(const std::string& from, const std::string& to) {
+  // A handle open on the file that moved now stands for it under its new name.
+  for (Slot& s : slots_)
+    if (s.fd >= 0 && s.path == from) s.path = to;
+  // The new name is on the disk once its directory is.
+  const int dfd = ::open(dirOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
 int Dos::dosReplace(const std::string& from, const std::string& to) {
   const auto a = resolve(from);
   if (int c = resolveCode(a)) return c;
@@ -517,14 +529,7 @@ int Dos::dosReplace(const std::string& from, const std::string& to) {
   drives_.forget(a.path);
   drives_.forget(b.path);
   if (rc != 0) return dosCodeForErrno(errno, true);
-  // A handle open on the file that moved now stands for it under its new name.
-  for (Slot& s : slots_)
-    if (s.fd >= 0 && s.path == a.path) s.path = b.path;
-  const int dfd = ::open(dirOf(b.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  movedOnDisk(a.path, b.path);
   return 0;
 }
 
@@ -547,13 +552,7 @@ int Dos::dosPlaceNew(const std::string& from, const std::string& to) {
   drives_.forget(a.path);
   drives_.forget(b.path);
   if (rc != 0) return err == EEXIST ? doserr::kFileExists : dosCodeForErrno(err, true);
-  for (Slot& s : slots_)
-    if (s.fd >= 0 && s.path == a.path) s.path = b.path;
-  const int dfd = ::open(dirOf(b.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  movedOnDisk(a.path, b.path);
   return 0;
 }
 

@@ -131,6 +131,8 @@ class Dos {
     int64_t end = -1;  // opened for appending screens: where the next one goes
   };
   int injected(const char* op);
+  // After a rename from `from` to `to` (host paths): the handles and the directory follow.
+  void movedOnDisk(const std::string& from, const std::string& to);
   int create(const std::string& name, bool fresh, int& handle);
   int newHandle(int fd, const std::string& path, int access);
   Slot* slot(int handle);

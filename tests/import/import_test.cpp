@@ -1,8 +1,6 @@
 // kobr-import as the user runs it: statements of each format into a data file, duplicates,
 // refusals, and the file whole after a kill at any of its file calls.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "import/import_fixture.h"
+#include "support/kill.h"
 
 namespace kobr::import {
 namespace {
@@ -450,51 +449,31 @@ TEST_F(ImportTest, KilledAtEveryFileCallLeavesTheOldOrTheNewFiles) {
     ASSERT_NE(newImp, oldImp) << sc.name;
 
     int sawOld = 0, sawNew = 0, sawBetween = 0;
-    bool finished = false;
-    for (int stopAt = 0; !finished && stopAt < 200; ++stopAt) {
-      prepare(sc);
-      int ready[2];
-      ASSERT_EQ(pipe(ready), 0);
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(ready[0]);
-        ImportRequest child = importing(sc.statement);
-        child.prepare = [&](Dos& dos) {
-          dos.setFaultHook([&](int n, const char*) {
-            if (n == stopAt) {
-              (void)!::write(ready[1], "x", 1);
-              for (;;) pause();
-            }
-            return 0;
-          });
-        };
-        std::ostringstream o, e;
-        _exit(runImport(child, o, e));
-      }
-      close(ready[1]);
-      char c;
-      const bool stopped = read(ready[0], &c, 1) == 1;
-      close(ready[0]);
-      kill(pid, SIGKILL);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      finished = !stopped;
-      const auto nowDat = bytesOf(dat), nowImp = bytesOf(imp);
-      const std::string at = std::string(sc.name) + ", killed at file call " + std::to_string(stopAt);
-      EXPECT_TRUE(nowDat == oldDat || nowDat == newDat) << at << ": " << nowDat.size() << " bytes";
-      EXPECT_TRUE(nowImp == oldImp || nowImp == newImp) << at << ": FILE.IMP of " << nowImp.size() << " bytes";
-      EXPECT_FALSE(nowDat == oldDat && nowImp == newImp && oldImp != newImp) << at << ": the new ids beside the old file";
-      if (nowDat == newDat && nowImp == newImp) ++sawNew;
-      else if (nowDat == oldDat) ++sawOld;
-      else ++sawBetween;
-      // Whatever was left, the same import again finishes the work exactly.
-      std::ostringstream o, e;
-      ASSERT_EQ(runImport(importing(sc.statement), o, e), 0) << at << "\n" << e.str();
-      EXPECT_EQ(bytesOf(dat), newDat) << at << "\n" << o.str();
-      EXPECT_EQ(bytesOf(imp), newImp) << at << "\n" << o.str();
-    }
-    EXPECT_TRUE(finished) << sc.name;
+    const int calls = kobr::test::killAtEveryFileCall(
+        [&] { prepare(sc); },
+        [&](const kobr::test::FileLayerHook& hook) {
+          ImportRequest child = importing(sc.statement);
+          child.prepare = hook;
+          std::ostringstream o, e;
+          return runImport(child, o, e);
+        },
+        [&](int stopAt, bool) {
+          const auto nowDat = bytesOf(dat), nowImp = bytesOf(imp);
+          const std::string at = std::string(sc.name) + ", killed at file call " + std::to_string(stopAt);
+          EXPECT_TRUE(nowDat == oldDat || nowDat == newDat) << at << ": " << nowDat.size() << " bytes";
+          EXPECT_TRUE(nowImp == oldImp || nowImp == newImp) << at << ": FILE.IMP of " << nowImp.size() << " bytes";
+          EXPECT_FALSE(nowDat == oldDat && nowImp == newImp && oldImp != newImp)
+              << at << ": the new ids beside the old file";
+          if (nowDat == newDat && nowImp == newImp) ++sawNew;
+          else if (nowDat == oldDat) ++sawOld;
+          else ++sawBetween;
+          // Whatever was left, the same import again finishes the work exactly.
+          std::ostringstream o, e;
+          EXPECT_EQ(runImport(importing(sc.statement), o, e), 0) << at << "\n" << e.str();
+          EXPECT_EQ(bytesOf(dat), newDat) << at << "\n" << o.str();
+          EXPECT_EQ(bytesOf(imp), newImp) << at << "\n" << o.str();
+        });
+    EXPECT_GT(calls, 0) << sc.name << ": no run finished";
     EXPECT_GT(sawOld, 3) << sc.name;
     EXPECT_GT(sawNew, 0) << sc.name;
     EXPECT_GT(sawBetween, 0) << sc.name << ": no kill landed between the data file and its ids";

@@ -3,8 +3,6 @@
 #include "newyear/newyear.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,6 +18,7 @@
 #include "datafile/datafile.h"
 #include "platform/drives.h"
 #include "support/command.h"
+#include "support/kill.h"
 
 namespace kobr::newyear {
 namespace {
@@ -535,51 +534,28 @@ TEST_F(NewYearTest, KilledAtEveryFileCallLeavesNoFileOrTheWholeOne) {
       if (e.path() != old) fs::remove(e.path());  // the new file, and any scratch file a kill left
   };
 
-  int sawNone = 0, sawWhole = 0, kills = 0;
-  bool finished = false;
-  for (int stopAt = 0; !finished && stopAt < 200; ++stopAt) {
-    clear();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      NewYearRequest child = req;
-      child.prepare = [&](Dos& dos) {
-        dos.setFaultHook([&](int n, const char*) {
-          if (n == stopAt) {
-            (void)!::write(ready[1], "x", 1);
-            for (;;) pause();
-          }
-          return 0;
-        });
-      };
-      std::ostringstream o, e;
-      _exit(runNewYear(child, o, e));
-    }
-    close(ready[1]);
-    char ch;
-    const bool stopped = read(ready[0], &ch, 1) == 1;
-    close(ready[0]);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    finished = !stopped;
-    if (stopped) ++kills;
-    const std::string at = "killed at file call " + std::to_string(stopAt);
-    EXPECT_EQ(bytesOf(old), oldBytes) << at;
-    const bool there = fs::exists(made);
-    EXPECT_TRUE(!there || bytesOf(made) == newBytes) << at << ": " << bytesOf(made).size() << " bytes";
-    if (stopped) ++(there ? sawWhole : sawNone);
-    // Whatever was left, the command again ends with the whole new file.
-    const auto r = run(req);
-    EXPECT_EQ(r.status, there ? 1 : 0) << at << "\n" << r.err;
-    EXPECT_EQ(r.err.find("exists already") != std::string::npos, there) << at << "\n" << r.err;
-    EXPECT_EQ(bytesOf(made), newBytes) << at;
-    EXPECT_EQ(bytesOf(old), oldBytes) << at;
-  }
-  EXPECT_TRUE(finished);
+  int sawNone = 0, sawWhole = 0;
+  const int kills = kobr::test::killAtEveryFileCall(
+      clear,
+      [&](const kobr::test::FileLayerHook& hook) {
+        NewYearRequest child = req;
+        child.prepare = hook;
+        std::ostringstream o, e;
+        return runNewYear(child, o, e);
+      },
+      [&](int stopAt, bool stopped) {
+        const std::string at = "killed at file call " + std::to_string(stopAt);
+        EXPECT_EQ(bytesOf(old), oldBytes) << at;
+        const bool there = fs::exists(made);
+        EXPECT_TRUE(!there || bytesOf(made) == newBytes) << at << ": " << bytesOf(made).size() << " bytes";
+        if (stopped) ++(there ? sawWhole : sawNone);
+        // Whatever was left, the command again ends with the whole new file.
+        const auto r = run(req);
+        EXPECT_EQ(r.status, there ? 1 : 0) << at << "\n" << r.err;
+        EXPECT_EQ(r.err.find("exists already") != std::string::npos, there) << at << "\n" << r.err;
+        EXPECT_EQ(bytesOf(made), newBytes) << at;
+        EXPECT_EQ(bytesOf(old), oldBytes) << at;
+      });
   EXPECT_GT(sawNone, 3);
   EXPECT_GT(sawWhole, 0);
   EXPECT_EQ(sawNone + sawWhole, kills);

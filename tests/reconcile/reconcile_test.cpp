@@ -2,9 +2,6 @@
 // with an outstanding check and deposit, a check marked by hand, a check typed with another
 // amount than the bank's and a bank fee the file lacks.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -12,6 +9,7 @@
 #include "datafile/ledger.h"
 #include "import/import_fixture.h"
 #include "reconcile/reconcile.h"
+#include "support/kill.h"
 #include "support/tmux.h"
 
 namespace kobr::reconcile {
@@ -306,51 +304,31 @@ TEST_F(ReconcileTest, KilledAtEveryFileCallLeavesTheOldOrTheNewFile) {
   const auto newDat = bytesOf(dat);
   ASSERT_NE(newDat, oldDat);
 
-  int sawOld = 0, sawNew = 0, calls = 0;
-  bool finished = false;
-  for (int stopAt = 0; !finished && stopAt < 200; ++stopAt) {
-    prepare();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      ReconcileRequest child = request();
-      child.files.prepare = [&](Dos& dos) {
-        dos.setFaultHook([&](int n, const char*) {
-          if (n == stopAt) {
-            (void)!::write(ready[1], "x", 1);
-            for (;;) pause();
-          }
-          return 0;
-        });
-      };
-      std::ostringstream o, e;
-      _exit(runReconcile(child, o, e));
-    }
-    close(ready[1]);
-    char c;
-    const bool stopped = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    finished = !stopped;
-    if (stopped) ++calls;
-    const auto nowDat = bytesOf(dat);
-    const std::string at = "killed at file call " + std::to_string(stopAt);
-    EXPECT_TRUE(nowDat == oldDat || nowDat == newDat) << at << ": " << nowDat.size() << " bytes";
-    if (nowDat == newDat) ++sawNew;
-    else if (nowDat == oldDat) ++sawOld;
-    std::ostringstream o, e;
-    ASSERT_EQ(runReconcile(request(), o, e), 4) << at << "\n" << e.str();
-    EXPECT_EQ(bytesOf(dat), newDat) << at << "\n" << o.str();
-  }
-  EXPECT_TRUE(finished);
+  int sawOld = 0, sawNew = 0;
+  const int calls = kobr::test::killAtEveryFileCall(
+      prepare,
+      [&](const kobr::test::FileLayerHook& hook) {
+        ReconcileRequest child = request();
+        child.files.prepare = hook;
+        std::ostringstream o, e;
+        return runReconcile(child, o, e);
+      },
+      [&](int stopAt, bool stopped) {
+        const auto nowDat = bytesOf(dat);
+        const std::string at = "killed at file call " + std::to_string(stopAt);
+        EXPECT_TRUE(nowDat == oldDat || nowDat == newDat) << at << ": " << nowDat.size() << " bytes";
+        if (stopped) ++(nowDat == newDat ? sawNew : sawOld);
+        else EXPECT_EQ(nowDat, newDat) << "the run to its end";
+        std::ostringstream o, e;
+        EXPECT_EQ(runReconcile(request(), o, e), 4) << at << "\n" << e.str();
+        EXPECT_EQ(bytesOf(dat), newDat) << at << "\n" << o.str();
+      });
+  EXPECT_GT(calls, 3);
   EXPECT_GT(sawOld, 3);
-  EXPECT_GT(sawNew, 0);
-  std::cout << "[ figures  ] " << calls << " file calls: " << sawOld << " left the old file, " << sawNew << " the new one\n";
+  EXPECT_EQ(sawOld + sawNew, calls);
+  // The replace is the last file call: each kill before it leaves the old file.
+  std::cout << "kobr-reconcile killed at " << calls << " file calls: " << sawOld << " left the old file, " << sawNew
+            << " the new one\n";
 }
 
 // What the command wrote is what the register shows: the marks in column 68 and the BANK
