@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal_text.h"
+
 namespace kobr::import {
 
 enum class Charset { Utf8, Windows1252 };
@@ -28,23 +30,11 @@ Charset detectCharset(std::string_view bytes, std::optional<Charset> declared);
 // that line numbers stay those of the file.
 std::string toUtf8(std::string_view bytes, Charset from);
 
-// Text of the data file (code page 437) as the user's terminal shows it: UTF-8 under a UTF-8
-// locale, ISO-8859-1 bytes under a Latin-1 one (a character it lacks as its nearest ASCII),
-// plain ASCII otherwise.
-std::string pcTextForTerminal(std::string_view pcText);
-
-// What a terminal takes. ISO-8859-15 is Latin-1 but for eight places (the euro sign where
-// Latin-1 has the currency sign, Œ œ where it has ¼ ½ ...).
-enum class TerminalText { Utf8, Latin1, Latin9, Ascii };
-
-// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), read without changing the
-// program's own locale. A locale that is not installed is judged by its name.
-TerminalText terminalText();
-
-// A character set by the name a locale gives it ("UTF-8", "ISO-8859-15", "ANSI_X3.4-1968").
-TerminalText terminalTextNamed(std::string_view codeset);
-
-std::string pcTextForTerminal(std::string_view pcText, TerminalText to);
+// The terminal's text, as every command shows the data file's.
+using kobr::pcTextForTerminal;
+using kobr::TerminalText;
+using kobr::terminalText;
+using kobr::terminalTextNamed;
 
 // The characters of UTF-8 text, for the readers and the data file's text.
 

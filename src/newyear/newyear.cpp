@@ -8,8 +8,8 @@
 
 #include "core/strings.h"
 #include "export/export.h"
-#include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/terminal_text.h"
 
 namespace kobr::newyear {
 
@@ -36,31 +36,13 @@ std::string shortDate(int16_t date, int year) {
   return buf;
 }
 
-// The payee as the terminal shows it, without the reconciled mark. The import's converter
-// (Latin-1 terminals included) belongs to a layer this one may not use; the PC's own character
-// set in platform gives UTF-8 or, on any other terminal, plain ASCII.
-std::string shownPayee(const std::string& payee) {
+// The payee as the terminal shows it in a column of `width`, without the reconciled mark
+// (padded before it is converted: a character may take several bytes there).
+std::string shownPayee(const std::string& payee, size_t width) {
   std::string bare;
   for (char ch : payee)
     if (ch != kReconciledMark) bare += ch;
-  bare = trimRight(bare);
-  const bool utf8 = localeCharset() == TerminalCharset::Utf8;
-  std::string out;
-  for (char ch : bare) {
-    const auto b = static_cast<uint8_t>(ch);
-    if (b >= 0x20 && b < 0x7F) out += ch;
-    else if (utf8) out += cp437ToUtf8(b);
-    else out += cp437ToPlainAscii(b);
-  }
-  return out;
-}
-
-// padRight for text shown in the terminal's characters: a UTF-8 character is one column.
-std::string padShown(const std::string& s, size_t width) {
-  size_t columns = 0;
-  for (char ch : s)
-    if ((static_cast<uint8_t>(ch) & 0xC0) != 0x80) ++columns;
-  return columns >= width ? s : s + std::string(width - columns, ' ');
+  return pcTextForTerminal(padRight(trimRight(bare), width));
 }
 
 // The bank balance of a list of records by the register's rule: the opening amount and the
@@ -229,7 +211,7 @@ int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) 
       const int i = c.oldTrc;
       out << padLeft(std::to_string(i), 8) << "  " << padRight(shortDate(t.trcDate[i], oldYear), 10)
           << padLeft(isDeposit(t.trcCheckNo[i]) ? "DEPOSIT" : std::to_string(t.trcCheckNo[i]), 9)
-          << padLeft(money(t.trcAmount[i]), 12) << "  " << padShown(shownPayee(t.trcPayee[i]), 29)
+          << padLeft(money(t.trcAmount[i]), 12) << "  " << shownPayee(t.trcPayee[i], 29)
           << padLeft(std::to_string(c.newTrc), 8) << "\n";
     }
   }

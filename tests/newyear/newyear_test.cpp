@@ -227,7 +227,7 @@ TEST_F(NewYearTest, CarriesTheUnreconciledOverAtTheBankBalance) {
   }
 }
 
-// The payee in the terminal's characters: UTF-8 where the locale says so, else plain ASCII.
+// The payee in the terminal's characters: UTF-8 or Latin-1 where the locale says so, else plain ASCII.
 TEST_F(NewYearTest, ListsThePayeeInTheTerminalsCharacters) {
   const fs::path old = year();
   const char* was = std::getenv("LC_ALL");
@@ -235,7 +235,7 @@ TEST_F(NewYearTest, ListsThePayeeInTheTerminalsCharacters) {
   const struct {
     const char* locale;
     const char* shown;
-  } cases[] = {{"C.UTF-8", "D-PHARM\xC3\xA9 "}, {"C", "D-PHARMe "}};
+  } cases[] = {{"C.UTF-8", "D-PHARM\xC3\xA9 "}, {"en_US.ISO-8859-1", "D-PHARM\xE9 "}, {"C", "D-PHARMe "}};
   int seen = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -254,7 +254,7 @@ TEST_F(NewYearTest, ListsThePayeeInTheTerminalsCharacters) {
   }
   if (was) ::setenv("LC_ALL", saved.c_str(), 1);
   else ::unsetenv("LC_ALL");
-  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(seen, 3);
 }
 
 TEST_F(NewYearTest, NamesTheNewFile) {
