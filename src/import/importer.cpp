@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 
 #include "categories/catfiles.h"
 #include "core/strings.h"
+#include "datafile/named_file.h"
 #include "import/charset.h"
 #include "platform/drives.h"
 #include "platform/options.h"
@@ -254,7 +254,6 @@ bool statementOption(int argc, const char* const* argv, int& i, StatementFiles& 
 }
 
 int openStatementRun(const std::string& command, const StatementFiles& files, StatementRun& run, std::ostream& err) {
-  namespace fs = std::filesystem;
   const std::string me = command + ": ";
   Rules rules;
   const bool haveRules = !files.rulesFile.empty();
@@ -282,25 +281,15 @@ int openStatementRun(const std::string& command, const StatementFiles& files, St
     return 1;
   }
 
-  const fs::path p(files.dataFile);
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(p, ec))) {
-    err << me << files.dataFile << ": no such data file (create it in kobr first)\n";
+  NamedDataFile named;
+  if (const DataFileFault fault = nameDataFile(files.dataFile, named); fault != DataFileFault::None) {
+    err << me << files.dataFile << ": " << faultText(fault)
+        << (fault == DataFileFault::Missing ? " (create it in kobr first)" : "") << "\n";
     return 1;
   }
-  if (!fs::is_regular_file(fs::symlink_status(p, ec))) {
-    err << me << files.dataFile << ": not a regular file\n";
-    return 1;
-  }
-  const std::string fileName = p.filename().string();
-  const size_t dot = fileName.find('.');
-  if (!isValidDosName(fileName) || dot == std::string::npos || !sameDosName(fileName.substr(dot), ".DAT")) {
-    err << me << files.dataFile << ": not a data file name (up to eight letters or digits, then .DAT)\n";
-    return 1;
-  }
-  run.fileName = fileName;
-  run.base = fileName.substr(0, dot);
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  run.fileName = named.fileName;
+  run.base = named.base;
+  const std::string& dir = named.dir;
   run.drives = std::make_unique<Drives>(dir, dir, dir, dir);
   run.dos = std::make_unique<Dos>(*run.drives);
   Dos& dos = *run.dos;
@@ -316,25 +305,11 @@ int openStatementRun(const std::string& command, const StatementFiles& files, St
     else err << me << files.dataFile << ": " << dosErrorText(e) << "\n";
     return 1;
   }
-  // A date the register let through (it checks none) only keeps that transaction from
-  // matching; what would make the records written wrong refuses.
-  long long size = 0;
-  if (const int e = ledger.fileSize(size)) {
-    err << me << files.dataFile << ": " << dosErrorText(e) << "\n";
+  // A date the register let through only keeps that transaction from matching; what would
+  // make the records written wrong refuses.
+  if (const std::string why = damageOf(ledger); !why.empty()) {
+    err << me << files.dataFile << ": " << why << ": nothing written\n";
     return 1;
-  }
-  if (size % kRecordSize != 0 || size > static_cast<long long>(kMaxRecords) * kRecordSize) {
-    err << me << files.dataFile << ": damaged: " << size << " bytes is not a whole number of records, at most "
-        << kMaxRecords << ": nothing written\n";
-    return 1;
-  }
-  for (int i = 0; i <= ledger.trcCount(); ++i) {
-    if (!std::isfinite(ledger.trc().trcAmount[i]) || !std::isfinite(ledger.trc().trcBalance[i]) ||
-        std::fabs(ledger.trc().trcAmount[i]) >= 1e12 || std::fabs(ledger.trc().trcBalance[i]) >= 1e13) {
-      err << me << files.dataFile << ": damaged: record " << i + 1
-          << " holds an impossible amount or balance: nothing written\n";
-      return 1;
-    }
   }
   std::vector<uint8_t> idBytes;
   run.idName = "C:" + run.base + ".IMP";

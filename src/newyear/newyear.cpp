@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
 #include "core/strings.h"
+#include "datafile/named_file.h"
 #include "export/export.h"
 #include "platform/drives.h"
 #include "platform/terminal_text.h"
@@ -93,7 +93,6 @@ NewYearPlan planNewYear(const Ledger& old, bool balanceOnly) {
 }
 
 int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) {
-  namespace fs = std::filesystem;
   auto refuse = [&](const std::string& why) {
     err << "kobr-newyear: " << why << "\n";
     return 1;
@@ -111,15 +110,11 @@ int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) 
     newBase = upper(newBase);
   }
 
-  const fs::path p(req.dataFile);
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(p, ec))) return refuse(req.dataFile + ": no such data file");
-  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return refuse(req.dataFile + ": not a regular file");
-  const std::string fileName = p.filename().string();
-  const size_t dot = fileName.find('.');
-  if (!isValidDosName(fileName) || dot == std::string::npos || !sameDosName(fileName.substr(dot), ".DAT"))
-    return refuse(req.dataFile + ": not a data file name (up to eight letters or digits, then .DAT)");
-  const std::string base = fileName.substr(0, dot);
+  NamedDataFile named;
+  if (const DataFileFault fault = nameDataFile(req.dataFile, named); fault != DataFileFault::None)
+    return refuse(req.dataFile + ": " + faultText(fault));
+  const std::string& fileName = named.fileName;
+  const std::string& base = named.base;
   const std::optional<std::string> next = nextYearName(base);
   // Without the year the dates of the file have none either: a new name would not give it.
   if (!next)
@@ -131,7 +126,7 @@ int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) 
   if (isScratchFileName(newFileName))
     return refuse(newFileName + ": the name of kobr's scratch file: give another name; nothing written");
 
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  const std::string& dir = named.dir;
   Drives drives(dir, dir, dir, dir);
   if (drives.resolve("C:" + newFileName).exists)
     return refuse(newFileName + " exists already beside " + fileName + ": nothing written");
@@ -146,17 +141,8 @@ int runNewYear(const NewYearRequest& req, std::ostream& out, std::ostream& err) 
       return refuse(req.dataFile + " is in use (open in kobr?): close it there first; nothing written");
     return refuse(req.dataFile + ": " + dosErrorText(e) + ": nothing written");
   }
-  long long size = 0;
-  if (const int e = ledger.fileSize(size)) return refuse(req.dataFile + ": " + dosErrorText(e) + ": nothing written");
-  if (size % kRecordSize != 0 || size > static_cast<long long>(kMaxRecords) * kRecordSize)
-    return refuse(req.dataFile + ": damaged: " + std::to_string(size) + " bytes is not a whole number of records, at most " +
-                  std::to_string(kMaxRecords) + ": nothing written");
+  if (const std::string why = damageOf(ledger); !why.empty()) return refuse(req.dataFile + ": " + why + ": nothing written");
   const Transactions& t = ledger.trc();
-  for (int i = 0; i <= ledger.trcCount(); ++i)
-    if (!std::isfinite(t.trcAmount[i]) || !std::isfinite(t.trcBalance[i]) || std::fabs(t.trcAmount[i]) >= 1e12 ||
-        std::fabs(t.trcBalance[i]) >= 1e13)
-      return refuse(req.dataFile + ": damaged: record " + std::to_string(i + 1) +
-                    " holds an impossible amount or balance: nothing written");
 
   const NewYearPlan plan = planNewYear(ledger, req.balanceOnly);
   const int count = ledger.trcCount();

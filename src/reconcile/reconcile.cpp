@@ -166,7 +166,8 @@ int runReconcile(const ReconcileRequest& req, std::ostream& out, std::ostream& e
   const EndOfStatement end = statementEnd(run.statements, year, req.through, req.balanceCents);
   const ReconcilePlan plan = planReconcile(ledger, matched, end.through);
   const int count = ledger.trcCount();
-  const Transactions before = ledger.trc();  // as the lines are listed, whatever the write does
+  // The marks change no date, number, amount or payee text the listing shows.
+  const Transactions& before = ledger.trc();
 
   // Written before the listing, so that the listing says what was done.
   std::string refusal;

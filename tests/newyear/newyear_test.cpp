@@ -3,7 +3,6 @@
 #include "newyear/newyear.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "platform/drives.h"
 #include "support/command.h"
 #include "support/kill.h"
+#include "support/machine_fixture.h"
 
 namespace kobr::newyear {
 namespace {
@@ -82,14 +82,6 @@ const std::vector<Trc> kYear = {
 
 class NewYearTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kobr-newyear-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // The opening entry and the transactions, each with the balance by the file's rule.
   fs::path write(const std::string& name, double opening, const std::vector<Trc>& trcs) {
     std::vector<TransactionRecord> recs{{101, 0, opening, "", opening}};
@@ -131,7 +123,8 @@ class NewYearTest : public ::testing::Test {
     return run(req);
   }
 
-  fs::path dir_;
+  kobr::test::TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 // The lines of the listing's table of what is carried over.
