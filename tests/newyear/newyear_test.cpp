@@ -19,6 +19,7 @@
 #include "support/command.h"
 #include "support/kill.h"
 #include "support/machine_fixture.h"
+#include "support/records.h"
 
 namespace kobr::newyear {
 namespace {
@@ -91,11 +92,9 @@ class NewYearTest : public ::testing::Test {
       recs.push_back({t.date, t.checkNo, t.amount, t.payee, balance});
     }
     const fs::path p = dir_ / name;
-    std::ofstream f(p, std::ios::binary);
-    for (const auto& r : recs) {
-      const auto b = packRecord(r);
-      f.write(reinterpret_cast<const char*>(b.data()), b.size());
-    }
+    const std::vector<uint8_t> bytes = kobr::test::packedRecords(recs);
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p;
   }
   fs::path year(const std::string& name = "26CHECK.DAT") { return write(name, 1500.00, kYear); }
